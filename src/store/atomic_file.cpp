@@ -1,0 +1,67 @@
+#include "atomic_file.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// QSaveFile flushes its buffer but never asks the disk to keep the data; a rename of unsynced data
+// can leave an empty file after a power cut.
+std::optional<QString> syncToDisk(QSaveFile &file)
+{
+    if (!file.flush())
+        return file.errorString();
+    if (::fdatasync(file.handle()) != 0)
+        return systemReason(errno);
+    return std::nullopt;
+}
+
+// Makes the rename itself durable. The new content is in place whatever this reports, so a
+// failure here is not a failed write.
+void syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+
+    std::optional<QString> failure;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+        failure = file.errorString();
+    else
+        failure = syncToDisk(file);
+    if (failure) {
+        file.cancelWriting(); // the destructor then removes the temporary file
+        return failure;
+    }
+    if (!file.commit())
+        return file.errorString();
+    syncFolderOf(path);
+    return std::nullopt;
+}
+
+} // namespace vantrel

@@ -1,0 +1,15 @@
+// The one writer of files: the new content reaches the disk whole, or the old file stays as it was.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+// Writes bytes beside path, flushes them to disk and renames them over path. Returns the system's
+// reason when that failed; the old file is then untouched and no temporary file is left.
+[[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes);
+
+} // namespace vantrel

@@ -1,0 +1,43 @@
+// The one place where bytes become text and text becomes bytes: byte-order marks, the ANSI code
+// page, UTF-8 and UTF-16.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+namespace codec {
+
+// Decodes bytes of the ANSI code page. Never fails: bytes that map to nothing become U+FFFD.
+QString decodeAnsi(QByteArrayView bytes);
+
+// Encodes strictly: nothing when a character has no form in the ANSI code page.
+std::optional<QByteArray> encodeAnsi(QStringView text);
+
+// Decodes bytes that carry no mark in the given encoding.
+QString decode(QByteArrayView bytes, TextEncoding encoding);
+
+// The text-file rule: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; no mark means ANSI.
+DecodedText decodeByMark(QByteArrayView bytes);
+
+// The profile-file rule: FF FE is UTF-16LE; anything else is ANSI from the first byte.
+DecodedText decodeProfile(QByteArrayView bytes);
+
+QByteArray byteOrderMark(TextEncoding encoding);
+
+// The mark (where the encoding has one) and the text; nothing when ANSI cannot hold the text.
+std::optional<QByteArray> encodeWithMark(QStringView text, TextEncoding encoding);
+
+} // namespace codec
+} // namespace vantrel

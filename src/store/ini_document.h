@@ -1,0 +1,73 @@
+// A profile (INI) file parsed in memory: the format rules of profile files, with no I/O. Every line
+// the operations do not change is kept as it stood, line break included.
+#pragma once
+
+#include "codec.h"
+#include "profile_access.h"
+
+#include <QHash>
+#include <QList>
+
+namespace vantrel {
+
+class IniDocument final : public ProfileAccess
+{
+public:
+    IniDocument() = default;
+    static IniDocument fromBytes(QByteArrayView bytes);
+
+    // The file's bytes. An ANSI document that holds a character the code page lacks becomes
+    // UTF-16LE, a form the format also reads, rather than lose the character.
+    QByteArray toBytes();
+    TextEncoding encoding() const { return m_encoding; }
+
+    bool hasSection(const QString &section) const;
+
+    QStringList ReadSection(const QString &section) const override;
+    QStringList ReadSections() const override;
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
+    std::optional<QString> value(const QString &section, const QString &key) const;
+
+    // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
+    void WriteString(const QString &section, const QString &key, const QString &value) override;
+    void EraseSection(const QString &section) override;
+
+    // Whether the format gives the text back unchanged as a value or as a section name.
+    static bool readsBackAsValue(QStringView value);
+    static bool readsBackAsSectionName(QStringView name);
+
+private:
+    struct KeyLine
+    {
+        qsizetype line = 0; // index into Section::lines
+        qsizetype nameStart = 0, nameLength = 0;
+        qsizetype valueStart = 0, valueLength = 0;
+    };
+    struct Section
+    {
+        QString name;
+        QString folded;     // the name as the lookups compare it
+        QStringList lines;  // for a named section, the header comes first
+        QList<KeyLine> keys;
+        QHash<QString, qsizetype> keyIndex; // folded key name -> first key; only for long sections
+        bool erased = false;
+
+        qsizetype findKey(QStringView key) const;
+        QStringView keyName(const KeyLine &key) const;
+        QStringView keyValue(const KeyLine &key) const;
+        void appendKeyLine(const QString &line);
+        void indexKey(qsizetype key);
+    };
+
+    const Section *findSection(const QString &section) const;
+    Section &appendSection(const QString &name);
+    void compact();
+
+    QList<Section> m_sections{Section()}; // the first holds the lines before any header
+    QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    bool m_hasDuplicateSections = false;
+    qsizetype m_erasedCount = 0;
+    TextEncoding m_encoding = TextEncoding::Ansi;
+};
+
+} // namespace vantrel

@@ -1,0 +1,75 @@
+// A profile file on disk. Every operation behaves as if it read the file and, for a write,
+// rewrote it whole and atomically; the parse is kept while the file's identity is unchanged.
+#pragma once
+
+#include "ini_document.h"
+
+#include <optional>
+
+namespace vantrel {
+
+class ProfileFile final : public ProfileAccess
+{
+public:
+    explicit ProfileFile(QString path) : m_path(std::move(path)) {}
+    Q_DISABLE_COPY_MOVE(ProfileFile)
+
+    const QString &path() const { return m_path; }
+
+    // The file's content as it is now; a missing or unreadable file is an empty document.
+    const IniDocument &document() const;
+    // The content to change and write back; throws "Unable to write to" when the file exists but
+    // could not be read, since writing would then destroy it.
+    IniDocument documentForWriting() const;
+    // Replaces the file with the document in one atomic write; throws "Unable to write to".
+    void replaceWith(IniDocument document);
+
+    QStringList ReadSection(const QString &section) const override;
+    QStringList ReadSections() const override;
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
+    void WriteString(const QString &section, const QString &key, const QString &value) override;
+    void EraseSection(const QString &section) override;
+
+    // What tells one version of a file from another without reading it.
+    struct Identity
+    {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const Identity &) const = default;
+    };
+
+private:
+    QString m_path;
+    mutable IniDocument m_document;
+    mutable std::optional<Identity> m_identity;
+    mutable bool m_unreadable = false;
+};
+
+// Many writes to one profile file that reach the disk in one atomic replace at commit(), or not at
+// all. Reads see the batch's own writes.
+class ProfileBatch final : public ProfileAccess
+{
+public:
+    explicit ProfileBatch(ProfileFile &file) : m_file(file), m_document(file.documentForWriting()) {}
+    Q_DISABLE_COPY_MOVE(ProfileBatch)
+
+    QStringList ReadSection(const QString &section) const override { return m_document.ReadSection(section); }
+    QStringList ReadSections() const override { return m_document.ReadSections(); }
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override
+    {
+        return m_document.ReadString(section, key, defaultValue);
+    }
+    void WriteString(const QString &section, const QString &key, const QString &value) override;
+    void EraseSection(const QString &section) override;
+
+    // Writes the file when anything was written or erased; throws "Unable to write to".
+    void commit();
+
+private:
+    ProfileFile &m_file;
+    IniDocument m_document;
+    bool m_changed = false;
+};
+
+} // namespace vantrel

@@ -1,0 +1,118 @@
+#include "text_file.h"
+
+#include "atomic_file.h"
+#include "store_error.h"
+
+#include <QFile>
+
+namespace vantrel {
+
+namespace {
+
+QStringView untilNul(QStringView text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul < 0 ? text : text.first(nul);
+}
+
+// Calls visit(line) for each line of the text by the line-list rule.
+template <typename Visit>
+void forEachLine(QStringView text, Visit visit)
+{
+    text = untilNul(text);
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        visit(text.sliced(pos, end - pos));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+            ++end;
+        pos = end + 1;
+    }
+}
+
+} // namespace
+
+DecodedText readTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError::cannotOpen(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StoreError::cannotOpen(path, file.errorString());
+    return codec::decodeByMark(bytes);
+}
+
+TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding)
+{
+    std::optional<QByteArray> bytes = codec::encodeWithMark(text, encoding);
+    if (!bytes) {
+        encoding = TextEncoding::Utf8;
+        bytes = codec::encodeWithMark(text, encoding);
+    }
+    if (const std::optional<QString> failure = replaceFileAtomically(path, *bytes))
+        throw StoreError::cannotCreate(path, *failure);
+    return encoding;
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    forEachLine(text, [&lines](QStringView line) { lines.append(line.toString()); });
+    return lines;
+}
+
+QString memoText(QStringView text)
+{
+    text = untilNul(text);
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            result += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        result += u"\r\n";
+    }
+    return result;
+}
+
+void LineList::LoadFromFile(const QString &path)
+{
+    DecodedText decoded = readTextFile(path);
+    m_lines = splitLines(decoded.text);
+    m_encoding = decoded.encoding;
+}
+
+void LineList::SaveToFile(const QString &path)
+{
+    m_encoding = writeTextFile(path, Text(), m_encoding);
+}
+
+QString LineList::Text() const
+{
+    QString text;
+    for (const QString &line : m_lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+void MemoHolder::LoadFromFile(const QString &path)
+{
+    DecodedText decoded = readTextFile(path);
+    m_text = memoText(decoded.text);
+    m_encoding = decoded.encoding;
+}
+
+void MemoHolder::SaveToFile(const QString &path)
+{
+    m_encoding = writeTextFile(path, m_text, m_encoding);
+}
+
+} // namespace vantrel

@@ -1,0 +1,311 @@
+// Profile files: the format rules, where writes go, encodings, the read cache and batches.
+#include "profile_file.h"
+#include "store_error.h"
+#include "text_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray gbk(const QString &text)
+{
+    return *codec::encodeAnsi(text);
+}
+
+} // namespace
+
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void readInteger_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << "12" << 12;
+        QTest::newRow("negative") << "-7" << -7;
+        QTest::newRow("plus") << "+5" << 5;
+        QTest::newRow("0x") << "0x1F" << 31;
+        QTest::newRow("0X") << "0X1f" << 31;
+        QTest::newRow("dollar") << "$1F" << 31;
+        QTest::newRow("x") << "x1f" << 31;
+        QTest::newRow("negative hex") << "-$10" << -16;
+        QTest::newRow("smallest") << "-2147483648" << std::numeric_limits<int>::min();
+        QTest::newRow("largest") << "2147483647" << std::numeric_limits<int>::max();
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("trailing letter") << "12a" << -1;
+        QTest::newRow("fraction") << "1.5" << -1;
+        QTest::newRow("too large") << "2147483648" << -1;
+        QTest::newRow("hex too large") << "$80000000" << -1;
+        QTest::newRow("sign alone") << "-" << -1;
+        QTest::newRow("0x alone") << "0x" << -1;
+        QTest::newRow("dollar alone") << "$" << -1;
+    }
+    void readInteger()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, value);
+        IniDocument document;
+        document.WriteString("s", "k", stored);
+        QCOMPARE(document.ReadInteger("s", "k", -1), value);
+    }
+
+    void valuesLoseBlanksAndOnePairOfQuotes_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "k=v" << "v";
+        QTest::newRow("blanks") << "  k \t=  a b \t" << "a b";
+        QTest::newRow("double quotes") << "k=\"a b\"" << "a b";
+        QTest::newRow("single quotes") << "k=' x '" << " x ";
+        QTest::newRow("unmatched quotes") << "k=\"x'" << "\"x'";
+        QTest::newRow("one quote") << "k=\"" << "\"";
+        QTest::newRow("two pairs") << "k=\"'x'\"" << "'x'";
+        QTest::newRow("second equals") << "k=a=b" << "a=b";
+        QTest::newRow("no equals") << "k" << "";
+        QTest::newRow("empty") << "k=" << "";
+    }
+    void valuesLoseBlanksAndOnePairOfQuotes()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, value);
+        const IniDocument document = IniDocument::fromBytes(gbk("[s]\r\n" + line + "\r\n"));
+        QCOMPARE(document.ReadSection("s"), QStringList{"k"});
+        QCOMPARE(document.ReadString("s", "k", "default"), value);
+        QCOMPARE(IniDocument::readsBackAsValue(value), line != "k=\"'x'\"" && line != "k=' x '");
+    }
+
+    void namesMatchWithoutLetterCase()
+    {
+        IniDocument document = IniDocument::fromBytes(gbk("[Entry]\r\nImg=2\r\nList=x\r\n[ΣΑΣ]\r\nk=1\r\n"));
+        QCOMPARE(document.ReadInteger("ENTRY", "img", 0), 2);
+        QCOMPARE(document.ReadString("σας", "K", ""), "1");
+        document.WriteString("entry", "IMG", "4");
+        QCOMPARE(document.toBytes(), gbk("[Entry]\r\nImg=4\r\nList=x\r\n[ΣΑΣ]\r\nk=1\r\n"));
+    }
+
+    void writesGoWhereTheRulesSay()
+    {
+        IniDocument document = IniDocument::fromBytes("; note\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2");
+        document.WriteString("a", "x", "one");   // in place
+        document.WriteString("a", "z", "3");     // last key of its section, before the blank line
+        document.WriteString("b", "w", "4");     // after a last line without a break
+        document.WriteString("c", "k", "5");     // a new section at the end
+        QCOMPARE(document.toBytes(), QByteArray("; note\r\n[a]\r\nx=one\r\nz=3\r\n\r\n[b]\r\ny=2\r\nw=4\r\n[c]\r\nk=5\r\n"));
+        QCOMPARE(document.ReadSections(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(document.ReadSection("a"), (QStringList{"x", "z"}));
+    }
+
+    void erasedSectionComesBackAtTheEnd()
+    {
+        IniDocument document = IniDocument::fromBytes("[a]\nk=1\n[b]\nk=2\n[A]\nk=3\n");
+        QCOMPARE(document.ReadString("a", "k", ""), "1"); // the first of two sections of one name
+        document.EraseSection("a");
+        QCOMPARE(document.ReadSections(), QStringList{"b"});
+        document.WriteString("a", "k", "4");
+        QCOMPARE(document.toBytes(), QByteArray("[b]\nk=2\n[a]\r\nk=4\r\n"));
+    }
+
+    void manyErasesKeepTheIndexRight()
+    {
+        IniDocument document;
+        for (int i = 0; i < 500; ++i)
+            document.WriteString(QString::number(i), "k", QString::number(i));
+        for (int i = 0; i < 500; i += 2)
+            document.EraseSection(QString::number(i));
+        QCOMPARE(document.ReadSections().size(), 250);
+        QCOMPARE(document.ReadString("499", "k", ""), "499");
+        QVERIFY(!document.hasSection("498"));
+        document.WriteString("498", "k", "again");
+        QCOMPARE(document.ReadSections().last(), "498");
+    }
+
+    void longSectionsFindEveryKey()
+    {
+        IniDocument document;
+        for (int i = 0; i < 1000; ++i)
+            document.WriteString("GroupBy", QString::number(i), QString("g%1").arg(i));
+        document.WriteString("groupby", "500", "changed");
+        const IniDocument reread = IniDocument::fromBytes(document.toBytes());
+        QCOMPARE(reread.ReadSection("GroupBy").size(), 1000);
+        QCOMPARE(reread.ReadString("GROUPBY", "500", ""), "changed");
+        QCOMPARE(reread.ReadString("GroupBy", "999", ""), "g999");
+    }
+
+    void valuesAreReadWhole()
+    {
+        const QString value(100000, u'中');
+        IniDocument document;
+        document.WriteString("s", "k", value);
+        QCOMPARE(IniDocument::fromBytes(document.toBytes()).ReadString("s", "k", ""), value);
+    }
+
+    void lineBreaksAreRefused()
+    {
+        IniDocument document;
+        QVERIFY_THROWS_EXCEPTION(StoreError, document.WriteString("s", "k", "a\nb"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, document.WriteString("s\r", "k", "v"));
+        QVERIFY(document.ReadSections().isEmpty());
+    }
+
+    void sectionNamesThatReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readsBack");
+        QTest::newRow("chinese") << u"服务器"_qs << true;
+        QTest::newRow("inner blank") << "a b" << true;
+        QTest::newRow("leading blank") << " a" << false;
+        QTest::newRow("line break") << "a\nb" << false;
+    }
+    void sectionNamesThatReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, readsBack);
+        QCOMPARE(IniDocument::readsBackAsSectionName(name), readsBack);
+    }
+
+    void missingFileReadsEmptyAndStaysMissing()
+    {
+        ProfileFile profile(path("missing.ini"));
+        QCOMPARE(profile.ReadString("s", "k", "d"), "d");
+        QCOMPARE(profile.ReadInteger("s", "k", 7), 7);
+        QVERIFY(profile.ReadSections().isEmpty());
+        QVERIFY(profile.ReadSection("s").isEmpty());
+        profile.EraseSection("s");
+        QVERIFY(!QFile::exists(profile.path()));
+    }
+
+    void firstWriteCreatesAnAnsiFile()
+    {
+        ProfileFile profile(path("new.ini"));
+        profile.WriteString(u"服务器"_qs, "0", u"公司官网"_qs);
+        profile.WriteInteger("Global", "sign", 5);
+        QCOMPARE(readBytes(profile.path()), gbk(u"[服务器]\r\n0=公司官网\r\n[Global]\r\nsign=5\r\n"_qs));
+    }
+
+    void writeInMissingFolderFails()
+    {
+        ProfileFile profile(path("no/such/folder/x.ini"));
+        try {
+            profile.WriteString("s", "k", "v");
+            QFAIL("the write did not fail");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.message(), "Unable to write to " + profile.path());
+        }
+    }
+
+    void unencodableTextTurnsTheFileIntoUtf16()
+    {
+        const QString file = path("utf16.ini");
+        writeBytes(file, gbk(u"[网银]\r\n0=工资卡\r\n"_qs));
+        ProfileFile profile(file);
+        profile.WriteString("GroupBy", "0", u"表情😀"_qs);
+        profile.WriteString("GroupBy", "1", u"Ω≈ç"_qs);
+        const QByteArray bytes = readBytes(file);
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        QCOMPARE(codec::decodeProfile(bytes).text, u"[网银]\r\n0=工资卡\r\n[GroupBy]\r\n0=表情😀\r\n1=Ω≈ç\r\n"_qs);
+        ProfileFile reread(file);
+        QCOMPARE(reread.ReadString("GroupBy", "0", ""), u"表情😀"_qs);
+        reread.WriteString(u"网银"_qs, "1", u"购物"_qs);
+        QVERIFY(readBytes(file).startsWith("\xFF\xFE"));
+    }
+
+    void untouchedLinesKeepTheirBytes()
+    {
+        const QString file = path("layout.ini");
+        const QByteArray original = gbk(u";注释\n[a]\n  k = 1 \r\n\r\n[b]\rj=\"2\"\n"_qs);
+        writeBytes(file, original);
+        ProfileFile profile(file);
+        profile.WriteString("b", "j", "3");
+        QCOMPARE(readBytes(file), gbk(u";注释\n[a]\n  k = 1 \r\n\r\n[b]\rj=3\n"_qs));
+    }
+
+    void badBytesNeverBreakReading()
+    {
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i)
+            garbage += char((i * 7919) % 256);
+        const QByteArray longLine = "[s]\r\nk=" + QByteArray(10 * 1024 * 1024, 'x') + "\x81";
+        for (const QByteArray &bytes : {garbage, longLine, QByteArray("\xFF\xFE[\0s\0]\0\n", 9),
+                                        QByteArray("[s]\r\nk=a\0b\r\n", 12)}) {
+            IniDocument document = IniDocument::fromBytes(bytes);
+            const IniDocument again = IniDocument::fromBytes(document.toBytes());
+            QCOMPARE(again.ReadSections(), document.ReadSections());
+        }
+        QVERIFY(IniDocument::fromBytes(longLine).ReadString("s", "k", "").startsWith(QString(10 * 1024 * 1024, u'x')));
+    }
+
+    void changesByOthersAreSeen()
+    {
+        const QString file = path("shared.ini");
+        writeBytes(file, "[s]\r\nk=1\r\n");
+        ProfileFile profile(file);
+        QCOMPARE(profile.ReadString("s", "k", ""), "1");
+        writeBytes(file, "[s]\r\nk=2\r\n"); // same size, same inode
+        QCOMPARE(profile.ReadString("s", "k", ""), "2");
+
+        LineList whole; // the whole-text pass of a rename
+        whole.LoadFromFile(file);
+        whole.lines()[0] = "[t]";
+        whole.SaveToFile(file);
+        QCOMPARE(profile.ReadString("t", "k", ""), "2");
+        profile.WriteString("t", "j", "3");
+        QCOMPARE(readBytes(file), QByteArray("[t]\r\nk=2\r\nj=3\r\n"));
+    }
+
+    void batchWritesOnceOrNotAtAll()
+    {
+        const QString file = path("batch.ini");
+        writeBytes(file, "[s]\r\nk=1\r\n");
+        ProfileFile profile(file);
+        {
+            ProfileBatch abandoned(profile);
+            abandoned.WriteString("s", "k", "2");
+            QCOMPARE(abandoned.ReadString("s", "k", ""), "2");
+        }
+        QCOMPARE(readBytes(file), QByteArray("[s]\r\nk=1\r\n"));
+
+        ProfileBatch batch(profile);
+        batch.EraseSection("s");
+        for (int i = 0; i < 3; ++i)
+            batch.WriteString("GroupBy", QString::number(i), QString("g%1").arg(i));
+        QCOMPARE(profile.ReadString("s", "k", ""), "1");
+        batch.commit();
+        QCOMPARE(readBytes(file), QByteArray("[GroupBy]\r\n0=g0\r\n1=g1\r\n2=g2\r\n"));
+        QCOMPARE(profile.ReadSections(), QStringList{"GroupBy"});
+    }
+
+    void failedBatchLeavesNothing()
+    {
+        ProfileFile profile(path("gone/batch.ini"));
+        ProfileBatch batch(profile);
+        batch.WriteString("s", "k", "v");
+        QVERIFY_THROWS_EXCEPTION(StoreError, batch.commit());
+        QVERIFY(!QFile::exists(profile.path()));
+        QVERIFY(profile.ReadSections().isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProfile)
+#include "tst_profile.moc"
