@@ -1,0 +1,64 @@
+#include "catalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vantrel {
+
+namespace {
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+const QString configFileName = QStringLiteral("Config.ini");
+const QString configFolderName = QStringLiteral("Config/");
+
+} // namespace
+
+Catalogue::Catalogue(const QString &appFolder)
+    : m_appPath(withSeparator(QDir(appFolder).absolutePath())),
+      m_configPath(m_appPath + configFolderName),
+      m_configIni(m_appPath + configFileName)
+{
+    // A failure shows later, at the first write into the folder.
+    QDir().mkpath(m_configPath);
+    m_fileSign = m_configIni.ReadInteger(QStringLiteral("Global"), QStringLiteral("sign"), 0);
+}
+
+QString Catalogue::resolveStoredPath(const QString &stored) const
+{
+    const bool native = !stored.contains(u'\\') && QDir::isAbsolutePath(stored);
+    if (native && QFileInfo::exists(stored))
+        return stored;
+    const QString name = stored.mid(std::max(stored.lastIndexOf(u'\\'), stored.lastIndexOf(u'/')) + 1);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return native ? stored : QString();
+    const QString local = m_configPath + name;
+    if (!native || QFileInfo::exists(local))
+        return local;
+    return stored;
+}
+
+bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
+{
+    if (!QFileInfo::exists(catalogue.configFilePath()))
+        return false;
+    tree.clear();
+    // One parse serves the whole load.
+    const IniDocument &document = catalogue.configIni().document();
+    const QString groupBy = QStringLiteral("GroupBy");
+    const QString img = QStringLiteral("Img");
+    for (const QString &groupKey : document.ReadSection(groupBy)) {
+        const QString groupName = document.ReadString(groupBy, groupKey, QString());
+        TreeNode *group = tree.appendGroup(groupName);
+        for (const QString &entryKey : document.ReadSection(groupName)) {
+            const QString entryName = document.ReadString(groupName, entryKey, QString());
+            tree.appendEntry(*group, entryName, document.ReadInteger(entryName, img, 0));
+        }
+    }
+    return true;
+}
+
+} // namespace vantrel

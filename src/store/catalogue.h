@@ -1,0 +1,44 @@
+// The opened store: the program folder, its data folder, the catalogue "Config.ini" and the
+// data-file counter; and the loading of the tree from the catalogue.
+#pragma once
+
+#include "account_tree.h"
+#include "profile_file.h"
+
+namespace vantrel {
+
+class Catalogue
+{
+public:
+    // Opens the store of the program folder: creates the data folder when missing and reads the
+    // counter. A missing catalogue is no error.
+    explicit Catalogue(const QString &appFolder);
+    Q_DISABLE_COPY_MOVE(Catalogue)
+
+    // Both end with a separator.
+    const QString &appPath() const { return m_appPath; }
+    const QString &configPath() const { return m_configPath; }
+    QString configFilePath() const { return m_configIni.path(); }
+
+    ProfileFile &configIni() { return m_configIni; }
+    const ProfileFile &configIni() const { return m_configIni; }
+
+    int fileSign() const { return m_fileSign; }
+
+    // Where the file of a stored "List" or "Memo" path is. A path of this system is used as stored
+    // while its file exists; otherwise, and always for a Windows or relative path, the file of the
+    // same name in the data folder. Empty when the stored text names no file.
+    QString resolveStoredPath(const QString &stored) const;
+
+private:
+    QString m_appPath;
+    QString m_configPath;
+    ProfileFile m_configIni;
+    int m_fileSign = 0;
+};
+
+// Rebuilds the tree from the catalogue, in stored order and with names as stored. Leaves the tree
+// untouched and returns false when there is no catalogue.
+bool LoadConfig(const Catalogue &catalogue, AccountTree &tree);
+
+} // namespace vantrel

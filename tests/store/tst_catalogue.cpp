@@ -1,0 +1,124 @@
+// Opening the store, loading the tree from the catalogue, and finding stored data-file paths.
+#include "catalogue.h"
+#include "codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+void writeCatalogue(const QString &folder, const QString &text)
+{
+    QFile file(folder + "/Config.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(*codec::encodeAnsi(QString(text).replace("\n", "\r\n")));
+}
+
+// "group: entry/type, entry/type; group: ..." in display order; "!" marks an inconsistent node.
+QString describe(const AccountTree &tree)
+{
+    QStringList groups;
+    for (const auto &group : tree.groups()) {
+        QStringList entries;
+        for (const auto &entry : group->children()) {
+            const bool consistent = entry->selectedImage() == entry->image() && entry->parent() == group.get();
+            entries << QString("%1/%2%3").arg(entry->name()).arg(entry->image()).arg(consistent ? "" : "!");
+        }
+        groups << group->name() + ": " + entries.join(", ");
+    }
+    return groups.join("; ");
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartInAnEmptyFolder()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue(dir.path());
+        QCOMPARE(catalogue.appPath(), dir.path() + "/");
+        QCOMPARE(catalogue.configPath(), dir.path() + "/Config/");
+        QVERIFY(QDir(catalogue.configPath()).exists());
+        QVERIFY(!QFile::exists(catalogue.configFilePath()));
+        QCOMPARE(catalogue.fileSign(), 0);
+
+        AccountTree tree;
+        tree.appendGroup("kept");
+        QVERIFY(!LoadConfig(catalogue, tree));
+        QCOMPARE(describe(tree), "kept: ");
+        QVERIFY(!QFile::exists(catalogue.configFilePath()));
+    }
+
+    void loadsInStoredOrderWithNamesAsStored()
+    {
+        QTemporaryDir dir;
+        writeCatalogue(dir.path(), u"[Global]\nsign=7\n"
+                                   "[GroupBy]\n5=网银\n2=空组\n9=服务器\nx=网银\n"
+                                   "[网银]\n1=工资卡\n0=无节\n"
+                                   "[服务器]\n0=公司官网\n1=无图\n"
+                                   "[工资卡]\nImg=3\n[公司官网]\nimg=2\n[无图]\nList=x\n"_qs);
+        Catalogue catalogue(dir.path());
+        QCOMPARE(catalogue.fileSign(), 7);
+        AccountTree tree;
+        tree.appendGroup("replaced");
+        QVERIFY(LoadConfig(catalogue, tree));
+        QCOMPARE(describe(tree), u"网银: 工资卡/3, 无节/0; 空组: ; 服务器: 公司官网/2, 无图/0; 网银: 工资卡/3, 无节/0"_qs);
+        QCOMPARE(tree.nodeCount(), 10);
+        QCOMPARE(tree.groups()[2]->index(), 2);
+        QCOMPARE(tree.groups()[2]->children()[1]->index(), 1);
+        QCOMPARE(tree.groups()[2]->image(), 0);
+        QCOMPARE(tree.groups()[2]->selectedImage(), 1);
+    }
+
+    void loadsFromTheProgramFolderWhateverTheCurrentFolder()
+    {
+        QTemporaryDir dir, elsewhere;
+        writeCatalogue(dir.path(), "[GroupBy]\n0=a\n");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        Catalogue catalogue(dir.path());
+        AccountTree tree;
+        QVERIFY(LoadConfig(catalogue, tree));
+        QDir::setCurrent(before);
+        QCOMPARE(describe(tree), "a: ");
+    }
+
+    void storedPathsAreFound_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("resolved"); // "<data>" stands for the data folder, "<other>" for another
+        QTest::newRow("windows path, file here") << "D:\\工具\\Vantrel\\Config\\1001.ini" << "<data>1001.ini";
+        QTest::newRow("windows path, no file") << "D:\\Tools\\Config\\1003.ini" << "<data>1003.ini";
+        QTest::newRow("this folder") << "<data>1001.ini" << "<data>1001.ini";
+        QTest::newRow("another folder, file there") << "<other>1002.txt" << "<other>1002.txt";
+        QTest::newRow("another folder, file here") << "/gone/Config/1001.ini" << "<data>1001.ini";
+        QTest::newRow("another folder, no file") << "/gone/Config/1009.ini" << "/gone/Config/1009.ini";
+        QTest::newRow("relative") << "Config/1001.ini" << "<data>1001.ini";
+        QTest::newRow("relative upwards") << "..\\..\\1001.ini" << "<data>1001.ini";
+        QTest::newRow("no file name") << "D:\\" << "";
+    }
+    void storedPathsAreFound()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, resolved);
+        QTemporaryDir dir, other;
+        Catalogue catalogue(dir.path());
+        QFile(catalogue.configPath() + "1001.ini").open(QIODevice::WriteOnly);
+        QFile(other.filePath("1002.txt")).open(QIODevice::WriteOnly);
+        const auto expand = [&](QString text) {
+            return text.replace("<data>", catalogue.configPath()).replace("<other>", other.path() + "/");
+        };
+        QCOMPARE(catalogue.resolveStoredPath(expand(stored)), expand(resolved));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
