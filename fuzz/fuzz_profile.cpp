@@ -1,0 +1,70 @@
+// Fuzzes the profile (INI) parser: no input crashes it, what it writes reads back the same, and
+// names and values that the format can hold survive being written into a new file.
+#include "ini_document.h"
+
+#include <QSet>
+
+#include <cstddef>
+#include <cstdint>
+
+using vantrel::IniDocument;
+
+namespace {
+
+void require(bool property)
+{
+    if (!property)
+        __builtin_trap();
+}
+
+// Every section, its keys and the values the lookups give, as the API answers them.
+void requireSameContent(const IniDocument &a, const IniDocument &b)
+{
+    const QStringList sections = a.ReadSections();
+    require(sections == b.ReadSections());
+    for (const QString &section : sections) {
+        const QStringList keys = a.ReadSection(section);
+        require(keys == b.ReadSection(section));
+        for (const QString &key : keys)
+            require(a.value(section, key) == b.value(section, key));
+    }
+}
+
+// Kept narrow on purpose: a key of plain characters is one the format must give back.
+bool isPlainKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (const QChar c : key) {
+        if (c == u'=' || c == u'[' || c == u']' || c == u';' || c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    IniDocument parsed = IniDocument::fromBytes(QByteArrayView(data, qsizetype(size)));
+    const IniDocument reparsed = IniDocument::fromBytes(parsed.toBytes());
+    requireSameContent(parsed, reparsed);
+
+    IniDocument rebuilt;
+    QSet<QPair<QString, QString>> written;
+    for (const QString &section : parsed.ReadSections()) {
+        if (!IniDocument::readsBackAsSectionName(section))
+            continue;
+        for (const QString &key : parsed.ReadSection(section)) {
+            const QString value = *parsed.value(section, key);
+            if (isPlainKey(key) && IniDocument::readsBackAsValue(value)) {
+                rebuilt.WriteString(section, key, value);
+                written.insert({section, key});
+            }
+        }
+    }
+    const IniDocument reread = IniDocument::fromBytes(rebuilt.toBytes());
+    for (const auto &[section, key] : std::as_const(written))
+        require(reread.value(section, key) == parsed.value(section, key));
+    return 0;
+}

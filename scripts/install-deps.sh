@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever Vantrel needs to build and test that is not there yet.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config      # the build
+  qt6-base-dev libsodium-dev            # the program
+  libbenchmark-dev libinih-dev          # the benchmarks
+  clang-14 libclang-rt-14-dev           # the fuzzers (clang only recommends its runtime)
+  llvm-14                               # llvm-symbolizer, so fuzzer reports show source lines
+  strace util-linux                     # tests that watch system calls or drop privileges (setpriv)
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  # Fields of db:Status-Abbrev: desired, current, error; "ii" means installed and sound.
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  sudo=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit tests plain and under the sanitizers, then the fuzz targets,
+# each replaying its seed corpus and then fuzzing for a bounded time (FUZZ_SECONDS, default 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+for preset in default asan; do
+  echo "== $preset: build and test"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j2
+  ctest --preset "$preset" -j2
+done
+
+echo "== fuzz: build, replay the corpora, fuzz"
+cmake --preset fuzz
+cmake --build --preset fuzz -j2
+# Fuzz into a scratch copy of each corpus, so new inputs never land in the repository; a crashing
+# input is kept in build/fuzz/artifacts/ to replay with `build/fuzz/fuzz/<target> <file>`.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+# A target that needs the per-user key makes a throwaway one, never touching the real one.
+export XDG_DATA_HOME="$scratch/data"
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
+for seeds in fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  binary=build/fuzz/fuzz/$target
+  echo "-- $target"
+  "$binary" -runs=0 "$seeds" >"$scratch/$target.log" 2>&1 || { cat "$scratch/$target.log"; exit 1; }
+  cp -r "$seeds" "$scratch/$target"
+  "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
+    "$scratch/$target" >"$scratch/$target.log" 2>&1 || { tail -n 60 "$scratch/$target.log"; exit 1; }
+  grep '^Done' "$scratch/$target.log"
+done
+echo "== all tests passed"
