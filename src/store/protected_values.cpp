@@ -1,0 +1,175 @@
+// The protected value format: XChaCha20-Poly1305 under the user's key, decoded strictly.
+#include "protected_values.h"
+
+#include "profile_access.h"
+#include "store_error.h"
+
+#include <algorithm>
+#include <sodium.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr char marker[] = "vtp1:";
+constexpr qsizetype markerLength = sizeof marker - 1;
+constexpr qsizetype keyIdLength = 8; // hex digits
+constexpr qsizetype headerLength = markerLength + keyIdLength + 1;
+constexpr qsizetype nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr qsizetype tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr int base64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+
+const unsigned char *bytes(const QByteArray &array)
+{
+    return reinterpret_cast<const unsigned char *>(array.constData());
+}
+
+unsigned char *bytes(QByteArray &array)
+{
+    return reinterpret_cast<unsigned char *>(array.data());
+}
+
+// "vtp1:<key id>:". It is also the associated data, so a value cannot be passed off under another
+// version or key id. The id is a keyed hash of a fixed label: it names the key without revealing it.
+QByteArray headerFor(QByteArrayView key)
+{
+    static constexpr char label[] = "vantrel key id";
+    unsigned char hash[crypto_generichash_BYTES_MIN];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(label), sizeof label - 1,
+                       reinterpret_cast<const unsigned char *>(key.data()), size_t(key.size()));
+    char hex[keyIdLength + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, keyIdLength / 2);
+    return QByteArray(marker) + hex + ':';
+}
+
+bool isBase64UrlChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+           u == u'_';
+}
+
+class SecretBytes final
+{
+public:
+    explicit SecretBytes(qsizetype size) : m_bytes(size, Qt::Uninitialized) {}
+    explicit SecretBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
+    Q_DISABLE_COPY_MOVE(SecretBytes)
+
+    QByteArray &array() { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+const ProtectedValues &ProtectedValues::forCurrentUser()
+{
+    static const ProtectedValues values(UserKey::defaultFolder());
+    return values;
+}
+
+bool ProtectedValues::isProtectedForm(QStringView text)
+{
+    if (!text.startsWith(u"vtp"))
+        return false;
+    qsizetype at = 3;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    return at > 3 && at < text.size() && text[at] == u':';
+}
+
+QString ProtectedValues::protect(const QString &text) const
+{
+    if (text.isEmpty())
+        return text;
+    if (isProtectedForm(text) && !reveal(text).readable)
+        return text;
+
+    QByteArrayView key;
+    try {
+        key = m_key.key();
+    } catch (const StoreError &error) {
+        throw StoreError(QStringLiteral("Passwords cannot be protected: %1").arg(error.message()));
+    }
+    const QByteArray header = headerFor(key);
+    SecretBytes plain(text.toUtf8());
+    QByteArray sealed(nonceBytes + plain.array().size() + tagBytes, Qt::Uninitialized);
+    unsigned char *nonce = bytes(sealed);
+    randombytes_buf(nonce, nonceBytes);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + nonceBytes, nullptr, bytes(plain.array()), size_t(plain.array().size()), bytes(header),
+        size_t(header.size()), nullptr, nonce, reinterpret_cast<const unsigned char *>(key.data()));
+
+    const size_t encodedSize = sodium_base64_ENCODED_LEN(size_t(sealed.size()), base64Variant);
+    QByteArray encoded(qsizetype(encodedSize), Qt::Uninitialized); // with room for the final NUL
+    sodium_bin2base64(encoded.data(), encodedSize, bytes(sealed), size_t(sealed.size()), base64Variant);
+    encoded.truncate(qstrlen(encoded.constData()));
+    return QString::fromLatin1(header + encoded);
+}
+
+RevealedValue ProtectedValues::reveal(const QString &stored) const
+{
+    if (!isProtectedForm(stored))
+        return {stored, true};
+    const RevealedValue unreadable{stored, false};
+    // A later version or a value cut short: nothing to try. Checked before the key is loaded, so
+    // such values cost no file access.
+    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
+        stored[headerLength - 1] != u':')
+        return unreadable;
+    const QByteArrayView key = m_key.existingKey();
+    if (key.isEmpty())
+        return unreadable;
+    const QByteArray header = headerFor(key);
+    if (!QStringView(stored).first(headerLength).startsWith(QLatin1StringView(header)))
+        return unreadable; // another key's value
+
+    // Only the URL-safe alphabet, checked on the text itself so that the Latin-1 copy is exact.
+    const QStringView body = QStringView(stored).sliced(headerLength);
+    if (!std::all_of(body.begin(), body.end(), isBase64UrlChar))
+        return unreadable;
+    const QByteArray encoded = body.toLatin1();
+    QByteArray sealed(encoded.size() * 3 / 4 + 1, Qt::Uninitialized);
+    size_t sealedLength = 0;
+    const char *end = nullptr;
+    if (sodium_base642bin(bytes(sealed), size_t(sealed.size()), encoded.constData(), size_t(encoded.size()),
+                          nullptr, &sealedLength, &end, base64Variant) != 0 ||
+        end != encoded.constData() + encoded.size() || sealedLength < size_t(nonceBytes + tagBytes))
+        return unreadable;
+
+    const unsigned char *nonce = bytes(sealed);
+    const size_t cipherLength = sealedLength - size_t(nonceBytes);
+    SecretBytes plain(qsizetype(cipherLength) - tagBytes);
+    unsigned long long plainLength = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            bytes(plain.array()), &plainLength, nullptr, nonce + nonceBytes, cipherLength, bytes(header),
+            size_t(header.size()), nonce, reinterpret_cast<const unsigned char *>(key.data())) != 0 ||
+        plainLength != size_t(plain.array().size()))
+        return unreadable;
+    return {QString::fromUtf8(plain.array()), true};
+}
+
+QString ProtectedValues::ReadProtected(const ProfileAccess &profile, const QString &section,
+                                       const QString &key) const
+{
+    return reveal(profile.ReadString(section, key, QString())).text;
+}
+
+void ProtectedValues::WriteProtected(ProfileAccess &profile, const QString &section, const QString &key,
+                                     const QString &value) const
+{
+    const QString current = profile.ReadString(section, key, QString());
+    if (!value.isEmpty() && isProtectedForm(current)) {
+        const RevealedValue revealed = reveal(current);
+        if (revealed.readable && revealed.text == value) {
+            profile.WriteString(section, key, current);
+            return;
+        }
+    }
+    profile.WriteString(section, key, protect(value));
+}
+
+} // namespace vantrel

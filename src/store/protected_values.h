@@ -1,0 +1,58 @@
+// Passwords in profile files, stored encrypted with the user's key. Plain values of old files, and
+// values this user cannot decrypt, are read and written back exactly as they stand.
+#pragma once
+
+#include "user_key.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace vantrel {
+
+class ProfileAccess;
+
+// A stored value made readable: the password, or, when this user cannot decrypt it, the stored
+// text itself.
+struct RevealedValue
+{
+    QString text;
+    bool readable = true;
+};
+
+// The stored form is one line the profile format carries unchanged:
+//   vtp1:<key id>:<nonce and ciphertext>
+// the key id being 8 hex digits of a hash of the key, the rest URL-safe base64 without padding.
+class ProtectedValues final
+{
+public:
+    explicit ProtectedValues(QString keyFolder) : m_key(std::move(keyFolder)) {}
+    Q_DISABLE_COPY_MOVE(ProtectedValues)
+
+    // The current user's, with the key in UserKey::defaultFolder().
+    static const ProtectedValues &forCurrentUser();
+
+    const UserKey &userKey() const { return m_key; }
+
+    // Whether text carries the marker of a protected value of this or any later version ("vtp",
+    // digits, ":"). Such a text is never taken for a plain value, so a newer program's values
+    // survive an older one.
+    static bool isProtectedForm(QStringView text);
+
+    // The stored form of a password. Empty stays empty, and a protected value this user cannot
+    // decrypt stays as it is, so a re-save never destroys another user's password. Throws
+    // StoreError rather than store a password in plain text when there is no usable key.
+    QString protect(const QString &text) const;
+    // The password in a stored value. A plain value is itself. Never throws.
+    RevealedValue reveal(const QString &stored) const;
+
+    QString ReadProtected(const ProfileAccess &profile, const QString &section, const QString &key) const;
+    // A password equal to the one already stored keeps its stored form, so saving an entry does
+    // not rewrite passwords that did not change.
+    void WriteProtected(ProfileAccess &profile, const QString &section, const QString &key,
+                        const QString &value) const;
+
+private:
+    UserKey m_key;
+};
+
+} // namespace vantrel
