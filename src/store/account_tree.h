@@ -1,8 +1,10 @@
-// The tree of groups and entries: the only copy, shown by the window through a model.
+// The tree of groups and entries: the only copy, shown by the window through a model that listens
+// to its changes.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     // Position among the parent's children, or among the groups.
     int index() const { return m_index; }
     const std::vector<std::unique_ptr<TreeNode>> &children() const { return m_children; }
+    // False for a new entry that has no section in the catalogue yet.
+    bool isSaved() const { return m_saved; }
 
 private:
     friend class AccountTree;
@@ -48,7 +52,26 @@ private:
     int m_selectedImage = 0;
     TreeNode *m_parent = nullptr;
     int m_index = 0;
+    bool m_saved = true;
     std::vector<std::unique_ptr<TreeNode>> m_children;
+};
+
+// Told of every change of the tree, before and after, as item models need it. A null parent
+// stands for the top level.
+class TreeListener
+{
+public:
+    virtual ~TreeListener() = default;
+    virtual void treeAboutToBeReset() = 0;
+    virtual void treeReset() = 0;
+    virtual void nodeAboutToBeInserted(const TreeNode *parent, int index) = 0;
+    virtual void nodeInserted(const TreeNode &node) = 0;
+    virtual void nodeAboutToBeRemoved(const TreeNode &node) = 0;
+    virtual void nodeRemoved(const TreeNode *parent, int index) = 0;
+    // destination counts positions before the node leaves its place, as QAbstractItemModel does.
+    virtual void nodeAboutToBeMoved(const TreeNode &node, const TreeNode *newParent, int destination) = 0;
+    virtual void nodeMoved(const TreeNode &node) = 0;
+    virtual void nodeChanged(const TreeNode &node) = 0;
 };
 
 class AccountTree
@@ -57,13 +80,23 @@ public:
     AccountTree() = default;
     Q_DISABLE_COPY_MOVE(AccountTree)
 
+    void setListener(TreeListener *listener) { m_listener = listener; }
+
     const std::vector<std::unique_ptr<TreeNode>> &groups() const { return m_groups; }
     bool isEmpty() const { return m_groups.empty(); }
     int nodeCount() const;
 
-    void clear();
+    // Replaces every node with what fill appends, announced as one reset.
+    void rebuild(const std::function<void(AccountTree &)> &fill);
+
     TreeNode *appendGroup(const QString &name);
-    TreeNode *appendEntry(TreeNode &group, const QString &name, int type);
+    TreeNode *appendEntry(TreeNode &group, const QString &name, int type, bool saved = true);
+    void remove(TreeNode &node);
+    // Puts node before position destination among newParent's children (the groups for null),
+    // counted before node leaves its place. A move to where the node already stands does nothing.
+    void move(TreeNode &node, TreeNode *newParent, int destination);
+    void rename(TreeNode &node, const QString &name);
+    void markSaved(TreeNode &entry);
 
     // Calls visit(node) for every node in display order: a group, then its entries.
     template <typename Visit>
@@ -77,7 +110,13 @@ public:
     }
 
 private:
+    std::vector<std::unique_ptr<TreeNode>> &siblingsIn(TreeNode *parent);
+    static void renumber(std::vector<std::unique_ptr<TreeNode>> &siblings, size_t from);
+    TreeNode *insert(TreeNode *parent, std::unique_ptr<TreeNode> node);
+
     std::vector<std::unique_ptr<TreeNode>> m_groups;
+    TreeListener *m_listener = nullptr;
+    bool m_rebuilding = false;
 };
 
 } // namespace vantrel

@@ -41,23 +41,42 @@ QString Catalogue::resolveStoredPath(const QString &stored) const
     return stored;
 }
 
+QString Catalogue::NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
+                               const QString &extension)
+{
+    // A number is spent when a file of either kind bears it: the catalogue may have been replaced.
+    const auto taken = [this](int sign) {
+        const QString stem = m_configPath + QString::number(sign + 1000);
+        return QFileInfo::exists(stem + QStringLiteral(".ini")) || QFileInfo::exists(stem + QStringLiteral(".txt"));
+    };
+    int sign = m_fileSign + 1;
+    while (taken(sign))
+        ++sign;
+    const QString name = m_configPath + QString::number(sign + 1000) + extension;
+    writes.WriteString(entry, key, name);
+    writes.WriteInteger(QStringLiteral("Global"), QStringLiteral("sign"), sign);
+    m_fileSign = sign;
+    return name;
+}
+
 bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
 {
     if (!QFileInfo::exists(catalogue.configFilePath()))
         return false;
-    tree.clear();
     // One parse serves the whole load.
     const IniDocument &document = catalogue.configIni().document();
-    const QString groupBy = QStringLiteral("GroupBy");
-    const QString img = QStringLiteral("Img");
-    for (const QString &groupKey : document.ReadSection(groupBy)) {
-        const QString groupName = document.ReadString(groupBy, groupKey, QString());
-        TreeNode *group = tree.appendGroup(groupName);
-        for (const QString &entryKey : document.ReadSection(groupName)) {
-            const QString entryName = document.ReadString(groupName, entryKey, QString());
-            tree.appendEntry(*group, entryName, document.ReadInteger(entryName, img, 0));
+    tree.rebuild([&document](AccountTree &filled) {
+        const QString groupBy = QStringLiteral("GroupBy");
+        const QString img = QStringLiteral("Img");
+        for (const QString &groupKey : document.ReadSection(groupBy)) {
+            const QString groupName = document.ReadString(groupBy, groupKey, QString());
+            TreeNode *group = filled.appendGroup(groupName);
+            for (const QString &entryKey : document.ReadSection(groupName)) {
+                const QString entryName = document.ReadString(groupName, entryKey, QString());
+                filled.appendEntry(*group, entryName, document.ReadInteger(entryName, img, 0));
+            }
         }
-    }
+    });
     return true;
 }
 

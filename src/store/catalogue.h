@@ -25,6 +25,11 @@ public:
 
     int fileSign() const { return m_fileSign; }
 
+    // Draws the next data-file name (number FileSign + 1000 after raising it, skipping numbers whose
+    // file already exists), records it under key in the entry's section and the counter under
+    // "Global" "sign", both through writes, and returns it. The caller then creates the file.
+    QString NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
+
     // Where the file of a stored "List" or "Memo" path is. A path of this system is used as stored
     // while its file exists; otherwise, and always for a Windows or relative path, the file of the
     // same name in the data folder. Empty when the stored text names no file.

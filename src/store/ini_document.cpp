@@ -101,6 +101,22 @@ void requireSingleLine(const QString &section, const QString &key, const QString
 
 } // namespace
 
+QString ReplaceStr(const QString &text, const QString &pattern, const QString &replacement)
+{
+    if (pattern.isEmpty())
+        return text;
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(pattern, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(pattern, from, Qt::CaseInsensitive)) {
+        result += QStringView(text).sliced(from, at - from);
+        result += replacement;
+        from = at + pattern.size();
+    }
+    result += QStringView(text).sliced(from);
+    return result;
+}
+
 qsizetype IniDocument::Section::findKey(QStringView key) const
 {
     if (!keyIndex.isEmpty())
@@ -173,7 +189,7 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
 
         const LineClass parsed = classifyLine(content);
         if (parsed.kind == LineClass::Header) {
-            current = &document.appendSection(content.sliced(parsed.nameStart, parsed.nameLength).toString());
+            current = &document.addSection(content.sliced(parsed.nameStart, parsed.nameLength).toString());
             current->lines.append(std::move(line));
         } else if (parsed.kind == LineClass::Key && !current->name.isNull()) {
             current->keys.append({current->lines.size(), parsed.nameStart, parsed.nameLength, parsed.valueStart,
@@ -187,7 +203,7 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
     return document;
 }
 
-IniDocument::Section &IniDocument::appendSection(const QString &name)
+IniDocument::Section &IniDocument::addSection(const QString &name)
 {
     Section section;
     section.name = name.isNull() ? QStringLiteral("") : name; // null marks the text before any header
@@ -280,7 +296,7 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
 {
     requireSingleLine(section, key, value);
     const qsizetype index = m_sectionIndex.value(section.toCaseFolded(), -1);
-    Section &target = index < 0 ? appendSection(section) : m_sections[index];
+    Section &target = index < 0 ? addSection(section) : m_sections[index];
     if (index < 0)
         target.lines.append(u'[' + section + u']' + lineBreak);
 
@@ -299,6 +315,33 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
     const LineClass parsed = classifyLine(QStringView(line).chopped(lineBreakLength(line)));
     keyLine.valueStart = parsed.valueStart;
     keyLine.valueLength = parsed.valueLength;
+}
+
+void IniDocument::forEachSection(const QStringList &keys,
+                                 const std::function<void(const QString &, QStringList &&)> &visit) const
+{
+    for (const Section &section : m_sections) {
+        if (section.erased || section.name.isNull())
+            continue;
+        QStringList values;
+        values.reserve(keys.size());
+        for (const QString &key : keys) {
+            const qsizetype index = section.findKey(key);
+            values.append(index < 0 ? QString() : section.keyValue(section.keys[index]).toString());
+        }
+        visit(section.name, std::move(values));
+    }
+}
+
+void IniDocument::appendSection(const QString &section, const QStringList &keys, const QStringList &values)
+{
+    Q_ASSERT(!hasSection(section) && keys.size() == values.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        requireSingleLine(section, keys[i], values[i]);
+    Section &added = addSection(section);
+    added.lines.append(u'[' + section + u']' + lineBreak);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        added.appendKeyLine(keys[i] + u'=' + values[i] + lineBreak);
 }
 
 void IniDocument::EraseSection(const QString &section)
@@ -321,13 +364,40 @@ void IniDocument::EraseSection(const QString &section)
         compact();
 }
 
+void IniDocument::replaceInHeaders(const QString &pattern, const QString &replacement)
+{
+    bool renamed = false;
+    for (Section &section : m_sections) {
+        if (section.erased || section.name.isNull() || !section.lines.first().contains(pattern, Qt::CaseInsensitive))
+            continue;
+        QString &header = section.lines.first();
+        const qsizetype breakLength = lineBreakLength(header);
+        header = ReplaceStr(header.chopped(breakLength), pattern, replacement) + header.right(breakLength);
+        const QStringView content = QStringView(header).chopped(breakLength);
+        const LineClass parsed = classifyLine(content);
+        if (parsed.kind == LineClass::Header)
+            section.name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
+        section.folded = section.name.toCaseFolded();
+        renamed = true;
+    }
+    if (renamed)
+        rebuildIndex();
+}
+
 void IniDocument::compact()
 {
     m_sections.removeIf([](const Section &section) { return section.erased; });
     m_erasedCount = 0;
+    rebuildIndex();
+}
+
+void IniDocument::rebuildIndex()
+{
     m_sectionIndex.clear();
     m_hasDuplicateSections = false;
     for (qsizetype i = 1; i < m_sections.size(); ++i) {
+        if (m_sections[i].erased)
+            continue;
         if (m_sectionIndex.contains(m_sections[i].folded))
             m_hasDuplicateSections = true;
         else

@@ -8,7 +8,12 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 namespace vantrel {
+
+// Every occurrence of pattern in text replaced, found left to right without regard to letter case.
+QString ReplaceStr(const QString &text, const QString &pattern, const QString &replacement);
 
 class IniDocument final : public ProfileAccess
 {
@@ -31,6 +36,18 @@ public:
     // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
+
+    // Calls visit(section name, values) for every section in file order, values holding the value
+    // of each of keys (empty when missing). Reads a whole table without a lookup per value.
+    void forEachSection(const QStringList &keys,
+                        const std::function<void(const QString &, QStringList &&)> &visit) const;
+    // Appends a section that does not exist yet, with the keys in order; the fast form of writing
+    // a new file whole.
+    void appendSection(const QString &section, const QStringList &keys, const QStringList &values);
+
+    // Replaces pattern by replacement, letter case disregarded, in every section header line and
+    // nowhere else: how a rename gives a section its new name.
+    void replaceInHeaders(const QString &pattern, const QString &replacement);
 
     // Whether the format gives the text back unchanged as a value or as a section name.
     static bool readsBackAsValue(QStringView value);
@@ -60,7 +77,8 @@ private:
     };
 
     const Section *findSection(const QString &section) const;
-    Section &appendSection(const QString &name);
+    void rebuildIndex();
+    Section &addSection(const QString &name);
     void compact();
 
     QList<Section> m_sections{Section()}; // the first holds the lines before any header

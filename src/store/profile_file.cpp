@@ -111,6 +111,12 @@ void ProfileBatch::EraseSection(const QString &section)
     m_changed = true;
 }
 
+void ProfileBatch::replaceInHeaders(const QString &pattern, const QString &replacement)
+{
+    m_document.replaceInHeaders(pattern, replacement);
+    m_changed = true;
+}
+
 void ProfileBatch::commit()
 {
     if (!m_changed)

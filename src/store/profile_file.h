@@ -62,6 +62,7 @@ public:
     }
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
+    void replaceInHeaders(const QString &pattern, const QString &replacement);
 
     // Writes the file when anything was written or erased; throws "Unable to write to".
     void commit();

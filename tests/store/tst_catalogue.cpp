@@ -1,6 +1,7 @@
 // Opening the store, loading the tree from the catalogue, and finding stored data-file paths.
 #include "catalogue.h"
 #include "codec.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +9,9 @@
 #include <QTest>
 
 using namespace vantrel;
+using namespace vantrel::test;
 
 namespace {
-
-void writeCatalogue(const QString &folder, const QString &text)
-{
-    QFile file(folder + "/Config.ini");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(*codec::encodeAnsi(QString(text).replace("\n", "\r\n")));
-}
 
 // "group: entry/type, entry/type; group: ..." in display order; "!" marks an inconsistent node.
 QString describe(const AccountTree &tree)

@@ -2,34 +2,14 @@
 #include "profile_file.h"
 #include "store_error.h"
 #include "text_file.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantrel;
-
-namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray gbk(const QString &text)
-{
-    return *codec::encodeAnsi(text);
-}
-
-} // namespace
+using namespace vantrel::test;
 
 class TestProfile : public QObject
 {

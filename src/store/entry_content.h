@@ -1,0 +1,86 @@
+// An entry's content: the site fields in the catalogue, the records in its list file and the memo
+// in its memo file; read when the entry is shown and written when it is saved.
+#pragma once
+
+#include "catalogue.h"
+#include "protected_values.h"
+
+#include <functional>
+#include <optional>
+
+namespace vantrel {
+
+struct FieldKey
+{
+    QString key;
+    bool isProtected = false;
+};
+
+// The 13 keys of a site entry, in the order they are read and written.
+const QList<FieldKey> &siteFieldKeys();
+// The keys of a record of a list type (general, bank, trade), "名称" first; empty for other types.
+const QList<FieldKey> &recordKeys(int type);
+bool isListType(int type);
+
+// The values of the site keys, in their order.
+using SiteFields = QStringList;
+
+// One record, shaped as a row of the window's lists.
+struct EntryRecord
+{
+    QString Caption;
+    int ImageIndex = 0;
+    QStringList SubItems;
+    bool operator==(const EntryRecord &) const = default;
+};
+
+// The picture of a record, derived from its type and, for a general record, its kind.
+int recordImage(int type, const QString &caption);
+
+struct EntryContent
+{
+    SiteFields siteFields;
+    QList<EntryRecord> records;
+    std::optional<QString> memo;
+};
+
+class EntryStore
+{
+public:
+    EntryStore(Catalogue &catalogue, const ProtectedValues &protection)
+        : m_catalogue(catalogue), m_protection(protection)
+    {
+    }
+    Q_DISABLE_COPY_MOVE(EntryStore)
+
+    SiteFields ReadSiteFields(const QString &entry) const;
+    // Hands the entry's records over one at a time, in file order; none when it has no list file.
+    void ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const;
+    QList<EntryRecord> ReadRecordList(const QString &entry, int type) const;
+    // The memo in the editor's form; nothing when the entry has no memo file. Remembers the file's
+    // encoding for the next memo written.
+    std::optional<QString> ReadMemo(const QString &entry);
+    EntryContent LoadEntry(const QString &entry, int type);
+
+    // Writes the placing keys and the whole content; the catalogue's part in one atomic replace,
+    // after the list and memo files. Marks the entry saved.
+    void SaveEntry(AccountTree &tree, TreeNode &entry, int type, const EntryContent &content);
+
+    // The steps of a save; catalogue writes go through writes.
+    void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, int type) const;
+    void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;
+    void WriteRecordList(ProfileAccess &writes, const QString &entry, int type, const QList<EntryRecord> &records);
+    void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
+
+    TextEncoding memoEncoding() const { return m_memoEncoding; }
+
+private:
+    // The file a stored "List" or "Memo" path stands for, or a new one drawn for it.
+    QString dataFileFor(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
+
+    Catalogue &m_catalogue;
+    const ProtectedValues &m_protection;
+    TextEncoding m_memoEncoding = TextEncoding::Ansi;
+};
+
+} // namespace vantrel

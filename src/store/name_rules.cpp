@@ -1,0 +1,69 @@
+#include "name_rules.h"
+
+#include "ini_document.h"
+
+namespace vantrel {
+
+namespace {
+
+bool hasControlCharacter(const QString &name)
+{
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+bool isStorable(const QString &name)
+{
+    return !hasControlCharacter(name) && !name.contains(u'[') && !name.contains(u']')
+        && IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
+}
+
+// The same folding as the section lookup, so that no two nodes can share a section.
+bool isTaken(const AccountTree &tree, const QString &folded, const TreeNode *except)
+{
+    static const QString reserved[] = {QStringLiteral("global"), QStringLiteral("groupby")};
+    for (const QString &name : reserved) {
+        if (folded == name)
+            return true;
+    }
+    bool taken = false;
+    tree.forEachNode([&](const TreeNode &node) {
+        if (!taken && &node != except && node.name().toCaseFolded() == folded)
+            taken = true;
+    });
+    return taken;
+}
+
+} // namespace
+
+NameCheck checkName(const AccountTree &tree, const QString &name, const TreeNode *except)
+{
+    if (name.isEmpty())
+        return NameCheck::Empty;
+    if (!isStorable(name))
+        return NameCheck::Unstorable;
+    if (isTaken(tree, name.toCaseFolded(), except))
+        return NameCheck::Duplicate;
+    return NameCheck::Accepted;
+}
+
+QString refusalNotice(NameCheck check)
+{
+    switch (check) {
+    case NameCheck::Accepted:
+        return {};
+    case NameCheck::Duplicate:
+        return QStringLiteral("名称重复，请更换！");
+    case NameCheck::Empty:
+    case NameCheck::Unstorable:
+        return QStringLiteral("名称含有不能保存的字符，请更换！");
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace vantrel

@@ -1,0 +1,161 @@
+#include "tree_editor.h"
+
+namespace vantrel {
+
+namespace {
+
+const QString groupBy = QStringLiteral("GroupBy");
+
+QStringList decimalKeys(qsizetype count)
+{
+    QStringList keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys.append(QString::number(i));
+    return keys;
+}
+
+void writeGroupList(ProfileAccess &writes, const AccountTree &tree, const TreeNode *leftOut)
+{
+    writes.EraseSection(groupBy);
+    int index = 0;
+    for (const auto &group : tree.groups()) {
+        if (group.get() != leftOut)
+            writes.WriteString(groupBy, QString::number(index++), group->name());
+    }
+}
+
+} // namespace
+
+QStringList listedEntryNames(const TreeNode &group, const TreeNode *added, const TreeNode *leftOut)
+{
+    QStringList names;
+    for (const auto &entry : group.children()) {
+        if ((entry->isSaved() || entry.get() == added) && entry.get() != leftOut)
+            names.append(entry->name());
+    }
+    return names;
+}
+
+void writeGroupListing(ProfileAccess &writes, const QString &group, const QStringList &names)
+{
+    const QStringList keys = decimalKeys(names.size());
+    if (names.isEmpty() || writes.ReadSection(group) != keys)
+        writes.EraseSection(group);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        writes.WriteString(group, keys[i], names[i]);
+}
+
+NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
+{
+    const NameCheck check = checkName(m_tree, name);
+    if (check != NameCheck::Accepted)
+        return check;
+    m_catalogue.configIni().WriteString(groupBy, QString::number(m_tree.groups().size()), name);
+    TreeNode *group = m_tree.appendGroup(name);
+    if (added)
+        *added = group;
+    return check;
+}
+
+NameCheck TreeEditor::rename(TreeNode &node, const QString &name)
+{
+    const NameCheck check = checkName(m_tree, name, &node);
+    if (check != NameCheck::Accepted)
+        return check;
+    ProfileBatch batch(m_catalogue.configIni());
+    if (node.level() == 0) {
+        batch.WriteString(groupBy, QString::number(node.index()), name);
+    } else {
+        QStringList names;
+        for (const auto &entry : node.parent()->children()) {
+            if (entry->isSaved())
+                names.append(entry.get() == &node ? name : entry->name());
+        }
+        writeGroupListing(batch, node.parent()->name(), names);
+    }
+    batch.replaceInHeaders(u'[' + node.name() + u']', u'[' + name + u']');
+    batch.commit();
+    m_tree.rename(node, name);
+    return check;
+}
+
+void TreeEditor::deleteNode(TreeNode &node)
+{
+    ProfileBatch batch(m_catalogue.configIni());
+    if (node.level() == 1) {
+        const TreeNode &group = *node.parent();
+        batch.EraseSection(node.name());
+        batch.EraseSection(group.name());
+        writeGroupListing(batch, group.name(), listedEntryNames(group, nullptr, &node));
+    } else {
+        for (const QString &key : batch.ReadSection(node.name()))
+            batch.EraseSection(batch.ReadString(node.name(), key, QString()));
+        batch.EraseSection(node.name());
+        writeGroupList(batch, m_tree, &node);
+    }
+    batch.commit();
+    m_tree.remove(node);
+    reloadKeepingUnsaved();
+}
+
+void TreeEditor::reloadKeepingUnsaved()
+{
+    struct Unsaved
+    {
+        QString group, name;
+        int type;
+    };
+    std::vector<Unsaved> unsaved;
+    m_tree.forEachNode([&unsaved](const TreeNode &node) {
+        if (!node.isSaved())
+            unsaved.push_back({node.parent()->name(), node.name(), node.image()});
+    });
+    LoadConfig(m_catalogue, m_tree);
+    for (const Unsaved &entry : unsaved) {
+        for (const auto &group : m_tree.groups()) {
+            if (group->name() == entry.group) {
+                m_tree.appendEntry(*group, entry.name, entry.type, false);
+                break;
+            }
+        }
+    }
+}
+
+bool TreeEditor::TreeV1DragOver(const TreeNode *target, const TreeNode *selected)
+{
+    return target && selected && target->level() <= selected->level();
+}
+
+void TreeEditor::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
+{
+    if (!TreeV1DragOver(target, &moved))
+        return;
+    TreeNode *oldParent = moved.parent();
+    const int oldIndex = moved.index();
+    if (moved.level() > target->level())
+        m_tree.move(moved, target, int(target->children().size()));
+    else
+        m_tree.move(moved, target->parent(), target->index());
+    try {
+        SaveDrop();
+    } catch (...) {
+        const int destination = moved.parent() == oldParent && moved.index() < oldIndex ? oldIndex + 1 : oldIndex;
+        m_tree.move(moved, oldParent, destination);
+        throw;
+    }
+}
+
+void TreeEditor::SaveDrop()
+{
+    ProfileBatch batch(m_catalogue.configIni());
+    batch.EraseSection(groupBy);
+    for (const auto &group : m_tree.groups()) {
+        batch.WriteString(groupBy, QString::number(group->index()), group->name());
+        batch.EraseSection(group->name());
+        writeGroupListing(batch, group->name(), listedEntryNames(*group));
+    }
+    batch.commit();
+}
+
+} // namespace vantrel

@@ -1,0 +1,150 @@
+// Failed writes: whatever step fails, the old file stays byte for byte and no temporary is left.
+#include "atomic_file.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+const QByteArray oldContent = "[s]\r\nk=old\r\n";
+
+struct ProbeResult
+{
+    int exitCode = -1;
+    QString message;
+};
+
+// Runs the write probe, optionally behind another program (setpriv, strace).
+ProbeResult runProbe(const QStringList &wrapper, const QString &mode, const QString &path, const QString &value)
+{
+    QProcess process;
+    QStringList arguments = wrapper;
+    arguments << QStringLiteral(WRITE_PROBE) << mode << path << value;
+    process.start(arguments.takeFirst(), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replacesTheFileWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.ini");
+        writeBytes(path, oldContent);
+        QCOMPARE(replaceFileAtomically(path, "new"), std::nullopt);
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
+    }
+
+    void missingFolderGivesAReason()
+    {
+        QTemporaryDir dir;
+        const std::optional<QString> failure = replaceFileAtomically(dir.filePath("no/x.ini"), "new");
+        QVERIFY(failure);
+        QVERIFY(!failure->isEmpty());
+        QVERIFY(entriesOf(dir.path()).isEmpty());
+    }
+
+    void readOnlyFolderAsAnotherUser_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("profile") << "profile" << "Unable to write to %1";
+        QTest::newRow("text") << "text" << "Cannot create file \"%1\". ";
+    }
+    void readOnlyFolderAsAnotherUser()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("ro");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + "/x.ini";
+        writeBytes(path, oldContent);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+
+        // Root ignores permissions: the write runs as nobody.
+        const QStringList wrapper = ::geteuid() == 0
+            ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+            : QStringList{};
+        const ProbeResult result = runProbe(wrapper, mode, path, "new");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (result.exitCode != 1)
+            QSKIP(qPrintable("the probe could not run as another user: " + result.message));
+        QVERIFY2(result.message.startsWith(message.arg(path)), qPrintable(result.message));
+        QCOMPARE(readBytes(path), oldContent);
+        QCOMPARE(entriesOf(folder), QStringList{"x.ini"});
+    }
+
+    void fullDisk()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir dir;
+        if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs could be mounted here");
+        const QString path = dir.filePath("x.ini");
+        writeBytes(path, oldContent);
+        const std::optional<QString> failure = replaceFileAtomically(path, QByteArray(256 * 1024, 'x'));
+        const QByteArray after = readBytes(path);
+        const QStringList entries = entriesOf(dir.path());
+        ::umount(QFile::encodeName(dir.path()).constData());
+        QVERIFY(failure);
+        QCOMPARE(after, oldContent);
+        QCOMPARE(entries, QStringList{"x.ini"});
+    }
+
+    void failingSystemCalls_data()
+    {
+        QTest::addColumn<QString>("injection");
+        QTest::newRow("write") << "inject=write:error=ENOSPC:when=1";
+        QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO";
+        QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO";
+    }
+    void failingSystemCalls()
+    {
+        QFETCH(QString, injection);
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.ini");
+        writeBytes(path, oldContent);
+        const ProbeResult result = runProbe({strace, "-f", "-qq", "-o", "/dev/null", "-e", injection}, "profile", path, "new");
+        if (result.exitCode != 1 && result.message.contains("ptrace"))
+            QSKIP("strace cannot trace here");
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.message, "Unable to write to " + path);
+        QCOMPARE(readBytes(path), oldContent);
+        QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestAtomicFile)
+#include "tst_atomic_file.moc"

@@ -1,0 +1,255 @@
+// Entry content: site fields, list files, memo files and the save that writes them.
+#include "entry_content.h"
+#include "store_error.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QTemporaryDir keyFolder;
+    ProtectedValues protection{keyFolder.path()};
+    std::unique_ptr<Catalogue> catalogue;
+    AccountTree tree;
+    std::unique_ptr<EntryStore> store;
+
+    explicit Fixture(const QString &text = "[GroupBy]\n0=G\n")
+    {
+        writeCatalogue(dir.path(), text);
+        catalogue = std::make_unique<Catalogue>(dir.path());
+        LoadConfig(*catalogue, tree);
+        store = std::make_unique<EntryStore>(*catalogue, protection);
+    }
+    TreeNode &group() { return *tree.groups().front(); }
+    TreeNode &newEntry(const QString &name, int type) { return *tree.appendEntry(group(), name, type, false); }
+    QString dataFile(const QString &name) const { return catalogue->configPath() + name; }
+    QString stored(const QString &section, const QString &key) const
+    {
+        return catalogue->configIni().ReadString(section, key, "<none>");
+    }
+};
+
+QList<EntryRecord> bankRecords(int count)
+{
+    QList<EntryRecord> records;
+    for (int i = 0; i < count; ++i) {
+        records.append({QString(u"银行%1"_qs).arg(i), 3,
+                        {"6222 0200", u"工资卡"_qs, QString("pin%1").arg(i), "user", "login", "pay", "www.bank.cn", ""}});
+    }
+    return records;
+}
+
+} // namespace
+
+class TestEntryContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordImages_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("image");
+        QTest::newRow("QQ") << EntryType::General << u"QQ号"_qs << 5;
+        QTest::newRow("mail") << EntryType::General << u"邮箱"_qs << 16;
+        QTest::newRow("custom") << EntryType::General << u"论坛"_qs << 4;
+        QTest::newRow("empty") << EntryType::General << "" << 4;
+        QTest::newRow("other case") << EntryType::General << u"qq号"_qs << 4;
+        QTest::newRow("bank") << EntryType::Bank << u"QQ号"_qs << 3;
+        QTest::newRow("trade") << EntryType::Trade << "" << 15;
+    }
+    void recordImages()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, caption);
+        QFETCH(int, image);
+        QCOMPARE(recordImage(type, caption), image);
+    }
+
+    void siteEntryRoundTrip()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("web", EntryType::Site);
+        SiteFields fields;
+        for (int i = 0; i < 13; ++i)
+            fields << QString(u"值%1"_qs).arg(i);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Site, {fields, {}, u"备注\r\n第二行"_qs});
+        QVERIFY(entry.isSaved());
+        QCOMPARE(fixture.stored("G", "0"), "web");
+        QCOMPARE(fixture.stored("web", "Img"), "2");
+        QVERIFY(ProtectedValues::isProtectedForm(fixture.stored("web", "3389Pas")));
+        QCOMPARE(fixture.stored("web", "3389User"), u"值1"_qs);
+        QCOMPARE(fixture.stored("web", "Memo"), fixture.dataFile("1001.txt"));
+
+        const EntryContent loaded = fixture.store->LoadEntry("web", EntryType::Site);
+        QCOMPARE(loaded.siteFields, fields);
+        QCOMPARE(loaded.memo, std::optional<QString>(u"备注\r\n第二行"_qs));
+    }
+
+    void emptySiteEntryWritesEveryKey()
+    {
+        Fixture fixture;
+        fixture.store->SaveEntry(fixture.tree, fixture.newEntry("web", EntryType::Site), EntryType::Site, {});
+        QStringList keys{"Img"};
+        for (const FieldKey &key : siteFieldKeys())
+            keys << key.key;
+        QCOMPARE(fixture.catalogue->configIni().ReadSection("web"), keys);
+        QCOMPARE(fixture.stored("web", "SqlPas"), "");
+        QCOMPARE(fixture.stored("web", "Memo"), "<none>");
+    }
+
+    void firstSaveDrawsTwoNumbers()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[Global]\nsign=7\n");
+        fixture.store->SaveEntry(fixture.tree, fixture.newEntry("bank", EntryType::Bank), EntryType::Bank,
+                                 {{}, bankRecords(2), "memo"});
+        QCOMPARE(fixture.stored("bank", "List"), fixture.dataFile("1008.ini"));
+        QCOMPARE(fixture.stored("bank", "Memo"), fixture.dataFile("1009.txt"));
+        QCOMPARE(fixture.stored("Global", "sign"), "9");
+        QCOMPARE(fixture.catalogue->fileSign(), 9);
+        QCOMPARE(fixture.store->ReadRecordList("bank", EntryType::Bank), bankRecords(2));
+
+        // A second save keeps both names and the counter.
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::Bank,
+                                 {{}, bankRecords(1), "memo 2"});
+        QCOMPARE(fixture.stored("bank", "List"), fixture.dataFile("1008.ini"));
+        QCOMPARE(fixture.stored("Global", "sign"), "9");
+        QCOMPARE(fixture.store->ReadRecordList("bank", EntryType::Bank), bankRecords(1));
+        QCOMPARE(ProfileFile(fixture.dataFile("1008.ini")).ReadSections(), QStringList{"0"});
+    }
+
+    void numbersOfExistingFilesAreSkipped()
+    {
+        Fixture fixture;
+        writeBytes(fixture.dataFile("1001.ini"), "[0]\r\n");
+        writeBytes(fixture.dataFile("1002.txt"), "old memo");
+        fixture.store->SaveEntry(fixture.tree, fixture.newEntry("q", EntryType::General), EntryType::General,
+                                 {{}, {{"QQ", 4, {"1", "2", "3"}}}, "memo"});
+        QCOMPARE(fixture.stored("q", "List"), fixture.dataFile("1003.ini"));
+        QCOMPARE(fixture.stored("q", "Memo"), fixture.dataFile("1004.txt"));
+        QCOMPARE(fixture.stored("Global", "sign"), "4");
+        QCOMPARE(readBytes(fixture.dataFile("1002.txt")), QByteArray("old memo"));
+    }
+
+    void nothingToSaveWritesNothing()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=<list>\nMemo=<memo>\n");
+        writeBytes(fixture.dataFile("1001.ini"), gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n"_qs));
+        writeBytes(fixture.dataFile("1002.txt"), gbk(u"旧备注"_qs));
+        fixture.catalogue->configIni().WriteString("q", "List", fixture.dataFile("1001.ini"));
+        fixture.catalogue->configIni().WriteString("q", "Memo", fixture.dataFile("1002.txt"));
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General, {});
+        const EntryContent loaded = fixture.store->LoadEntry("q", EntryType::General);
+        QCOMPARE(loaded.records.size(), 1);
+        QCOMPARE(loaded.records[0].ImageIndex, 5);
+        QCOMPARE(loaded.memo, std::optional<QString>(u"旧备注"_qs));
+    }
+
+    void listsAreReadInFileOrderAndRewrittenAsNumbers()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=t\n[t]\nImg=15\n");
+        fixture.catalogue->configIni().WriteString("t", "List", fixture.dataFile("1001.ini"));
+        writeBytes(fixture.dataFile("1001.ini"),
+                   gbk(u"[a]\r\n名称=A\r\n主号=x\r\n[7]\r\n名称=B\r\n[2]\r\n其他=c\r\n名称=C\r\n未知=?\r\n"_qs));
+        const QList<EntryRecord> records = fixture.store->ReadRecordList("t", EntryType::Trade);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0].SubItems, (QStringList{"x", "", "", "", "", "", "", ""}));
+        QCOMPARE(records[2].Caption, "C");
+        QCOMPARE(records[2].SubItems.last(), "c");
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::Trade, {{}, records, {}});
+        const ProfileFile list(fixture.dataFile("1001.ini"));
+        QCOMPARE(list.ReadSections(), (QStringList{"0", "1", "2"}));
+        QCOMPARE(list.ReadSection("1").size(), 9);
+        QCOMPARE(fixture.store->ReadRecordList("t", EntryType::Trade), records);
+    }
+
+    void missingFilesReadAsNothing()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=/gone/1001.ini\nMemo=D:\\x\\1002.txt\n");
+        const EntryContent loaded = fixture.store->LoadEntry("q", EntryType::General);
+        QVERIFY(loaded.records.isEmpty());
+        QCOMPARE(loaded.memo, std::nullopt);
+    }
+
+    void unreadableMemoFails()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\n");
+        fixture.catalogue->configIni().WriteString("q", "Memo", fixture.dataFile("1002.txt"));
+        QVERIFY(QDir().mkdir(fixture.dataFile("1002.txt")));
+        try {
+            fixture.store->ReadMemo("q");
+            QFAIL("reading a folder as a memo did not fail");
+        } catch (const StoreError &error) {
+            QVERIFY(error.message().startsWith("Cannot open file \"" + fixture.dataFile("1002.txt") + "\". "));
+        }
+    }
+
+    void failedListWriteKeepsTheOldRecordsAndTheCatalogue()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=b\n[b]\nImg=3\nList=/gone/1001.ini\n");
+        const QByteArray before = readBytes(fixture.catalogue->configFilePath());
+        TreeNode &entry = *fixture.group().children()[0];
+        try {
+            fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(1), "memo"});
+            QFAIL("writing into a missing folder did not fail");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.message(), "Unable to write to /gone/1001.ini");
+        }
+        QCOMPARE(readBytes(fixture.catalogue->configFilePath()), before);
+    }
+
+    void legacyFolderLoadsAndSavesProtected()
+    {
+        Fixture fixture(u"[GroupBy]\n0=网银\n[网银]\n0=工资卡\n[工资卡]\nImg=3\n"
+                        "List=D:\\工具\\Vantrel\\Config\\1001.ini\nMemo=D:\\工具\\Vantrel\\Config\\1005.txt\n"
+                        "[Global]\nsign=5\n"_qs);
+        writeBytes(fixture.dataFile("1001.ini"),
+                   gbk(u"[0]\r\n名称=工商银行\r\n卡号=6222\r\n别名=工资卡\r\n刷密=123456\r\n网号=icbc\r\n"
+                       "登密=login#1\r\n支密=pay#1\r\n网址=www.icbc.com.cn\r\n其他=柜台\r\n"_qs));
+        writeBytes(fixture.dataFile("1005.txt"), "\xEF\xBB\xBF" + u"绑定手机"_qs.toUtf8());
+        TreeNode &entry = *fixture.group().children()[0];
+        EntryContent content = fixture.store->LoadEntry(u"工资卡"_qs, EntryType::Bank);
+        QCOMPARE(content.records.size(), 1);
+        QCOMPARE(content.records[0].SubItems[2], "123456");
+        QCOMPARE(content.memo, std::optional<QString>(u"绑定手机"_qs));
+
+        content.memo = u"绑定手机 1234"_qs;
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+        QCOMPARE(fixture.stored(u"工资卡"_qs, "List"), u"D:\\工具\\Vantrel\\Config\\1001.ini"_qs);
+        QCOMPARE(readBytes(fixture.dataFile("1005.txt")), "\xEF\xBB\xBF" + u"绑定手机 1234"_qs.toUtf8());
+        QCOMPARE(fixture.store->LoadEntry(u"工资卡"_qs, EntryType::Bank).records, content.records);
+
+        // No password is left in the clear anywhere in the data folder.
+        for (QDirIterator files(fixture.dir.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+            const QByteArray bytes = readBytes(files.next());
+            for (const char *secret : {"123456", "login#1", "pay#1"})
+                QVERIFY2(!bytes.contains(secret), qPrintable(files.filePath()));
+        }
+    }
+
+    void unsavedEntryBeforeSavedOnesIsNotListed()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=2\n");
+        fixture.newEntry("pending", EntryType::Site);
+        fixture.tree.move(*fixture.group().children()[1], &fixture.group(), 0);
+        TreeNode &later = fixture.newEntry("later", EntryType::Site);
+        fixture.store->SaveEntry(fixture.tree, later, EntryType::Site, {});
+        QCOMPARE(fixture.catalogue->configIni().ReadSection("G"), (QStringList{"0", "1"}));
+        QCOMPARE(fixture.stored("G", "0"), "old");
+        QCOMPARE(fixture.stored("G", "1"), "later");
+        QVERIFY(!fixture.group().children()[0]->isSaved());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEntryContent)
+#include "tst_entry_content.moc"
