@@ -17,13 +17,14 @@ const QString configFolderName = QStringLiteral("Config/");
 
 } // namespace
 
-Catalogue::Catalogue(const QString &appFolder)
+Catalogue::Catalogue(const QString &appFolder, Use use)
     : m_appPath(withSeparator(QDir(appFolder).absolutePath())),
       m_configPath(m_appPath + configFolderName),
       m_configIni(m_appPath + configFileName)
 {
     // A failure shows later, at the first write into the folder.
-    QDir().mkpath(m_configPath);
+    if (use == Use::ReadWrite)
+        QDir().mkpath(m_configPath);
     m_fileSign = m_configIni.ReadInteger(QStringLiteral("Global"), QStringLiteral("sign"), 0);
 }
 

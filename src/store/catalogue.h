@@ -10,9 +10,10 @@ namespace vantrel {
 class Catalogue
 {
 public:
-    // Opens the store of the program folder: creates the data folder when missing and reads the
-    // counter. A missing catalogue is no error.
-    explicit Catalogue(const QString &appFolder);
+    // Opens the store of the program folder: creates the data folder when missing (unless only
+    // reading) and reads the counter. A missing catalogue is no error.
+    enum class Use { ReadWrite, ReadOnly };
+    explicit Catalogue(const QString &appFolder, Use use = Use::ReadWrite);
     Q_DISABLE_COPY_MOVE(Catalogue)
 
     // Both end with a separator.

@@ -73,22 +73,36 @@ int recordImage(int type, const QString &caption)
     return type;
 }
 
-SiteFields EntryStore::ReadSiteFields(const QString &entry) const
+SiteFields EntryStore::readStoredSiteFields(const QString &entry) const
 {
     const ProfileFile &catalogue = m_catalogue.configIni();
     SiteFields fields;
-    for (const FieldKey &key : siteFieldKeys()) {
-        fields.append(key.isProtected ? m_protection.ReadProtected(catalogue, entry, key.key)
-                                      : catalogue.ReadString(entry, key.key, QString()));
+    for (const FieldKey &key : siteFieldKeys())
+        fields.append(catalogue.ReadString(entry, key.key, QString()));
+    return fields;
+}
+
+SiteFields EntryStore::ReadSiteFields(const QString &entry) const
+{
+    SiteFields fields = readStoredSiteFields(entry);
+    const QList<FieldKey> &keys = siteFieldKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i].isProtected)
+            fields[i] = m_protection.reveal(fields[i]).text;
     }
     return fields;
 }
 
-void EntryStore::ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const
+QString EntryStore::dataFilePath(const QString &entry, const QString &key) const
+{
+    return m_catalogue.resolveStoredPath(m_catalogue.configIni().ReadString(entry, key, QString()));
+}
+
+void EntryStore::readStoredRecords(const QString &entry, int type,
+                                   const std::function<void(EntryRecord &&)> &take) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
-    const QString stored = m_catalogue.configIni().ReadString(entry, listKey, QString());
-    const QString path = m_catalogue.resolveStoredPath(stored);
+    const QString path = dataFilePath(entry, listKey);
     if (keys.isEmpty() || path.isEmpty())
         return;
     const ProfileFile list(path);
@@ -96,11 +110,19 @@ void EntryStore::ReadRecordList(const QString &entry, int type, const std::funct
         EntryRecord record;
         record.Caption = values.takeFirst();
         record.ImageIndex = recordImage(type, record.Caption);
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (keys[i + 1].isProtected)
-                values[i] = m_protection.reveal(values[i]).text;
-        }
         record.SubItems = std::move(values);
+        take(std::move(record));
+    });
+}
+
+void EntryStore::ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const
+{
+    const QList<FieldKey> &keys = recordKeys(type);
+    readStoredRecords(entry, type, [&](EntryRecord &&record) {
+        for (qsizetype i = 0; i < record.SubItems.size(); ++i) {
+            if (keys[i + 1].isProtected)
+                record.SubItems[i] = m_protection.reveal(record.SubItems[i]).text;
+        }
         take(std::move(record));
     });
 }
@@ -114,8 +136,7 @@ QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, int type) co
 
 std::optional<QString> EntryStore::ReadMemo(const QString &entry)
 {
-    const QString stored = m_catalogue.configIni().ReadString(entry, memoKey, QString());
-    const QString path = m_catalogue.resolveStoredPath(stored);
+    const QString path = dataFilePath(entry, memoKey);
     // A memo file that is gone is no memo, as a list file that is gone is no records.
     if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;

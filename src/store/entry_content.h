@@ -57,6 +57,12 @@ public:
     // Hands the entry's records over one at a time, in file order; none when it has no list file.
     void ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const;
     QList<EntryRecord> ReadRecordList(const QString &entry, int type) const;
+
+    // The same with passwords as they are stored, for callers that must tell which can be read.
+    SiteFields readStoredSiteFields(const QString &entry) const;
+    void readStoredRecords(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const;
+    // The data file a stored "List" or "Memo" stands for; empty when there is none.
+    QString dataFilePath(const QString &entry, const QString &key) const;
     // The memo in the editor's form; nothing when the entry has no memo file. Remembers the file's
     // encoding for the next memo written.
     std::optional<QString> ReadMemo(const QString &entry);

@@ -1,0 +1,134 @@
+// vantrel-cli against data folders made by the store: tree, show and check.
+#include "entry_content.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program, m_data, m_otherData;
+
+    Run cli(const QStringList &arguments, const QTemporaryDir &data) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", data.path());
+        process.setProcessEnvironment(environment);
+        process.start(VANTREL_CLI, QStringList{"--dir", m_program.path()} + arguments);
+        process.waitForFinished(60000);
+        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeCatalogue(m_program.path(), u"[GroupBy]\n0=服务器\n1=帐号\n[Global]\nsign=0\n"_qs);
+        Catalogue catalogue(m_program.path());
+        AccountTree tree;
+        LoadConfig(catalogue, tree);
+        ProtectedValues protection(m_data.path() + "/vantrel");
+        EntryStore store(catalogue, protection);
+        SiteFields site(13);
+        site[0] = "203.0.113.10";
+        site[2] = "Adm!n2012";
+        TreeNode &web = *tree.appendEntry(*tree.groups()[0], u"官网"_qs, EntryType::Site, false);
+        store.SaveEntry(tree, web, EntryType::Site, {site, {}, u"机房A"_qs});
+        TreeNode &qq = *tree.appendEntry(*tree.groups()[1], "QQ", EntryType::General, false);
+        store.SaveEntry(tree, qq, EntryType::General, {{}, {{u"QQ号"_qs, 5, {"10001", "qqpass", ""}}}, {}});
+    }
+
+    void treeListsGroupsAndEntries()
+    {
+        const Run run = cli({"tree"}, m_data);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QJsonDocument(run.json()).toJson(QJsonDocument::Compact),
+                 u"{\"groups\":[{\"entries\":[{\"name\":\"官网\",\"type\":2}],\"name\":\"服务器\"},"
+                 "{\"entries\":[{\"name\":\"QQ\",\"type\":4}],\"name\":\"帐号\"}],\"sign\":2}"_qs.toUtf8());
+    }
+
+    void showHidesPasswordsUnlessAsked()
+    {
+        Run run = cli({"show", u"官网"_qs}, m_data);
+        QCOMPARE(run.exitCode, 0);
+        QJsonObject fields = run.json()["fields"].toObject();
+        QCOMPARE(fields["3389IP"].toString(), "203.0.113.10");
+        QCOMPARE(fields["3389Pas"].toString(), "******");
+        QCOMPARE(fields["DomainPas"].toString(), ""); // nothing to hide
+        QCOMPARE(run.json()["memo"].toString(), u"机房A"_qs);
+        QCOMPARE(run.json()["group"].toString(), u"服务器"_qs);
+
+        run = cli({"show", "qq", "--show-protected"}, m_data);
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject record = run.json()["records"].toArray()[0].toObject();
+        QCOMPARE(record["caption"].toString(), u"QQ号"_qs);
+        QCOMPARE(record["image"].toInt(), 5);
+        QCOMPARE(record["fields"].toObject()[u"密码"_qs].toString(), "qqpass");
+        QVERIFY(run.json()["memo"].isNull());
+    }
+
+    void anotherUsersPasswordsPrintAsNull()
+    {
+        const Run run = cli({"show", u"官网"_qs, "--show-protected"}, m_otherData);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.json()["fields"].toObject()["3389Pas"].isNull());
+        QVERIFY(run.err.contains("3389Pas"));
+    }
+
+    void unknownEntryOrCommandFails()
+    {
+        QCOMPARE(cli({"show", "nobody"}, m_data).exitCode, 2);
+        QCOMPARE(cli({"frobnicate"}, m_data).exitCode, 2);
+        QCOMPARE(cli({}, m_data).exitCode, 2);
+    }
+
+    void checkFindsWhatIsWrong()
+    {
+        Run run = cli({"check"}, m_data);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+
+        QTemporaryDir broken;
+        writeCatalogue(broken.path(), u"[GroupBy]\n0=G\n[G]\n0=a\n1=A\n2=b\n3=a\n4=c\n"
+                                      "[a]\nImg=4\nList=D:\\x\\1001.ini\n[b]\nList=x\n[c]\nImg=2\n3389Pas=vtp1:00000000:AAAA\n"_qs);
+        QVERIFY(QDir().mkpath(broken.filePath("Config")));
+        writeBytes(broken.filePath("Config/1002.txt"), "orphan");
+        QProcess process;
+        process.start(VANTREL_CLI, {"--dir", broken.path(), "check"});
+        process.waitForFinished(60000);
+        const QStringList findings = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(findings.size(), 7);
+        QCOMPARE(findings[0], "\"a\" and \"A\" name the same section");
+        QCOMPARE(findings[1], "\"a\" is listed more than once");
+        QVERIFY(findings[2].startsWith("entry \"a\": its \"List\" file "));
+        QCOMPARE(findings.filter("has no \"Img\"").size(), 1);
+        QCOMPARE(findings.filter("3389Pas cannot be decrypted").size(), 1);
+        QVERIFY(findings.last().contains("1002.txt is used by no entry"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCli)
+#include "tst_cli.moc"
