@@ -69,13 +69,10 @@ bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
     tree.rebuild([&document](AccountTree &filled) {
         const QString groupBy = QStringLiteral("GroupBy");
         const QString img = QStringLiteral("Img");
-        for (const QString &groupKey : document.ReadSection(groupBy)) {
-            const QString groupName = document.ReadString(groupBy, groupKey, QString());
+        for (const QString &groupName : document.sectionValues(groupBy)) {
             TreeNode *group = filled.appendGroup(groupName);
-            for (const QString &entryKey : document.ReadSection(groupName)) {
-                const QString entryName = document.ReadString(groupName, entryKey, QString());
+            for (const QString &entryName : document.sectionValues(groupName))
                 filled.appendEntry(*group, entryName, document.ReadInteger(entryName, img, 0));
-            }
         }
     });
     return true;

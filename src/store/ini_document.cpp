@@ -117,88 +117,141 @@ QString ReplaceStr(const QString &text, const QString &pattern, const QString &r
     return result;
 }
 
-qsizetype IniDocument::Section::findKey(QStringView key) const
+namespace {
+
+// The folding of QString's case-insensitive comparison, one code point at a time, so that names
+// equal to it hash alike.
+size_t foldedHash(QStringView text, size_t seed)
 {
-    if (!keyIndex.isEmpty())
-        return keyIndex.value(key.toString().toCaseFolded(), -1);
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (keyName(keys[i]).compare(key, Qt::CaseInsensitive) == 0)
+    size_t hash = seed ^ 0xcbf29ce484222325ULL;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        hash = (hash ^ c) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+} // namespace
+
+IniDocument::FoldedName::FoldedName(QString text) : name(std::move(text)), hash(foldedHash(name, 0)) {}
+
+bool IniDocument::FoldedName::operator==(const FoldedName &other) const
+{
+    return hash == other.hash && name.compare(other.name, Qt::CaseInsensitive) == 0;
+}
+
+size_t qHash(const IniDocument::FoldedName &name, size_t seed)
+{
+    return name.hash ^ seed;
+}
+
+QStringView IniDocument::text(const Line &line) const
+{
+    return line.own.isNull() ? QStringView(m_text).sliced(line.start, line.length) : QStringView(line.own);
+}
+
+QStringView IniDocument::keyName(const Section &section, const KeyLine &key) const
+{
+    return text(section.lines[key.line]).sliced(key.nameStart, key.nameLength);
+}
+
+QStringView IniDocument::keyValue(const Section &section, const KeyLine &key) const
+{
+    return text(section.lines[key.line]).sliced(key.valueStart, key.valueLength);
+}
+
+qsizetype IniDocument::findKey(const Section &section, QStringView key) const
+{
+    if (!section.keyIndex.isEmpty())
+        return section.keyIndex.value(FoldedName(key.toString()), -1);
+    for (qsizetype i = 0; i < section.keys.size(); ++i) {
+        if (keyName(section, section.keys[i]).compare(key, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-QStringView IniDocument::Section::keyName(const KeyLine &key) const
+void IniDocument::indexKeys(Section &section, qsizetype from)
 {
-    return QStringView(lines[key.line]).sliced(key.nameStart, key.nameLength);
+    if (section.keys.size() < longSection)
+        return;
+    if (section.keyIndex.isEmpty())
+        from = 0;
+    // The first of two keys of the same name is the one that counts.
+    for (qsizetype i = from; i < section.keys.size(); ++i) {
+        FoldedName name(keyName(section, section.keys[i]).toString());
+        if (!section.keyIndex.contains(name))
+            section.keyIndex.insert(std::move(name), i);
+    }
 }
 
-QStringView IniDocument::Section::keyValue(const KeyLine &key) const
-{
-    return QStringView(lines[key.line]).sliced(key.valueStart, key.valueLength);
-}
-
-void IniDocument::Section::appendKeyLine(const QString &line)
+void IniDocument::appendKeyLine(Section &section, QString line)
 {
     const LineClass parsed = classifyLine(QStringView(line).chopped(lineBreakLength(line)));
-    Q_ASSERT(parsed.kind == LineClass::Key);
     // New keys follow the last key, ahead of any blank lines that close the section.
-    const qsizetype at = keys.isEmpty() ? (name.isNull() ? 0 : 1) : keys.last().line + 1;
-    lines.insert(at, line);
-    keys.append({at, parsed.nameStart, parsed.nameLength, parsed.valueStart, parsed.valueLength});
-    indexKey(keys.size() - 1);
-}
-
-void IniDocument::Section::indexKey(qsizetype key)
-{
-    if (keys.size() < longSection)
-        return;
-    // The first of two keys of the same name is the one that counts.
-    const auto add = [this](qsizetype i) {
-        const QString folded = keyName(keys[i]).toString().toCaseFolded();
-        if (!keyIndex.contains(folded))
-            keyIndex.insert(folded, i);
-    };
-    if (keyIndex.isEmpty()) {
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            add(i);
-    } else {
-        add(key);
-    }
+    const qsizetype at = section.keys.isEmpty() ? 1 : section.keys.last().line + 1;
+    section.lines.insert(at, Line{0, 0, std::move(line)});
+    section.keys.append({at, parsed.nameStart, parsed.nameLength, parsed.valueStart, parsed.valueLength});
+    indexKeys(section, section.keys.size() - 1);
 }
 
 IniDocument IniDocument::fromBytes(QByteArrayView bytes)
 {
     IniDocument document;
-    const DecodedText decoded = codec::decodeProfile(bytes);
+    DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;
-    const QStringView text = decoded.text;
+    document.m_text = std::move(decoded.text);
+    const QStringView text = document.m_text;
 
-    Section *current = &document.m_sections.first();
-    qsizetype pos = 0;
-    while (pos < text.size()) {
+    // One pass classifies every line; a second gives each section its lines with one allocation.
+    struct Parsed
+    {
+        qsizetype start, length;
+        LineClass parsed;
+    };
+    std::vector<Parsed> lines;
+    for (qsizetype pos = 0; pos < text.size();) {
         qsizetype end = pos;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        const qsizetype contentEnd = end;
+        const LineClass parsed = classifyLine(text.sliced(pos, end - pos));
         if (end < text.size())
             end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
-        const QStringView content = text.sliced(pos, contentEnd - pos);
-        QString line = text.sliced(pos, end - pos).toString();
+        lines.push_back({pos, end - pos, parsed});
         pos = end;
+    }
 
-        const LineClass parsed = classifyLine(content);
-        if (parsed.kind == LineClass::Header) {
-            current = &document.addSection(content.sliced(parsed.nameStart, parsed.nameLength).toString());
-            current->lines.append(std::move(line));
-        } else if (parsed.kind == LineClass::Key && !current->name.isNull()) {
-            current->keys.append({current->lines.size(), parsed.nameStart, parsed.nameLength, parsed.valueStart,
-                                  parsed.valueLength});
-            current->lines.append(std::move(line));
-            current->indexKey(current->keys.size() - 1);
-        } else {
-            current->lines.append(std::move(line)); // blank, or before the first header
+    size_t first = 0;
+    while (first < lines.size() && lines[first].parsed.kind != LineClass::Header)
+        document.m_sections.first().lines.append(Line{lines[first].start, lines[first].length, {}}), ++first;
+    while (first < lines.size()) {
+        size_t end = first + 1;
+        qsizetype keyCount = 0;
+        for (; end < lines.size() && lines[end].parsed.kind != LineClass::Header; ++end)
+            keyCount += lines[end].parsed.kind == LineClass::Key ? 1 : 0;
+        const LineClass &header = lines[first].parsed;
+        Section &section = document.addSection(
+            text.sliced(lines[first].start + header.nameStart, header.nameLength).toString());
+        section.lines.reserve(qsizetype(end - first));
+        section.keys.reserve(keyCount);
+        for (size_t i = first; i < end; ++i) {
+            const Parsed &line = lines[i];
+            if (i > first && line.parsed.kind == LineClass::Key) {
+                section.keys.append({section.lines.size(), line.parsed.nameStart, line.parsed.nameLength,
+                                     line.parsed.valueStart, line.parsed.valueLength});
+            }
+            section.lines.append(Line{line.start, line.length, {}});
         }
+        document.indexKeys(section, 0);
+        first = end;
     }
     return document;
 }
@@ -207,46 +260,46 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
 {
     Section section;
     section.name = name.isNull() ? QStringLiteral("") : name; // null marks the text before any header
-    section.folded = section.name.toCaseFolded();
     const qsizetype index = m_sections.size();
-    if (m_sectionIndex.contains(section.folded))
+    FoldedName folded(section.name);
+    if (m_sectionIndex.contains(folded))
         m_hasDuplicateSections = true;
     else
-        m_sectionIndex.insert(section.folded, index);
+        m_sectionIndex.insert(std::move(folded), index);
     m_sections.append(std::move(section));
     return m_sections.last();
 }
 
 QByteArray IniDocument::toBytes()
 {
-    QString text;
     qsizetype size = 0;
     for (const Section &section : std::as_const(m_sections)) {
-        for (const QString &line : section.lines)
-            size += line.size() + 2;
+        for (const Line &line : section.lines)
+            size += text(line).size() + 2;
     }
-    text.reserve(size);
+    QString out;
+    out.reserve(size);
     for (const Section &section : std::as_const(m_sections)) {
         if (section.erased)
             continue;
-        for (const QString &line : section.lines) {
+        for (const Line &line : section.lines) {
             // Only the file's last line may lack a break; a line that was last once may not be now.
-            if (!text.isEmpty() && lineBreakLength(text) == 0)
-                text += lineBreak;
-            text += line;
+            if (!out.isEmpty() && lineBreakLength(out) == 0)
+                out += lineBreak;
+            out += text(line);
         }
     }
     if (m_encoding == TextEncoding::Ansi) {
-        if (std::optional<QByteArray> bytes = codec::encodeAnsi(text))
+        if (std::optional<QByteArray> bytes = codec::encodeAnsi(out))
             return *bytes;
         m_encoding = TextEncoding::Utf16LE;
     }
-    return *codec::encodeWithMark(text, m_encoding);
+    return *codec::encodeWithMark(out, m_encoding);
 }
 
 const IniDocument::Section *IniDocument::findSection(const QString &section) const
 {
-    const qsizetype index = m_sectionIndex.value(section.toCaseFolded(), -1);
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     return index < 0 ? nullptr : &m_sections[index];
 }
 
@@ -261,7 +314,7 @@ QStringList IniDocument::ReadSection(const QString &section) const
     if (const Section *found = findSection(section)) {
         names.reserve(found->keys.size());
         for (const KeyLine &key : found->keys)
-            names.append(found->keyName(key).toString());
+            names.append(keyName(*found, key).toString());
     }
     return names;
 }
@@ -281,10 +334,10 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     const Section *found = findSection(section);
     if (!found)
         return std::nullopt;
-    const qsizetype index = found->findKey(key);
+    const qsizetype index = findKey(*found, key);
     if (index < 0)
         return std::nullopt;
-    return found->keyValue(found->keys[index]).toString();
+    return keyValue(*found, found->keys[index]).toString();
 }
 
 QString IniDocument::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
@@ -292,29 +345,56 @@ QString IniDocument::ReadString(const QString &section, const QString &key, cons
     return value(section, key).value_or(defaultValue);
 }
 
+QStringList IniDocument::sectionValues(const QString &section) const
+{
+    QStringList values;
+    if (const Section *found = findSection(section)) {
+        values.reserve(found->keys.size());
+        for (qsizetype i = 0; i < found->keys.size(); ++i) {
+            // A key that stands twice reads as its first occurrence.
+            const qsizetype first = findKey(*found, keyName(*found, found->keys[i]));
+            values.append(keyValue(*found, found->keys[first]).toString());
+        }
+    }
+    return values;
+}
+
 void IniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
     requireSingleLine(section, key, value);
-    const qsizetype index = m_sectionIndex.value(section.toCaseFolded(), -1);
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     Section &target = index < 0 ? addSection(section) : m_sections[index];
     if (index < 0)
-        target.lines.append(u'[' + section + u']' + lineBreak);
+        target.lines.append(Line{0, 0, u'[' + section + u']' + lineBreak});
 
-    const qsizetype existing = target.findKey(key);
+    const qsizetype existing = findKey(target, key);
     if (existing < 0) {
-        target.appendKeyLine(key + u'=' + value + lineBreak);
+        QString line;
+        line.reserve(key.size() + value.size() + 3);
+        line += key;
+        line += u'=';
+        line += value;
+        line += lineBreak;
+        appendKeyLine(target, std::move(line));
         return;
     }
     // The key keeps its line and its spelling; only the value changes.
     KeyLine &keyLine = target.keys[existing];
-    QString &line = target.lines[keyLine.line];
-    const QStringView content = QStringView(line).chopped(lineBreakLength(line));
+    Line &line = target.lines[keyLine.line];
+    const QStringView old = text(line);
+    const qsizetype breakLength = lineBreakLength(old);
+    const QStringView content = old.chopped(breakLength);
     const qsizetype equals = content.indexOf(u'=', keyLine.nameStart);
-    const QString prefix = equals < 0 ? content.toString() + u'=' : content.first(equals + 1).toString();
-    line = prefix + value + line.right(lineBreakLength(line));
-    const LineClass parsed = classifyLine(QStringView(line).chopped(lineBreakLength(line)));
+    QString changed;
+    changed.reserve(content.size() + value.size() + 3);
+    changed += equals < 0 ? content : content.first(equals);
+    changed += u'=';
+    changed += value;
+    changed += old.last(breakLength);
+    const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
     keyLine.valueStart = parsed.valueStart;
     keyLine.valueLength = parsed.valueLength;
+    line.own = std::move(changed);
 }
 
 void IniDocument::forEachSection(const QStringList &keys,
@@ -326,8 +406,8 @@ void IniDocument::forEachSection(const QStringList &keys,
         QStringList values;
         values.reserve(keys.size());
         for (const QString &key : keys) {
-            const qsizetype index = section.findKey(key);
-            values.append(index < 0 ? QString() : section.keyValue(section.keys[index]).toString());
+            const qsizetype index = findKey(section, key);
+            values.append(index < 0 ? QString() : keyValue(section, section.keys[index]).toString());
         }
         visit(section.name, std::move(values));
     }
@@ -339,14 +419,16 @@ void IniDocument::appendSection(const QString &section, const QStringList &keys,
     for (qsizetype i = 0; i < keys.size(); ++i)
         requireSingleLine(section, keys[i], values[i]);
     Section &added = addSection(section);
-    added.lines.append(u'[' + section + u']' + lineBreak);
+    added.lines.reserve(keys.size() + 1);
+    added.keys.reserve(keys.size());
+    added.lines.append(Line{0, 0, u'[' + section + u']' + lineBreak});
     for (qsizetype i = 0; i < keys.size(); ++i)
-        added.appendKeyLine(keys[i] + u'=' + values[i] + lineBreak);
+        appendKeyLine(added, keys[i] + u'=' + values[i] + lineBreak);
 }
 
 void IniDocument::EraseSection(const QString &section)
 {
-    const QString folded = section.toCaseFolded();
+    const FoldedName folded(section);
     const qsizetype first = m_sectionIndex.value(folded, -1);
     if (first < 0)
         return;
@@ -355,7 +437,7 @@ void IniDocument::EraseSection(const QString &section)
     const qsizetype last = m_hasDuplicateSections ? m_sections.size() : first + 1;
     for (qsizetype i = first; i < last; ++i) {
         Section &candidate = m_sections[i];
-        if (!candidate.erased && candidate.folded == folded) {
+        if (!candidate.erased && !candidate.name.isNull() && FoldedName(candidate.name) == folded) {
             candidate.erased = true;
             ++m_erasedCount;
         }
@@ -368,16 +450,18 @@ void IniDocument::replaceInHeaders(const QString &pattern, const QString &replac
 {
     bool renamed = false;
     for (Section &section : m_sections) {
-        if (section.erased || section.name.isNull() || !section.lines.first().contains(pattern, Qt::CaseInsensitive))
+        if (section.erased || section.name.isNull())
             continue;
-        QString &header = section.lines.first();
-        const qsizetype breakLength = lineBreakLength(header);
-        header = ReplaceStr(header.chopped(breakLength), pattern, replacement) + header.right(breakLength);
-        const QStringView content = QStringView(header).chopped(breakLength);
+        Line &header = section.lines.first();
+        const QStringView old = text(header);
+        if (!old.contains(pattern, Qt::CaseInsensitive))
+            continue;
+        const qsizetype breakLength = lineBreakLength(old);
+        header.own = ReplaceStr(old.chopped(breakLength).toString(), pattern, replacement) + old.last(breakLength).toString();
+        const QStringView content = QStringView(header.own).chopped(breakLength);
         const LineClass parsed = classifyLine(content);
         if (parsed.kind == LineClass::Header)
             section.name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
-        section.folded = section.name.toCaseFolded();
         renamed = true;
     }
     if (renamed)
@@ -398,10 +482,11 @@ void IniDocument::rebuildIndex()
     for (qsizetype i = 1; i < m_sections.size(); ++i) {
         if (m_sections[i].erased)
             continue;
-        if (m_sectionIndex.contains(m_sections[i].folded))
+        FoldedName folded(m_sections[i].name);
+        if (m_sectionIndex.contains(folded))
             m_hasDuplicateSections = true;
         else
-            m_sectionIndex.insert(m_sections[i].folded, i);
+            m_sectionIndex.insert(std::move(folded), i);
     }
 }
 

@@ -32,6 +32,8 @@ public:
     QStringList ReadSections() const override;
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // What ReadString gives for each key of ReadSection, in one pass.
+    QStringList sectionValues(const QString &section) const;
 
     // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
     void WriteString(const QString &section, const QString &key, const QString &value) override;
@@ -53,7 +55,22 @@ public:
     static bool readsBackAsValue(QStringView value);
     static bool readsBackAsSectionName(QStringView name);
 
+    // A name as the lookups compare it: letter case disregarded, the hash computed once.
+    struct FoldedName
+    {
+        QString name;
+        size_t hash = 0;
+        explicit FoldedName(QString text);
+        bool operator==(const FoldedName &other) const;
+    };
+
 private:
+    // A line of the file, break included: a slice of the decoded file until a write replaces it.
+    struct Line
+    {
+        qsizetype start = 0, length = 0;
+        QString own;
+    };
     struct KeyLine
     {
         qsizetype line = 0; // index into Section::lines
@@ -62,30 +79,33 @@ private:
     };
     struct Section
     {
-        QString name;
-        QString folded;     // the name as the lookups compare it
-        QStringList lines;  // for a named section, the header comes first
+        QString name; // null for the lines before the first header
+        QList<Line> lines; // for a named section, the header comes first
         QList<KeyLine> keys;
-        QHash<QString, qsizetype> keyIndex; // folded key name -> first key; only for long sections
+        QHash<FoldedName, qsizetype> keyIndex; // first key of each name; only for long sections
         bool erased = false;
-
-        qsizetype findKey(QStringView key) const;
-        QStringView keyName(const KeyLine &key) const;
-        QStringView keyValue(const KeyLine &key) const;
-        void appendKeyLine(const QString &line);
-        void indexKey(qsizetype key);
     };
 
+    QStringView text(const Line &line) const;
+    QStringView keyName(const Section &section, const KeyLine &key) const;
+    QStringView keyValue(const Section &section, const KeyLine &key) const;
+    qsizetype findKey(const Section &section, QStringView key) const;
+    void indexKeys(Section &section, qsizetype from);
+    void appendKeyLine(Section &section, QString line);
+
     const Section *findSection(const QString &section) const;
-    void rebuildIndex();
     Section &addSection(const QString &name);
+    void rebuildIndex();
     void compact();
 
+    QString m_text; // the decoded file
     QList<Section> m_sections{Section()}; // the first holds the lines before any header
-    QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    QHash<FoldedName, qsizetype> m_sectionIndex; // first live section of each name
     bool m_hasDuplicateSections = false;
     qsizetype m_erasedCount = 0;
     TextEncoding m_encoding = TextEncoding::Ansi;
 };
+
+size_t qHash(const IniDocument::FoldedName &name, size_t seed = 0);
 
 } // namespace vantrel
