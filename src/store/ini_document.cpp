@@ -158,49 +158,80 @@ QStringView IniDocument::text(const Line &line) const
     return line.own.isNull() ? QStringView(m_text).sliced(line.start, line.length) : QStringView(line.own);
 }
 
-QStringView IniDocument::keyName(const Section &section, const KeyLine &key) const
+QStringView IniDocument::keyName(const Line &line) const
 {
-    return text(section.lines[key.line]).sliced(key.nameStart, key.nameLength);
+    return text(line).sliced(line.nameStart, line.nameLength);
 }
 
-QStringView IniDocument::keyValue(const Section &section, const KeyLine &key) const
+QStringView IniDocument::keyValue(const Line &line) const
 {
-    return text(section.lines[key.line]).sliced(key.valueStart, key.valueLength);
+    return text(line).sliced(line.valueStart, line.valueLength);
 }
 
 qsizetype IniDocument::findKey(const Section &section, QStringView key) const
 {
     if (!section.keyIndex.isEmpty())
         return section.keyIndex.value(FoldedName(key.toString()), -1);
-    for (qsizetype i = 0; i < section.keys.size(); ++i) {
-        if (keyName(section, section.keys[i]).compare(key, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < section.lines.size(); ++i) {
+        const Line &line = section.lines[i];
+        if (line.isKey() && keyName(line).compare(key, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-void IniDocument::indexKeys(Section &section, qsizetype from)
+void IniDocument::indexKeys(Section &section)
 {
-    if (section.keys.size() < longSection)
+    if (section.keyCount < longSection)
         return;
-    if (section.keyIndex.isEmpty())
-        from = 0;
     // The first of two keys of the same name is the one that counts.
-    for (qsizetype i = from; i < section.keys.size(); ++i) {
-        FoldedName name(keyName(section, section.keys[i]).toString());
+    section.keyIndex.clear();
+    for (qsizetype i = 0; i < section.lines.size(); ++i) {
+        if (!section.lines[i].isKey())
+            continue;
+        FoldedName name(keyName(section.lines[i]).toString());
         if (!section.keyIndex.contains(name))
             section.keyIndex.insert(std::move(name), i);
     }
 }
 
-void IniDocument::appendKeyLine(Section &section, QString line)
+namespace {
+
+// The line record of a line of text as classified.
+template <typename Line>
+Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
 {
-    const LineClass parsed = classifyLine(QStringView(line).chopped(lineBreakLength(line)));
+    Line line{start, length, {}};
+    if (parsed.kind == LineClass::Key) {
+        line.nameStart = qint32(parsed.nameStart);
+        line.nameLength = qint32(parsed.nameLength);
+        line.valueStart = qint32(parsed.valueStart);
+        line.valueLength = qint32(parsed.valueLength);
+    }
+    return line;
+}
+
+} // namespace
+
+void IniDocument::appendKeyLine(Section &section, QString text)
+{
+    const LineClass parsed = classifyLine(QStringView(text).chopped(lineBreakLength(text)));
+    Line line = lineOf<Line>(0, 0, parsed);
+    line.own = std::move(text);
     // New keys follow the last key, ahead of any blank lines that close the section.
-    const qsizetype at = section.keys.isEmpty() ? 1 : section.keys.last().line + 1;
-    section.lines.insert(at, Line{0, 0, std::move(line)});
-    section.keys.append({at, parsed.nameStart, parsed.nameLength, parsed.valueStart, parsed.valueLength});
-    indexKeys(section, section.keys.size() - 1);
+    qsizetype at = section.lines.size();
+    while (at > 1 && !section.lines[at - 1].isKey())
+        --at;
+    // Only blank lines follow: no indexed key moves.
+    section.lines.insert(at, std::move(line));
+    ++section.keyCount;
+    if (section.keyIndex.isEmpty()) {
+        indexKeys(section);
+    } else {
+        FoldedName name(keyName(section.lines[at]).toString());
+        if (!section.keyIndex.contains(name))
+            section.keyIndex.insert(std::move(name), at);
+    }
 }
 
 IniDocument IniDocument::fromBytes(QByteArrayView bytes)
@@ -211,13 +242,17 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
     document.m_text = std::move(decoded.text);
     const QStringView text = document.m_text;
 
-    // One pass classifies every line; a second gives each section its lines with one allocation.
-    struct Parsed
-    {
-        qsizetype start, length;
-        LineClass parsed;
+    // Lines gather here until the next header, so that each section gets its list in one piece.
+    std::vector<Line> pending;
+    Section *current = &document.m_sections.first();
+    const auto close = [&pending](Section &section) {
+        section.lines.reserve(qsizetype(pending.size()));
+        for (Line &line : pending) {
+            section.keyCount += line.isKey() ? 1 : 0;
+            section.lines.append(std::move(line));
+        }
+        pending.clear();
     };
-    std::vector<Parsed> lines;
     for (qsizetype pos = 0; pos < text.size();) {
         qsizetype end = pos;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
@@ -225,34 +260,18 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
         const LineClass parsed = classifyLine(text.sliced(pos, end - pos));
         if (end < text.size())
             end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
-        lines.push_back({pos, end - pos, parsed});
+        if (parsed.kind == LineClass::Header) {
+            close(*current);
+            document.indexKeys(*current);
+            current = &document.addSection(text.sliced(pos + parsed.nameStart, parsed.nameLength).toString());
+        }
+        // Text before the first header belongs to no section: it is kept, but holds no keys.
+        const bool key = parsed.kind == LineClass::Key && !current->name.isNull();
+        pending.push_back(lineOf<Line>(pos, end - pos, key ? parsed : LineClass{}));
         pos = end;
     }
-
-    size_t first = 0;
-    while (first < lines.size() && lines[first].parsed.kind != LineClass::Header)
-        document.m_sections.first().lines.append(Line{lines[first].start, lines[first].length, {}}), ++first;
-    while (first < lines.size()) {
-        size_t end = first + 1;
-        qsizetype keyCount = 0;
-        for (; end < lines.size() && lines[end].parsed.kind != LineClass::Header; ++end)
-            keyCount += lines[end].parsed.kind == LineClass::Key ? 1 : 0;
-        const LineClass &header = lines[first].parsed;
-        Section &section = document.addSection(
-            text.sliced(lines[first].start + header.nameStart, header.nameLength).toString());
-        section.lines.reserve(qsizetype(end - first));
-        section.keys.reserve(keyCount);
-        for (size_t i = first; i < end; ++i) {
-            const Parsed &line = lines[i];
-            if (i > first && line.parsed.kind == LineClass::Key) {
-                section.keys.append({section.lines.size(), line.parsed.nameStart, line.parsed.nameLength,
-                                     line.parsed.valueStart, line.parsed.valueLength});
-            }
-            section.lines.append(Line{line.start, line.length, {}});
-        }
-        document.indexKeys(section, 0);
-        first = end;
-    }
+    close(*current);
+    document.indexKeys(*current);
     return document;
 }
 
@@ -312,9 +331,11 @@ QStringList IniDocument::ReadSection(const QString &section) const
 {
     QStringList names;
     if (const Section *found = findSection(section)) {
-        names.reserve(found->keys.size());
-        for (const KeyLine &key : found->keys)
-            names.append(keyName(*found, key).toString());
+        names.reserve(found->keyCount);
+        for (const Line &line : found->lines) {
+            if (line.isKey())
+                names.append(keyName(line).toString());
+        }
     }
     return names;
 }
@@ -337,7 +358,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     const qsizetype index = findKey(*found, key);
     if (index < 0)
         return std::nullopt;
-    return keyValue(*found, found->keys[index]).toString();
+    return keyValue(found->lines[index]).toString();
 }
 
 QString IniDocument::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
@@ -349,11 +370,11 @@ QStringList IniDocument::sectionValues(const QString &section) const
 {
     QStringList values;
     if (const Section *found = findSection(section)) {
-        values.reserve(found->keys.size());
-        for (qsizetype i = 0; i < found->keys.size(); ++i) {
+        values.reserve(found->keyCount);
+        for (const Line &line : found->lines) {
             // A key that stands twice reads as its first occurrence.
-            const qsizetype first = findKey(*found, keyName(*found, found->keys[i]));
-            values.append(keyValue(*found, found->keys[first]).toString());
+            if (line.isKey())
+                values.append(keyValue(found->lines[findKey(*found, keyName(line))]).toString());
         }
     }
     return values;
@@ -379,12 +400,11 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
         return;
     }
     // The key keeps its line and its spelling; only the value changes.
-    KeyLine &keyLine = target.keys[existing];
-    Line &line = target.lines[keyLine.line];
+    Line &line = target.lines[existing];
     const QStringView old = text(line);
     const qsizetype breakLength = lineBreakLength(old);
     const QStringView content = old.chopped(breakLength);
-    const qsizetype equals = content.indexOf(u'=', keyLine.nameStart);
+    const qsizetype equals = content.indexOf(u'=', line.nameStart);
     QString changed;
     changed.reserve(content.size() + value.size() + 3);
     changed += equals < 0 ? content : content.first(equals);
@@ -392,8 +412,8 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
     changed += value;
     changed += old.last(breakLength);
     const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
-    keyLine.valueStart = parsed.valueStart;
-    keyLine.valueLength = parsed.valueLength;
+    line.valueStart = qint32(parsed.valueStart);
+    line.valueLength = qint32(parsed.valueLength);
     line.own = std::move(changed);
 }
 
@@ -407,7 +427,7 @@ void IniDocument::forEachSection(const QStringList &keys,
         values.reserve(keys.size());
         for (const QString &key : keys) {
             const qsizetype index = findKey(section, key);
-            values.append(index < 0 ? QString() : keyValue(section, section.keys[index]).toString());
+            values.append(index < 0 ? QString() : keyValue(section.lines[index]).toString());
         }
         visit(section.name, std::move(values));
     }
@@ -420,7 +440,6 @@ void IniDocument::appendSection(const QString &section, const QStringList &keys,
         requireSingleLine(section, keys[i], values[i]);
     Section &added = addSection(section);
     added.lines.reserve(keys.size() + 1);
-    added.keys.reserve(keys.size());
     added.lines.append(Line{0, 0, u'[' + section + u']' + lineBreak});
     for (qsizetype i = 0; i < keys.size(); ++i)
         appendKeyLine(added, keys[i] + u'=' + values[i] + lineBreak);

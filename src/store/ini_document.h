@@ -65,32 +65,30 @@ public:
     };
 
 private:
-    // A line of the file, break included: a slice of the decoded file until a write replaces it.
+    // A line of the file, break included: a slice of the decoded file until a write gives it text
+    // of its own. A key line also knows where its name and value stand in it.
     struct Line
     {
         qsizetype start = 0, length = 0;
         QString own;
-    };
-    struct KeyLine
-    {
-        qsizetype line = 0; // index into Section::lines
-        qsizetype nameStart = 0, nameLength = 0;
-        qsizetype valueStart = 0, valueLength = 0;
+        qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
+        qint32 valueStart = 0, valueLength = 0;
+        bool isKey() const { return nameStart >= 0; }
     };
     struct Section
     {
         QString name; // null for the lines before the first header
         QList<Line> lines; // for a named section, the header comes first
-        QList<KeyLine> keys;
-        QHash<FoldedName, qsizetype> keyIndex; // first key of each name; only for long sections
+        qsizetype keyCount = 0;
+        QHash<FoldedName, qsizetype> keyIndex; // line of the first key of each name; long sections only
         bool erased = false;
     };
 
     QStringView text(const Line &line) const;
-    QStringView keyName(const Section &section, const KeyLine &key) const;
-    QStringView keyValue(const Section &section, const KeyLine &key) const;
-    qsizetype findKey(const Section &section, QStringView key) const;
-    void indexKeys(Section &section, qsizetype from);
+    QStringView keyName(const Line &line) const;
+    QStringView keyValue(const Line &line) const;
+    qsizetype findKey(const Section &section, QStringView key) const; // index into lines, or -1
+    void indexKeys(Section &section);
     void appendKeyLine(Section &section, QString line);
 
     const Section *findSection(const QString &section) const;
