@@ -42,6 +42,27 @@ bool hasLineBreak(QStringView text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// Where the line that starts at pos ends, before its break. Lines are short: a plain loop beats
+// the set-up of a vectorised search.
+qsizetype lineEnd(QStringView text, qsizetype pos)
+{
+    const char16_t *begin = text.utf16();
+    const char16_t *end = begin + text.size();
+    const char16_t *c = begin + pos;
+    // Both breaks sort below every printable character, so one comparison settles most.
+    while (c != end && (*c > u'\r' || (*c != u'\r' && *c != u'\n')))
+        ++c;
+    return c - begin;
+}
+
+// Where the next line starts, after the break at end (CR LF, CR or LF).
+qsizetype nextLine(QStringView text, qsizetype end)
+{
+    if (end == text.size())
+        return end;
+    return end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+}
+
 // What one line of a profile file is.
 struct LineClass
 {
@@ -57,9 +78,12 @@ LineClass classifyLine(QStringView content)
     if (start == content.size())
         return result; // blank lines carry no meaning
 
-    if (content[start] == u'[') {
+    const char16_t *chars = content.utf16();
+    if (chars[start] == u'[') {
         // A header: the name runs from "[" to the last "]", without surrounding blanks.
-        const qsizetype close = content.lastIndexOf(u']');
+        qsizetype close = content.size() - 1;
+        while (close > start && chars[close] != u']')
+            --close;
         if (close > start) {
             result.kind = LineClass::Header;
             result.nameStart = skipBlanks(content, start + 1);
@@ -70,7 +94,11 @@ LineClass classifyLine(QStringView content)
 
     // A key: the first "=" ends the name; a line without one is a key with an empty value.
     result.kind = LineClass::Key;
-    const qsizetype equals = content.indexOf(u'=', start);
+    qsizetype equals = start;
+    while (equals < content.size() && chars[equals] != u'=')
+        ++equals;
+    if (equals == content.size())
+        equals = -1;
     const qsizetype nameEnd = equals < 0 ? content.size() : equals;
     result.nameStart = start;
     result.nameLength = trimBlanksBack(content, nameEnd, start) - start;
@@ -119,33 +147,49 @@ QString ReplaceStr(const QString &text, const QString &pattern, const QString &r
 
 namespace {
 
-// The folding of QString's case-insensitive comparison, one code point at a time, so that names
-// equal to it hash alike.
-size_t foldedHash(QStringView text, size_t seed)
+// The code point at i, folded; i moves past it.
+char32_t foldedAt(QStringView text, qsizetype &i)
 {
-    size_t hash = seed ^ 0xcbf29ce484222325ULL;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z')
-                c += u'a' - u'A';
-        } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-            c = QChar::toCaseFolded(c);
-        }
-        hash = (hash ^ c) * 0x100000001b3ULL;
-    }
-    return hash;
+    char32_t c = text[i++].unicode();
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
+    // CJK symbols, kana and ideographs have no letter case.
+    if (c >= 0x3000 && c < 0xA000)
+        return c;
+    if (QChar::isHighSurrogate(c) && i < text.size() && text[i].isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), text[i++].unicode());
+    return QChar::toCaseFolded(c);
 }
 
 } // namespace
+
+bool foldedEqual(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j] && a[i].unicode() < 0x80) {
+            ++i, ++j;
+            continue;
+        }
+        if (foldedAt(a, i) != foldedAt(b, j))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+size_t foldedHash(QStringView text, size_t seed)
+{
+    size_t hash = seed ^ 0xcbf29ce484222325ULL;
+    for (qsizetype i = 0; i < text.size();)
+        hash = (hash ^ foldedAt(text, i)) * 0x100000001b3ULL;
+    return hash;
+}
 
 IniDocument::FoldedName::FoldedName(QString text) : name(std::move(text)), hash(foldedHash(name, 0)) {}
 
 bool IniDocument::FoldedName::operator==(const FoldedName &other) const
 {
-    return hash == other.hash && name.compare(other.name, Qt::CaseInsensitive) == 0;
+    return hash == other.hash && foldedEqual(name, other.name);
 }
 
 size_t qHash(const IniDocument::FoldedName &name, size_t seed)
@@ -155,7 +199,24 @@ size_t qHash(const IniDocument::FoldedName &name, size_t seed)
 
 QStringView IniDocument::text(const Line &line) const
 {
-    return line.own.isNull() ? QStringView(m_text).sliced(line.start, line.length) : QStringView(line.own);
+    return line.own < 0 ? QStringView(m_text).sliced(line.start, line.length) : QStringView(m_ownTexts[line.own]);
+}
+
+void IniDocument::setText(Line &line, QString text)
+{
+    if (line.own < 0) {
+        line.own = qint32(m_ownTexts.size());
+        m_ownTexts.append(std::move(text));
+    } else {
+        m_ownTexts[line.own] = std::move(text);
+    }
+}
+
+IniDocument::Line IniDocument::lineWithText(QString text)
+{
+    Line line;
+    setText(line, std::move(text));
+    return line;
 }
 
 QStringView IniDocument::keyName(const Line &line) const
@@ -174,7 +235,7 @@ qsizetype IniDocument::findKey(const Section &section, QStringView key) const
         return section.keyIndex.value(FoldedName(key.toString()), -1);
     for (qsizetype i = 0; i < section.lines.size(); ++i) {
         const Line &line = section.lines[i];
-        if (line.isKey() && keyName(line).compare(key, Qt::CaseInsensitive) == 0)
+        if (line.isKey() && foldedEqual(keyName(line), key))
             return i;
     }
     return -1;
@@ -201,7 +262,7 @@ namespace {
 template <typename Line>
 Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
 {
-    Line line{start, length, {}};
+    Line line{start, length};
     if (parsed.kind == LineClass::Key) {
         line.nameStart = qint32(parsed.nameStart);
         line.nameLength = qint32(parsed.nameLength);
@@ -217,13 +278,13 @@ void IniDocument::appendKeyLine(Section &section, QString text)
 {
     const LineClass parsed = classifyLine(QStringView(text).chopped(lineBreakLength(text)));
     Line line = lineOf<Line>(0, 0, parsed);
-    line.own = std::move(text);
+    setText(line, std::move(text));
     // New keys follow the last key, ahead of any blank lines that close the section.
     qsizetype at = section.lines.size();
     while (at > 1 && !section.lines[at - 1].isKey())
         --at;
     // Only blank lines follow: no indexed key moves.
-    section.lines.insert(at, std::move(line));
+    section.lines.insert(at, line);
     ++section.keyCount;
     if (section.keyIndex.isEmpty()) {
         indexKeys(section);
@@ -246,20 +307,15 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
     std::vector<Line> pending;
     Section *current = &document.m_sections.first();
     const auto close = [&pending](Section &section) {
-        section.lines.reserve(qsizetype(pending.size()));
-        for (Line &line : pending) {
+        for (const Line &line : pending)
             section.keyCount += line.isKey() ? 1 : 0;
-            section.lines.append(std::move(line));
-        }
+        section.lines = QList<Line>(pending.begin(), pending.end());
         pending.clear();
     };
     for (qsizetype pos = 0; pos < text.size();) {
-        qsizetype end = pos;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
+        const qsizetype end = lineEnd(text, pos);
         const LineClass parsed = classifyLine(text.sliced(pos, end - pos));
-        if (end < text.size())
-            end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
+        const qsizetype next = nextLine(text, end);
         if (parsed.kind == LineClass::Header) {
             close(*current);
             document.indexKeys(*current);
@@ -267,8 +323,8 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
         }
         // Text before the first header belongs to no section: it is kept, but holds no keys.
         const bool key = parsed.kind == LineClass::Key && !current->name.isNull();
-        pending.push_back(lineOf<Line>(pos, end - pos, key ? parsed : LineClass{}));
-        pos = end;
+        pending.push_back(lineOf<Line>(pos, next - pos, key ? parsed : LineClass{}));
+        pos = next;
     }
     close(*current);
     document.indexKeys(*current);
@@ -366,6 +422,13 @@ QString IniDocument::ReadString(const QString &section, const QString &key, cons
     return value(section, key).value_or(defaultValue);
 }
 
+int IniDocument::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const Section *found = findSection(section);
+    const qsizetype index = found ? findKey(*found, key) : -1;
+    return index < 0 ? defaultValue : parseProfileInteger(keyValue(found->lines[index]), defaultValue);
+}
+
 QStringList IniDocument::sectionValues(const QString &section) const
 {
     QStringList values;
@@ -386,7 +449,7 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     Section &target = index < 0 ? addSection(section) : m_sections[index];
     if (index < 0)
-        target.lines.append(Line{0, 0, u'[' + section + u']' + lineBreak});
+        target.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
 
     const qsizetype existing = findKey(target, key);
     if (existing < 0) {
@@ -414,7 +477,7 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
     const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
     line.valueStart = qint32(parsed.valueStart);
     line.valueLength = qint32(parsed.valueLength);
-    line.own = std::move(changed);
+    setText(line, std::move(changed));
 }
 
 void IniDocument::forEachSection(const QStringList &keys,
@@ -440,7 +503,7 @@ void IniDocument::appendSection(const QString &section, const QStringList &keys,
         requireSingleLine(section, keys[i], values[i]);
     Section &added = addSection(section);
     added.lines.reserve(keys.size() + 1);
-    added.lines.append(Line{0, 0, u'[' + section + u']' + lineBreak});
+    added.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
     for (qsizetype i = 0; i < keys.size(); ++i)
         appendKeyLine(added, keys[i] + u'=' + values[i] + lineBreak);
 }
@@ -476,8 +539,9 @@ void IniDocument::replaceInHeaders(const QString &pattern, const QString &replac
         if (!old.contains(pattern, Qt::CaseInsensitive))
             continue;
         const qsizetype breakLength = lineBreakLength(old);
-        header.own = ReplaceStr(old.chopped(breakLength).toString(), pattern, replacement) + old.last(breakLength).toString();
-        const QStringView content = QStringView(header.own).chopped(breakLength);
+        setText(header, ReplaceStr(old.chopped(breakLength).toString(), pattern, replacement)
+                            + old.last(breakLength).toString());
+        const QStringView content = text(header).chopped(breakLength);
         const LineClass parsed = classifyLine(content);
         if (parsed.kind == LineClass::Header)
             section.name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
@@ -490,6 +554,17 @@ void IniDocument::replaceInHeaders(const QString &pattern, const QString &replac
 void IniDocument::compact()
 {
     m_sections.removeIf([](const Section &section) { return section.erased; });
+    // The texts of erased lines go too.
+    QStringList kept;
+    for (Section &section : m_sections) {
+        for (Line &line : section.lines) {
+            if (line.own >= 0) {
+                kept.append(std::move(m_ownTexts[line.own]));
+                line.own = qint32(kept.size() - 1);
+            }
+        }
+    }
+    m_ownTexts = std::move(kept);
     m_erasedCount = 0;
     rebuildIndex();
 }

@@ -12,6 +12,11 @@
 
 namespace vantrel {
 
+// Names compared as section and key names are: letter case disregarded, by the simple case folding
+// of each character. Names that are equal so have the same hash.
+bool foldedEqual(QStringView a, QStringView b);
+size_t foldedHash(QStringView text, size_t seed = 0);
+
 // Every occurrence of pattern in text replaced, found left to right without regard to letter case.
 QString ReplaceStr(const QString &text, const QString &pattern, const QString &replacement);
 
@@ -31,6 +36,7 @@ public:
     QStringList ReadSection(const QString &section) const override;
     QStringList ReadSections() const override;
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const override;
     std::optional<QString> value(const QString &section, const QString &key) const;
     // What ReadString gives for each key of ReadSection, in one pass.
     QStringList sectionValues(const QString &section) const;
@@ -66,11 +72,12 @@ public:
 
 private:
     // A line of the file, break included: a slice of the decoded file until a write gives it text
-    // of its own. A key line also knows where its name and value stand in it.
+    // of its own. A key line also knows where its name and value stand in it. Plain data, so that
+    // lists of lines move as memory.
     struct Line
     {
         qsizetype start = 0, length = 0;
-        QString own;
+        qint32 own = -1; // index into m_ownTexts, or -1
         qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
         qint32 valueStart = 0, valueLength = 0;
         bool isKey() const { return nameStart >= 0; }
@@ -85,6 +92,8 @@ private:
     };
 
     QStringView text(const Line &line) const;
+    void setText(Line &line, QString text);
+    Line lineWithText(QString text);
     QStringView keyName(const Line &line) const;
     QStringView keyValue(const Line &line) const;
     qsizetype findKey(const Section &section, QStringView key) const; // index into lines, or -1
@@ -97,6 +106,7 @@ private:
     void compact();
 
     QString m_text; // the decoded file
+    QStringList m_ownTexts; // the text of lines that writes made or changed
     QList<Section> m_sections{Section()}; // the first holds the lines before any header
     QHash<FoldedName, qsizetype> m_sectionIndex; // first live section of each name
     bool m_hasDuplicateSections = false;

@@ -17,7 +17,7 @@ public:
     // Section names, in file order.
     virtual QStringList ReadSections() const = 0;
     virtual QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const = 0;
-    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    virtual int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
 
     virtual void WriteString(const QString &section, const QString &key, const QString &value) = 0;
     void WriteInteger(const QString &section, const QString &key, int value);
