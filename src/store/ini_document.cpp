@@ -2,6 +2,10 @@
 
 #include "store_error.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -42,15 +46,31 @@ bool hasLineBreak(QStringView text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
-// Where the line that starts at pos ends, before its break. Lines are short: a plain loop beats
-// the set-up of a vectorised search.
+// Where the line that starts at pos ends, before its break: the first CR or LF. The scan of every
+// line is the bulk of parsing, so it looks at eight characters at a time for one at or below CR.
 qsizetype lineEnd(QStringView text, qsizetype pos)
 {
     const char16_t *begin = text.utf16();
     const char16_t *end = begin + text.size();
     const char16_t *c = begin + pos;
-    // Both breaks sort below every printable character, so one comparison settles most.
-    while (c != end && (*c > u'\r' || (*c != u'\r' && *c != u'\n')))
+#ifdef __SSE2__
+    // Unsigned "x <= CR" as a signed comparison of x with its top bit flipped.
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i limit = _mm_set1_epi16(short((u'\r' + 1) ^ 0x8000));
+    while (end - c >= 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const int low = _mm_movemask_epi8(_mm_cmplt_epi16(_mm_xor_si128(chars, flip), limit));
+        if (low == 0) {
+            c += 8;
+            continue;
+        }
+        const char16_t *candidate = c + qCountTrailingZeroBits(uint(low)) / 2;
+        if (*candidate == u'\r' || *candidate == u'\n')
+            return candidate - begin;
+        c = candidate + 1; // a tab or another control character
+    }
+#endif
+    while (c != end && *c != u'\r' && *c != u'\n')
         ++c;
     return c - begin;
 }
