@@ -50,10 +50,9 @@ QJsonObject treeAsJson(const Catalogue &catalogue, const AccountTree &tree)
 
 const TreeNode *findEntry(const AccountTree &tree, const QString &name)
 {
-    const QString folded = name.toCaseFolded();
     const TreeNode *found = nullptr;
     tree.forEachNode([&](const TreeNode &node) {
-        if (!found && node.level() == 1 && node.name().toCaseFolded() == folded)
+        if (!found && node.level() == 1 && foldedEqual(node.name(), name))
             found = &node;
     });
     return found;

@@ -25,9 +25,9 @@ public:
         LoadConfig(m_catalogue, tree);
         tree.forEachNode([this](const TreeNode &node) { checkName(node); });
         // One section serves every node whose name folds to it: check each section once.
-        QSet<QString> checked;
+        QSet<IniDocument::FoldedName> checked;
         tree.forEachNode([&](const TreeNode &node) {
-            const QString folded = node.name().toCaseFolded();
+            const IniDocument::FoldedName folded(node.name());
             if (node.level() == 1 && !checked.contains(folded)) {
                 checked.insert(folded);
                 checkEntry(node);
@@ -40,7 +40,7 @@ public:
 private:
     void checkName(const TreeNode &node)
     {
-        const QString folded = node.name().toCaseFolded();
+        const IniDocument::FoldedName folded(node.name());
         const auto seen = m_names.constFind(folded);
         if (seen == m_names.constEnd()) {
             m_names.insert(folded, node.name());
@@ -116,8 +116,8 @@ private:
     const ProtectedValues &m_protection;
     EntryStore m_entries;
     QStringList m_findings;
-    QHash<QString, QString> m_names; // folded -> first spelling
-    QSet<QString> m_reported;
+    QHash<IniDocument::FoldedName, QString> m_names; // the first spelling of each section name
+    QSet<IniDocument::FoldedName> m_reported;
     QSet<QString> m_usedFiles;
 };
 

@@ -23,17 +23,14 @@ bool isStorable(const QString &name)
         && IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
 }
 
-// The same folding as the section lookup, so that no two nodes can share a section.
-bool isTaken(const AccountTree &tree, const QString &folded, const TreeNode *except)
+// The comparison of the section lookup, so that no two nodes can share a section.
+bool isTaken(const AccountTree &tree, const QString &name, const TreeNode *except)
 {
-    static const QString reserved[] = {QStringLiteral("global"), QStringLiteral("groupby")};
-    for (const QString &name : reserved) {
-        if (folded == name)
-            return true;
-    }
+    if (foldedEqual(name, u"Global") || foldedEqual(name, u"GroupBy"))
+        return true;
     bool taken = false;
     tree.forEachNode([&](const TreeNode &node) {
-        if (!taken && &node != except && node.name().toCaseFolded() == folded)
+        if (!taken && &node != except && foldedEqual(node.name(), name))
             taken = true;
     });
     return taken;
@@ -47,7 +44,7 @@ NameCheck checkName(const AccountTree &tree, const QString &name, const TreeNode
         return NameCheck::Empty;
     if (!isStorable(name))
         return NameCheck::Unstorable;
-    if (isTaken(tree, name.toCaseFolded(), except))
+    if (isTaken(tree, name, except))
         return NameCheck::Duplicate;
     return NameCheck::Accepted;
 }
