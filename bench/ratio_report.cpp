@@ -79,9 +79,9 @@ private:
     std::map<std::string, Measurement> &m_measurements;
 };
 
-void RatioReport::compare(std::string name, std::string baseline, double goal, Clock clock)
+void RatioReport::compare(std::string name, std::string baseline, double goal, Clock clock, std::string less)
 {
-    m_comparisons.push_back({std::move(name), std::move(baseline), goal, clock});
+    m_comparisons.push_back({std::move(name), std::move(baseline), std::move(less), goal, clock});
 }
 
 int RatioReport::run(int argc, char **argv)
@@ -121,8 +121,11 @@ bool RatioReport::printTable() const
         return true;
     int nameWidth = int(std::string("benchmark").size());
     int baselineWidth = int(std::string("baseline").size());
+    const auto titleOf = [](const Comparison &comparison) {
+        return comparison.less.empty() ? comparison.name : comparison.name + " - " + comparison.less;
+    };
     for (const Comparison &comparison : m_comparisons) {
-        nameWidth = std::max(nameWidth, int(comparison.name.size()));
+        nameWidth = std::max(nameWidth, int(titleOf(comparison).size()));
         baselineWidth = std::max(baselineWidth, int(comparison.baseline.size()));
     }
 
@@ -132,9 +135,15 @@ bool RatioReport::printTable() const
                 baselineWidth, "baseline", "time", "ratio", "goal", "result");
     bool allMet = true;
     for (const Comparison &comparison : m_comparisons) {
-        const double seconds = secondsOf(comparison.name, comparison.clock);
+        double seconds = secondsOf(comparison.name, comparison.clock);
         const double baselineSeconds = secondsOf(comparison.baseline, comparison.clock);
-        const std::string error = errorOf(comparison.name) + errorOf(comparison.baseline);
+        std::string error = errorOf(comparison.name) + errorOf(comparison.baseline);
+        if (!comparison.less.empty()) {
+            const double lessSeconds = secondsOf(comparison.less, comparison.clock);
+            error += errorOf(comparison.less);
+            // A difference of medians, so it can come out below zero when the two are close.
+            seconds = seconds < 0 || lessSeconds < 0 ? -1 : std::max(seconds - lessSeconds, 0.0);
+        }
         char ratioText[16] = "-", goalText[16] = "none";
         if (comparison.goal > 0)
             std::snprintf(goalText, sizeof goalText, "%.2f", comparison.goal);
@@ -156,7 +165,7 @@ bool RatioReport::printTable() const
                 allMet = false;
             }
         }
-        std::printf("%-*s  %5s  %9s  %-*s  %9s  %7s  %5s  %s\n", nameWidth, comparison.name.c_str(),
+        std::printf("%-*s  %5s  %9s  %-*s  %9s  %7s  %5s  %s\n", nameWidth, titleOf(comparison).c_str(),
                     comparison.clock == Clock::Wall ? "wall" : "cpu", formatTime(seconds).c_str(),
                     baselineWidth, comparison.baseline.c_str(), formatTime(baselineSeconds).c_str(),
                     ratioText, goalText, result.c_str());

@@ -21,8 +21,11 @@ class RatioReport
 {
 public:
     // Judges the benchmark `name` against the benchmark `baseline`: the goal is met when name's
-    // time is at most `goal` times the baseline's. A goal of 0 only informs.
-    void compare(std::string name, std::string baseline, double goal = 0, Clock clock = Clock::Wall);
+    // time is at most `goal` times the baseline's. A goal of 0 only informs. With `less`, the time
+    // of that benchmark is taken off name's first: the work that name does besides what `less`
+    // measures alone (say, a save without the encryption it includes).
+    void compare(std::string name, std::string baseline, double goal = 0, Clock clock = Clock::Wall,
+                 std::string less = {});
 
     // Takes the benchmark flags from the command line, runs the registered benchmarks with the
     // usual console output, then prints the table of comparisons. Returns the exit code: 1 when a
@@ -32,7 +35,7 @@ public:
 private:
     struct Comparison
     {
-        std::string name, baseline;
+        std::string name, baseline, less;
         double goal = 0;
         Clock clock = Clock::Wall;
     };

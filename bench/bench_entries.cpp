@@ -1,0 +1,345 @@
+// A drop's rewrite of a 10,000-entry catalogue, and saving and reading a bank entry of 10,000
+// records, each as a ratio to merely writing or reading the same bytes.
+#include "atomic_file.h"
+#include "catalogue.h"
+#include "catalogue_fixture.h"
+#include "codec.h"
+#include "entry_content.h"
+#include "protected_values.h"
+#include "ratio_report.h"
+#include "store_error.h"
+#include "tree_editor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace vantrel;
+
+constexpr int groupCount = 1000;
+constexpr int entriesPerGroup = 10;
+constexpr int nodeCount = groupCount * (1 + entriesPerGroup);
+constexpr int recordCount = 10000;
+
+const char *const floorCatalogue = "replaceFileAtomically catalogue (floor)";
+const char *const saveDrop = "SaveDrop 1000 groups";
+const char *const floorList = "replaceFileAtomically list (floor)";
+const char *const saveEntry = "SaveEntry bank 10000 records";
+const char *const protect = "protect 30000 values";
+const char *const floorRead = "read+decode list (floor)";
+const char *const readRecords = "ReadRecordList bank 10000 records";
+const char *const reveal = "reveal 30000 values";
+
+const QString bankEntry = QStringLiteral("招商银行");
+
+// Everything lives in temporary folders; the key folder apart, as the user's key is kept apart
+// from the store.
+struct Fixture
+{
+    QTemporaryDir folder, keyFolder;
+
+    QString dropFolder;
+    bench::GeneratedCatalogue generated;
+    std::unique_ptr<Catalogue> dropCatalogue;
+    AccountTree dropTree;
+    std::unique_ptr<TreeEditor> editor;
+    QByteArray droppedBytes; // what a drop leaves on disk
+
+    QString bankFolder;
+    std::unique_ptr<Catalogue> bankCatalogue;
+    std::unique_ptr<ProtectedValues> protection;
+    std::unique_ptr<EntryStore> store;
+    AccountTree bankTree;
+    TreeNode *bankNode = nullptr;
+    EntryContent content;
+    QStringList plainPasswords, storedPasswords; // the 30,000 protected values, both forms
+    QString listPath;
+    QByteArray listBytes;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The inode changes with every atomic replace, so a benchmark can tell that a save wrote.
+ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Card records as people keep them: Chinese names and notes, ASCII numbers, logins and addresses.
+// Every password is present, so every record has three values to protect.
+QList<EntryRecord> bankRecords()
+{
+    static const QStringList banks = {
+        QStringLiteral("招商银行"), QStringLiteral("中国工商银行"), QStringLiteral("中国建设银行"),
+        QStringLiteral("交通银行"), QStringLiteral("中国农业银行"), QStringLiteral("浦发银行"),
+    };
+    static const QStringList kinds = {QStringLiteral("储蓄卡"), QStringLiteral("信用卡"),
+                                      QStringLiteral("工资卡"), QStringLiteral("公务卡")};
+    static const QStringList sites = {
+        QStringLiteral("https://www.cmbchina.com/"), QStringLiteral("https://www.icbc.com.cn/"),
+        QStringLiteral("https://www.ccb.com/"),      QStringLiteral("https://www.bankcomm.com/"),
+        QStringLiteral("https://www.abchina.com/"),  QStringLiteral("https://www.spdb.com.cn/"),
+    };
+    static const QStringList cities = {QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("深圳"),
+                                       QStringLiteral("杭州"), QStringLiteral("成都")};
+    QList<EntryRecord> records;
+    records.reserve(recordCount);
+    for (int i = 0; i < recordCount; ++i) {
+        const int bank = i % banks.size();
+        EntryRecord record;
+        record.Caption = banks[bank] + kinds[i % kinds.size()] + QString::number(i);
+        record.ImageIndex = EntryType::Bank;
+        record.SubItems = {
+            QStringLiteral("6225 %1 %2 %3")
+                .arg(8800 + i % 100)
+                .arg(1000 + i % 9000, 4, 10, QChar(u'0'))
+                .arg(i, 4, 10, QChar(u'0')),
+            kinds[i % kinds.size()] + QStringLiteral("-") + cities[i % cities.size()],
+            QStringLiteral("%1").arg((i * 7919) % 1000000, 6, 10, QChar(u'0')),
+            QStringLiteral("user%1@example.cn").arg(i),
+            QStringLiteral("Pw!%1x%2Qz").arg(i * 31 % 9973).arg(i % 97),
+            QStringLiteral("%1").arg((i * 104729) % 1000000, 6, 10, QChar(u'0')),
+            sites[bank],
+            QStringLiteral("开户行：%1分行，%2年办理").arg(cities[i % cities.size()]).arg(2005 + i % 18),
+        };
+        records.append(record);
+    }
+    return records;
+}
+
+// Positions among the SubItems of a bank record that hold passwords.
+QList<qsizetype> protectedPositions()
+{
+    QList<qsizetype> positions;
+    const QList<FieldKey> &keys = recordKeys(EntryType::Bank);
+    for (qsizetype k = 1; k < keys.size(); ++k) {
+        if (keys[k].isProtected)
+            positions.append(k - 1);
+    }
+    return positions;
+}
+
+void replaceAtomically(benchmark::State &state, const QString &path, const QByteArray &bytes)
+{
+    for (auto _ : state) {
+        if (replaceFileAtomically(path, bytes)) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+}
+
+void dropAll(benchmark::State &state, Fixture &fixture)
+{
+    const QString path = fixture.dropCatalogue->configFilePath();
+    ino_t inode = inodeOf(path);
+    for (auto _ : state) {
+        try {
+            fixture.editor->SaveDrop();
+        } catch (const StoreError &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        const ino_t written = inodeOf(path);
+        if (written == inode) {
+            state.SkipWithError("SaveDrop did not write the catalogue");
+            break;
+        }
+        inode = written;
+    }
+}
+
+void saveBankEntry(benchmark::State &state, Fixture &fixture)
+{
+    ino_t inode = inodeOf(fixture.listPath);
+    for (auto _ : state) {
+        try {
+            fixture.store->SaveEntry(fixture.bankTree, *fixture.bankNode, EntryType::Bank, fixture.content);
+        } catch (const StoreError &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        const ino_t written = inodeOf(fixture.listPath);
+        if (written == inode) {
+            state.SkipWithError("SaveEntry did not write the list file");
+            break;
+        }
+        inode = written;
+    }
+}
+
+void protectAll(benchmark::State &state, const Fixture &fixture)
+{
+    for (auto _ : state) {
+        for (const QString &password : fixture.plainPasswords) {
+            const QString stored = fixture.protection->protect(password);
+            benchmark::DoNotOptimize(stored.constData());
+        }
+    }
+}
+
+void readAndDecode(benchmark::State &state, const QString &path)
+{
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read the list file");
+            break;
+        }
+        const DecodedText decoded = codec::decodeProfile(file.readAll());
+        benchmark::DoNotOptimize(decoded.text.constData());
+    }
+}
+
+void readBankRecords(benchmark::State &state, const Fixture &fixture)
+{
+    for (auto _ : state) {
+        const QList<EntryRecord> records = fixture.store->ReadRecordList(bankEntry, EntryType::Bank);
+        if (records.size() != recordCount) {
+            state.SkipWithError("ReadRecordList did not give every record");
+            break;
+        }
+    }
+}
+
+void revealAll(benchmark::State &state, const Fixture &fixture)
+{
+    for (auto _ : state) {
+        for (const QString &stored : fixture.storedPasswords) {
+            const RevealedValue revealed = fixture.protection->reveal(stored);
+            if (!revealed.readable) {
+                state.SkipWithError("a stored password did not decrypt");
+                return;
+            }
+            benchmark::DoNotOptimize(revealed.text.constData());
+        }
+    }
+}
+
+bool prepareDrop(Fixture &fixture)
+{
+    fixture.generated = bench::generateCatalogue(groupCount, entriesPerGroup);
+    fixture.dropFolder = fixture.folder.filePath(QStringLiteral("drop"));
+    if (fixture.generated.bytes.isEmpty() || !QDir().mkpath(fixture.dropFolder) ||
+        !bench::writeCatalogue(fixture.dropFolder, fixture.generated))
+        return false;
+    fixture.dropCatalogue = std::make_unique<Catalogue>(fixture.dropFolder);
+    if (!LoadConfig(*fixture.dropCatalogue, fixture.dropTree) || fixture.dropTree.nodeCount() != nodeCount)
+        return false;
+    fixture.editor = std::make_unique<TreeEditor>(*fixture.dropCatalogue, fixture.dropTree);
+
+    // One drop ahead of the measurement leaves the sections where drops put them, and the bytes
+    // the baseline writes; the catalogue must still give the same tree.
+    fixture.editor->SaveDrop();
+    fixture.droppedBytes = readFile(fixture.dropCatalogue->configFilePath());
+    Catalogue reread(fixture.dropFolder, Catalogue::Use::ReadOnly);
+    AccountTree tree;
+    return LoadConfig(reread, tree) && tree.nodeCount() == nodeCount &&
+           fixture.droppedBytes.size() == fixture.generated.bytes.size();
+}
+
+bool prepareBank(Fixture &fixture)
+{
+    fixture.bankFolder = fixture.folder.filePath(QStringLiteral("bank"));
+    if (!fixture.keyFolder.isValid() || !QDir().mkpath(fixture.bankFolder))
+        return false;
+    fixture.bankCatalogue = std::make_unique<Catalogue>(fixture.bankFolder);
+    fixture.protection = std::make_unique<ProtectedValues>(fixture.keyFolder.path());
+    fixture.store = std::make_unique<EntryStore>(*fixture.bankCatalogue, *fixture.protection);
+    TreeNode *group = fixture.bankTree.appendGroup(QStringLiteral("G"));
+    fixture.bankNode = fixture.bankTree.appendEntry(*group, bankEntry, EntryType::Bank, false);
+
+    fixture.content.records = bankRecords();
+    const QList<qsizetype> positions = protectedPositions();
+    for (const EntryRecord &record : std::as_const(fixture.content.records)) {
+        for (const qsizetype position : positions)
+            fixture.plainPasswords.append(record.SubItems[position]);
+    }
+
+    // The first save draws the list file's name and makes the key; the measured saves replace it.
+    fixture.store->SaveEntry(fixture.bankTree, *fixture.bankNode, EntryType::Bank, fixture.content);
+    fixture.listPath = fixture.store->dataFilePath(bankEntry, QStringLiteral("List"));
+    fixture.listBytes = readFile(fixture.listPath);
+    fixture.store->readStoredRecords(bankEntry, EntryType::Bank, [&](EntryRecord &&record) {
+        for (const qsizetype position : positions)
+            fixture.storedPasswords.append(record.SubItems[position]);
+    });
+    // A list that fell back to UTF-16 would measure another encoding than the program writes.
+    return !fixture.listBytes.isEmpty() && !fixture.listBytes.startsWith("\xff\xfe") &&
+           fixture.storedPasswords.size() == fixture.plainPasswords.size() &&
+           fixture.store->ReadRecordList(bankEntry, EntryType::Bank) == fixture.content.records;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int qtArgc = 1; // the benchmark flags are not Qt's
+    QCoreApplication application(qtArgc, argv);
+
+    Fixture fixture;
+    try {
+        if (!fixture.folder.isValid() || !prepareDrop(fixture)) {
+            std::fprintf(stderr, "Could not prepare the catalogue in a temporary folder\n");
+            return 2;
+        }
+        if (!prepareBank(fixture)) {
+            std::fprintf(stderr, "Could not prepare the bank entry in a temporary folder\n");
+            return 2;
+        }
+    } catch (const StoreError &error) {
+        std::fprintf(stderr, "Could not prepare the store: %s\n", error.what());
+        return 2;
+    }
+    std::printf("Catalogue: %d groups x %d site entries, %lld bytes; bank list: %d records, %lld "
+                "protected values, %lld bytes\n",
+                groupCount, entriesPerGroup, qlonglong(fixture.droppedBytes.size()), recordCount,
+                qlonglong(fixture.plainPasswords.size()), qlonglong(fixture.listBytes.size()));
+
+    const QString listFolder = QFileInfo(fixture.listPath).absolutePath();
+    // Five repetitions and their medians keep the ratios steady on a busy machine, in about 40 s.
+    const auto configure = [](benchmark::internal::Benchmark *benchmark) {
+        benchmark->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.3)
+            ->Repetitions(5)
+            ->DisplayAggregatesOnly();
+    };
+    // The floors write beside the files the saves replace, so both sync the same folder.
+    configure(benchmark::RegisterBenchmark(floorCatalogue, replaceAtomically,
+                                           fixture.dropFolder + QStringLiteral("/Baseline.ini"),
+                                           fixture.droppedBytes));
+    configure(benchmark::RegisterBenchmark(saveDrop, dropAll, std::ref(fixture)));
+    configure(benchmark::RegisterBenchmark(floorList, replaceAtomically,
+                                           listFolder + QStringLiteral("/Baseline.ini"), fixture.listBytes));
+    configure(benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture)));
+    configure(benchmark::RegisterBenchmark(protect, protectAll, std::cref(fixture)));
+    configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, fixture.listPath));
+    configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture)));
+    configure(benchmark::RegisterBenchmark(reveal, revealAll, std::cref(fixture)));
+
+    // Saves sync, so wall time judges them, and the encryption they include is taken off in the
+    // same clock. Reading never waits for the disk (the list is in the page cache): CPU time.
+    bench::RatioReport report;
+    report.compare(saveDrop, floorCatalogue, 3.0, bench::Clock::Wall);
+    report.compare(saveEntry, floorList, 0, bench::Clock::Wall);
+    report.compare(protect, floorList, 0, bench::Clock::Wall);
+    report.compare(saveEntry, floorList, 3.0, bench::Clock::Wall, protect);
+    report.compare(readRecords, floorRead, 4.0, bench::Clock::Cpu);
+    report.compare(reveal, floorRead, 0, bench::Clock::Cpu);
+    report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);
+    return report.run(argc, argv);
+}
