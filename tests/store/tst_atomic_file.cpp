@@ -29,6 +29,10 @@ struct ProbeResult
 ProbeResult runProbe(const QStringList &wrapper, const QString &mode, const QString &path, const QString &value)
 {
     QProcess process;
+    // LeakSanitizer cannot work under a tracer; the probe's own memory is of no interest here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    process.setProcessEnvironment(environment);
     QStringList arguments = wrapper;
     arguments << QStringLiteral(WRITE_PROBE) << mode << path << value;
     process.start(arguments.takeFirst(), arguments);
@@ -130,6 +134,10 @@ private slots:
     void failingSystemCalls()
     {
         QFETCH(QString, injection);
+#ifdef __SANITIZE_ADDRESS__
+        if (injection.contains("write:"))
+            QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers this");
+#endif
         const QString strace = QStandardPaths::findExecutable("strace");
         if (strace.isEmpty())
             QSKIP("strace is not installed");
