@@ -1,0 +1,49 @@
+#include "labeled_edit.h"
+
+#include <QEvent>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int labelSpacing = 3;
+
+} // namespace
+
+LabeledEdit::LabeledEdit(const QString &labelText, QWidget *parent)
+    : QLineEdit(parent), m_label(new QLabel(labelText, parent))
+{
+    m_label->setBuddy(this);
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeLabel();
+}
+
+void LabeledEdit::moveEvent(QMoveEvent *event)
+{
+    QLineEdit::moveEvent(event);
+    placeLabel();
+}
+
+void LabeledEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    placeLabel();
+}
+
+void LabeledEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_label->setFont(font());
+        placeLabel();
+    }
+}
+
+void LabeledEdit::placeLabel()
+{
+    const QSize size = m_label->sizeHint();
+    m_label->setGeometry(x() - labelSpacing - size.width(), y() + (height() - size.height()) / 2, size.width(),
+                         size.height());
+}
+
+} // namespace vantrel

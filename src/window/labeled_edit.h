@@ -1,0 +1,30 @@
+// A line edit with its label to the left, outside the edit's own place, moving along with it.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vantrel {
+
+class LabeledEdit final : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    // The label is a sibling in the same parent, so the edit keeps exactly the place it is given.
+    LabeledEdit(const QString &labelText, QWidget *parent);
+
+    QLabel *label() const { return m_label; }
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void placeLabel();
+
+    QLabel *m_label;
+};
+
+} // namespace vantrel
