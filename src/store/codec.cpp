@@ -10,6 +10,8 @@ namespace vantrel::codec {
 namespace {
 
 constexpr QStringConverter::Flags stateless = QStringConverter::Flag::Stateless;
+// The mark is taken off by us; a second one right after it is a character of the text.
+constexpr QStringConverter::Flags keepMarks = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 bool startsWith(QByteArrayView bytes, QByteArrayView mark)
 {
@@ -43,11 +45,11 @@ QString decode(QByteArrayView bytes, TextEncoding encoding)
     case TextEncoding::Ansi:
         return decodeAnsi(bytes);
     case TextEncoding::Utf8:
-        return QStringDecoder(QStringConverter::Utf8, stateless).decode(bytes);
+        return QStringDecoder(QStringConverter::Utf8, keepMarks).decode(bytes);
     case TextEncoding::Utf16LE:
-        return QStringDecoder(QStringConverter::Utf16LE, stateless).decode(bytes);
+        return QStringDecoder(QStringConverter::Utf16LE, keepMarks).decode(bytes);
     case TextEncoding::Utf16BE:
-        return QStringDecoder(QStringConverter::Utf16BE, stateless).decode(bytes);
+        return QStringDecoder(QStringConverter::Utf16BE, keepMarks).decode(bytes);
     }
     Q_UNREACHABLE();
 }

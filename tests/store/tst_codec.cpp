@@ -21,6 +21,8 @@ private slots:
         QTest::newRow("gbk") << QByteArray("\xD6\xD0") << u"中"_qs << TextEncoding::Ansi;
         QTest::newRow("shorter than a mark") << QByteArray("\xEF\xBB") << u"锘"_qs << TextEncoding::Ansi;
         QTest::newRow("empty") << QByteArray() << QString() << TextEncoding::Ansi;
+        QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << u"\uFEFF"_qs
+                                             << TextEncoding::Utf8;
     }
     void decodeByMark()
     {
@@ -30,6 +32,7 @@ private slots:
         const DecodedText decoded = codec::decodeByMark(bytes);
         QCOMPARE(decoded.encoding, encoding);
         QVERIFY(decoded.text.startsWith(text));
+        QCOMPARE(codec::encodeWithMark(decoded.text, encoding), std::optional<QByteArray>(bytes));
     }
 
     void profileFilesKnowOnlyTheUtf16Mark()
