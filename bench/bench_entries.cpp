@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -310,12 +311,13 @@ int main(int argc, char **argv)
                 qlonglong(fixture.plainPasswords.size()), qlonglong(fixture.listBytes.size()));
 
     const QString listFolder = QFileInfo(fixture.listPath).absolutePath();
-    // Five repetitions and their medians keep the ratios steady on a busy machine, in about 40 s.
+    // Many short repetitions, their medians, and the repetitions of all benchmarks shuffled
+    // together, so that a baseline and what it judges see the same load of a busy machine.
     const auto configure = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(0.3)
-            ->Repetitions(5)
+            ->MinTime(0.25)
+            ->Repetitions(9)
             ->DisplayAggregatesOnly();
     };
     // The floors write beside the files the saves replace, so both sync the same folder.
@@ -341,5 +343,9 @@ int main(int argc, char **argv)
     report.compare(readRecords, floorRead, 4.0, bench::Clock::Cpu);
     report.compare(reveal, floorRead, 0, bench::Clock::Cpu);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);
-    return report.run(argc, argv);
+    // Shuffling goes first, so that a flag given on the command line still decides.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    return report.run(int(arguments.size()), arguments.data());
 }
