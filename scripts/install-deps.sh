@@ -3,13 +3,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config      # the build
-  qt6-base-dev qt6-svg-dev libsodium-dev   # the program
-  xdg-utils fonts-noto-cjk              # opening web addresses; Chinese text
-  libbenchmark-dev libinih-dev          # the benchmarks
-  clang-14 libclang-rt-14-dev           # the fuzzers (clang only recommends its runtime)
-  llvm-14                               # llvm-symbolizer, so fuzzer reports show source lines
-  strace util-linux                     # tests that watch system calls or drop privileges (setpriv)
+  cmake ninja-build g++ pkg-config        # the build
+  qt6-base-dev qt6-svg-dev libsodium-dev  # the program
+  xdg-utils fonts-noto-cjk                # opening web addresses; Chinese text
+  libbenchmark-dev libinih-dev            # the benchmarks
+  clang-14 libclang-rt-14-dev             # the fuzzers (clang only recommends its runtime)
+  llvm-14                                 # llvm-symbolizer, so fuzzer reports show source lines
+  strace util-linux                       # tests that watch system calls or drop privileges (setpriv)
 )
 
 missing=()

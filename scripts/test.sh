@@ -29,7 +29,8 @@ for seeds in fuzz/corpus/*/; do
   target=$(basename "$seeds")
   binary=build/fuzz/fuzz/$target
   echo "-- $target"
-  "$binary" -runs=0 "$seeds" >"$scratch/$target.log" 2>&1 || { cat "$scratch/$target.log"; exit 1; }
+  "$binary" -runs=0 -artifact_prefix="$artifacts/$target-" "$seeds" >"$scratch/$target.log" 2>&1 \
+    || { cat "$scratch/$target.log"; exit 1; }
   cp -r "$seeds" "$scratch/$target"
   "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
     "$scratch/$target" >"$scratch/$target.log" 2>&1 || { tail -n 60 "$scratch/$target.log"; exit 1; }
