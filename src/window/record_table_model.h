@@ -1,0 +1,55 @@
+// The rows of one record list (ListView1, ListView2, ListView3): a table of EntryRecords, the
+// caption first and the sub-items after it, read-only in the view.
+#pragma once
+
+#include "entry_content.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <functional>
+
+namespace vantrel {
+
+class RecordTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using IconProvider = std::function<QIcon(int imageNumber)>;
+
+    // One column per header: the caption's, then one per sub-item.
+    RecordTableModel(QStringList headers, IconProvider icons, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(RecordTableModel)
+
+    const QList<EntryRecord> &records() const { return m_records; }
+    const EntryRecord &record(int row) const { return m_records.at(row); }
+
+    // Replaces every row, as one reset.
+    void setRecords(QList<EntryRecord> &&records);
+    // Adds a batch at the end as one insertion, so a long list can be filled in few steps.
+    void appendRecords(QList<EntryRecord> &&batch);
+    // row may be rowCount() to append.
+    void insertRecord(int row, EntryRecord record);
+    void replaceRecord(int row, EntryRecord record);
+    // Removes the given rows, in any order and with repeats; one removal per contiguous range,
+    // the last range first so that the rows still to go keep their numbers.
+    void removeRecords(QList<int> rows);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QIcon imageIcon(int number) const;
+
+    QStringList m_headers;
+    IconProvider m_icons;
+    QList<EntryRecord> m_records;
+    mutable QHash<int, QIcon> m_iconCache;
+};
+
+} // namespace vantrel
