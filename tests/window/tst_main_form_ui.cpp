@@ -1,0 +1,666 @@
+// The main window's layout: places, captions, menus, fonts, lists, anchors, tab order and stacking.
+#include "labeled_edit.h"
+#include "main_form_ui.h"
+#include "main_form_ui_widgets.h"
+#include "program_resources.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <span>
+
+using namespace vantrel;
+
+namespace {
+
+// The text a control shows on or beside itself.
+QString captionOf(const QWidget *widget)
+{
+    if (const auto *edit = qobject_cast<const LabeledEdit *>(widget))
+        return edit->label()->text();
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    return {};
+}
+
+bool showsListImage(const QIcon &icon, int image)
+{
+    const QSize size(16, 16);
+    return !icon.isNull() &&
+           icon.pixmap(size).toImage() == resources::listImage(image).pixmap(size).toImage();
+}
+
+QStringList objectNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *action : actions)
+        names << action->objectName();
+    return names;
+}
+
+const QStringList windowFamilies{u"宋体"_qs, u"SimSun"_qs, u"Noto Serif CJK SC"_qs, u"AR PL UMing CN"_qs};
+
+} // namespace
+
+class TestMainFormUi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<MainFormUi> m_ui;
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return m_window->findChild<T *>(name);
+    }
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<QMainWindow>();
+        m_ui = std::make_unique<MainFormUi>();
+        m_ui->setupUi(m_window.get());
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_ui.reset();
+        m_window.reset();
+    }
+
+    void control_sitsAtItsPlaceWithItsCaption_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption");
+        const auto row = [](const char *name, const char *type, const char *parent, QRect place,
+                            const QString &caption = {}) {
+            QTest::newRow(name) << QString::fromLatin1(type) << QString::fromLatin1(parent) << place
+                                << caption;
+        };
+        const char *client = "MainFormClient";
+        row("TreeV1", "QTreeView", client, {2, 2, 155, 404});
+        row("RzPToolBar", "QFrame", client, {160, 2, 428, 30});
+        row("RzToolbar1", "QToolBar", "RzPToolBar", {1, 1, 426, 28});
+        row("RzPServer", "QFrame", client, {160, 34, 428, 372});
+        row("RzPWeb", "QFrame", client, {160, 34, 428, 372});
+        row("RzQQ", "QFrame", client, {160, 34, 428, 372});
+        row("RzPTB", "QFrame", client, {160, 34, 428, 372});
+        row("RzPMemo", "QFrame", client, {160, 34, 428, 372});
+        row("RzPAbout", "QFrame", client, {160, 2, 428, 404});
+        row("RzPBottom", "QFrame", client, {2, 408, 585, 33});
+        row("Button1", "QPushButton", "RzPBottom", {36, 4, 77, 25}, u"新建分组[&N]"_qs);
+        row("Button3", "QPushButton", "RzPBottom", {344, 4, 75, 25}, u"保存[&S]"_qs);
+
+        row("RzGroupBox1", "QGroupBox", "RzPServer", {5, 8, 416, 67}, u" 3389远程桌面 "_qs);
+        row("LabeledEdit1", "vantrel::LabeledEdit", "RzGroupBox1", {52, 16, 121, 20}, u"IP地址"_qs);
+        row("LabeledEdit2", "vantrel::LabeledEdit", "RzGroupBox1", {52, 40, 121, 20}, u"用户名"_qs);
+        row("LabeledEdit3", "vantrel::LabeledEdit", "RzGroupBox1", {220, 40, 121, 20}, u"密码"_qs);
+        row("SpeedButton2", "QToolButton", "RzGroupBox1", {230, 12, 105, 22}, u"启动远程桌面连接"_qs);
+        row("RzGroupBox2", "QGroupBox", "RzPServer", {5, 84, 416, 72}, u" 域名信息 "_qs);
+        row("LabeledEdit4", "vantrel::LabeledEdit", "RzGroupBox2", {52, 16, 121, 20}, u"域名"_qs);
+        row("LabeledEdit5", "vantrel::LabeledEdit", "RzGroupBox2", {220, 16, 121, 20}, u"密码"_qs);
+        row("LabeledEdit9", "vantrel::LabeledEdit", "RzGroupBox2", {88, 44, 209, 20}, u"域名管理地址"_qs);
+        row("SpeedButton3", "QToolButton", "RzGroupBox2", {303, 42, 40, 22}, u"打开"_qs);
+        row("RzGroupBox3", "QGroupBox", "RzPServer", {5, 164, 416, 68}, u" 空间信息 "_qs);
+        row("LabeledEdit6", "vantrel::LabeledEdit", "RzGroupBox3", {56, 16, 121, 20}, u"FTP-IP"_qs);
+        row("LabeledEdit7", "vantrel::LabeledEdit", "RzGroupBox3", {56, 40, 121, 20}, u"FTP帐户"_qs);
+        row("LabeledEdit8", "vantrel::LabeledEdit", "RzGroupBox3", {236, 40, 105, 20}, u"FTP密码"_qs);
+        row("RzGroupBox4", "QGroupBox", "RzPServer", {3, 243, 418, 71}, u" SQL信息 "_qs);
+        row("LabeledEdit10", "vantrel::LabeledEdit", "RzGroupBox4", {56, 20, 121, 20}, u"IP"_qs);
+        row("LabeledEdit11", "vantrel::LabeledEdit", "RzGroupBox4", {56, 44, 121, 20}, u"帐户名"_qs);
+        row("LabeledEdit12", "vantrel::LabeledEdit", "RzGroupBox4", {236, 44, 105, 20}, u"密码"_qs);
+        row("LabeledEdit16", "vantrel::LabeledEdit", "RzGroupBox4", {236, 18, 105, 20}, u"数据库名"_qs);
+
+        row("Memo1", "QPlainTextEdit", "RzPMemo", {4, 4, 417, 362});
+
+        row("Label1", "QLabel", "RzQQ", {14, 12, 24, 12}, u"类型"_qs);
+        row("ComboBox1", "QComboBox", "RzQQ", {41, 7, 88, 20});
+        row("LabeledEdit35", "vantrel::LabeledEdit", "RzQQ", {171, 7, 178, 20}, u"名称"_qs);
+        row("LabeledEdit24", "vantrel::LabeledEdit", "RzQQ", {41, 34, 129, 20}, u"帐号"_qs);
+        row("LabeledEdit25", "vantrel::LabeledEdit", "RzQQ", {222, 34, 129, 20}, u"密码"_qs);
+        row("LabeledEdit26", "vantrel::LabeledEdit", "RzQQ", {41, 60, 185, 20}, u"其他"_qs);
+        row("SpeedButton1", "QToolButton", "RzQQ", {247, 57, 74, 23}, u"添加"_qs);
+        row("SpeedButton8", "QToolButton", "RzQQ", {331, 57, 74, 23}, u"取消编辑"_qs);
+        row("ListView1", "QTreeView", "RzQQ", {4, 85, 419, 283});
+
+        row("LabeledEdit23", "vantrel::LabeledEdit", "RzPWeb", {61, 6, 138, 20}, u"名称"_qs);
+        row("LabeledEdit13", "vantrel::LabeledEdit", "RzPWeb", {263, 6, 160, 20}, u"卡号"_qs);
+        row("LabeledEdit21", "vantrel::LabeledEdit", "RzPWeb", {61, 32, 138, 20}, u"卡号别名"_qs);
+        row("LabeledEdit14", "vantrel::LabeledEdit", "RzPWeb", {263, 32, 160, 20}, u"刷卡密码"_qs);
+        row("LabeledEdit18", "vantrel::LabeledEdit", "RzPWeb", {61, 58, 138, 20}, u"网银帐号"_qs);
+        row("LabeledEdit19", "vantrel::LabeledEdit", "RzPWeb", {61, 83, 138, 20}, u"登陆密码"_qs);
+        row("LabeledEdit15", "vantrel::LabeledEdit", "RzPWeb", {263, 83, 128, 20}, u"支付密码"_qs);
+        row("LabeledEdit17", "vantrel::LabeledEdit", "RzPWeb", {61, 109, 194, 20}, u"网址"_qs);
+        row("SpeedButton6", "QToolButton", "RzPWeb", {275, 107, 45, 22}, u"打开"_qs);
+        row("LabeledEdit20", "vantrel::LabeledEdit", "RzPWeb", {61, 135, 138, 20}, u"其他"_qs);
+        row("SpeedButton4", "QToolButton", "RzPWeb", {219, 134, 74, 24}, u"添加"_qs);
+        row("SpeedButton10", "QToolButton", "RzPWeb", {308, 134, 74, 24}, u"取消编辑"_qs);
+        row("ListView2", "QTreeView", "RzPWeb", {4, 162, 414, 203});
+
+        row("LabeledEdit29", "vantrel::LabeledEdit", "RzPTB", {61, 6, 138, 20}, u"名称"_qs);
+        row("LabeledEdit34", "vantrel::LabeledEdit", "RzPTB", {61, 32, 138, 20}, u"主帐号"_qs);
+        row("LabeledEdit32", "vantrel::LabeledEdit", "RzPTB", {263, 32, 160, 20}, u"登录密码"_qs);
+        row("LabeledEdit27", "vantrel::LabeledEdit", "RzPTB", {61, 58, 138, 20}, u"支付帐号"_qs);
+        row("LabeledEdit28", "vantrel::LabeledEdit", "RzPTB", {263, 58, 160, 20}, u"登陆密码"_qs);
+        row("LabeledEdit33", "vantrel::LabeledEdit", "RzPTB", {61, 83, 138, 20}, u"支付密码"_qs);
+        row("LabeledEdit31", "vantrel::LabeledEdit", "RzPTB", {263, 83, 160, 20}, u"密保邮箱"_qs);
+        row("LabeledEdit22", "vantrel::LabeledEdit", "RzPTB", {61, 109, 194, 20}, u"网址"_qs);
+        row("SpeedButton5", "QToolButton", "RzPTB", {275, 107, 45, 22}, u"打开"_qs);
+        row("LabeledEdit30", "vantrel::LabeledEdit", "RzPTB", {61, 135, 138, 20}, u"其他"_qs);
+        row("SpeedButton7", "QToolButton", "RzPTB", {219, 134, 74, 24}, u"添加"_qs);
+        row("SpeedButton9", "QToolButton", "RzPTB", {308, 134, 74, 24}, u"取消编辑"_qs);
+        row("ListView3", "QTreeView", "RzPTB", {2, 161, 420, 204});
+
+        row("RzListBox1", "QListWidget", "RzPAbout", {4, 4, 419, 395});
+    }
+
+    void control_sitsAtItsPlaceWithItsCaption()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, parent);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        const QWidget *widget = find(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(widget);
+        QVERIFY2(widget->inherits(type.toLatin1()), widget->metaObject()->className());
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), place);
+        QCOMPARE(captionOf(widget), caption);
+    }
+
+    void labels_fitInsideTheirParents()
+    {
+        const QList<LabeledEdit *> edits = m_window->findChildren<LabeledEdit *>();
+        QCOMPARE(edits.size(), 35);
+        for (const LabeledEdit *edit : edits) {
+            const QRect label = edit->label()->geometry();
+            QVERIFY2(edit->parentWidget()->rect().contains(label), qPrintable(edit->objectName()));
+            QVERIFY2(label.right() < edit->x(), qPrintable(edit->objectName()));
+        }
+    }
+
+    void groupBox_drawsItsTitleOnItsFrameLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"RzGroupBox1", "RzGroupBox2", "RzGroupBox3", "RzGroupBox4"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void groupBox_drawsItsTitleOnItsFrameLine()
+    {
+        QFETCH(QString, name);
+        auto *box = find<CaptionedGroupBox>(name);
+        QVERIFY(box);
+        const QImage image = box->grab().toImage();
+        const QRect title = box->titleRect();
+        const int line = title.center().y();
+        const QRgb frame = box->palette().color(QPalette::Mid).rgb();
+        QCOMPARE(image.pixel(2, line), frame);
+        QCOMPARE(image.pixel(box->width() - 1, line + 10), frame);
+        // The title's leading space breaks the line.
+        QVERIFY(image.pixel(title.left() + 1, line) != frame);
+        for (const QWidget *field : box->findChildren<QLineEdit *>())
+            QVERIFY2(field->y() > line, qPrintable(field->objectName()));
+    }
+
+    void toolButton_showsImageBesideCaption_data()
+    {
+        QTest::addColumn<int>("image");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("RzToolButton1") << 2 << u"站点类"_qs;
+        QTest::newRow("RzToolButton2") << 11 << u"备注"_qs;
+    }
+
+    void toolButton_showsImageBesideCaption()
+    {
+        QFETCH(int, image);
+        QFETCH(QString, caption);
+        const auto *button = find<QToolButton>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(button);
+        QCOMPARE(button->parentWidget(), m_ui->RzToolbar1);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(showsListImage(button->icon(), image));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(button->width(), 72);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    void speedButton_isFlatWithHandCursor_cancelOnesHiddenBoldRed_data()
+    {
+        QTest::addColumn<bool>("cancelsEditing");
+        for (int number = 1; number <= 10; ++number) {
+            const QByteArray name = "SpeedButton" + QByteArray::number(number);
+            QTest::newRow(name.constData()) << (number >= 8);
+        }
+    }
+
+    void speedButton_isFlatWithHandCursor_cancelOnesHiddenBoldRed()
+    {
+        QFETCH(bool, cancelsEditing);
+        const auto *button = find<QToolButton>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(button);
+        QVERIFY(button->autoRaise());
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button->isHidden(), cancelsEditing);
+        QCOMPARE(button->font().bold(), cancelsEditing);
+        QCOMPARE(button->palette().color(QPalette::ButtonText) == QColor(Qt::red), cancelsEditing);
+    }
+
+    void menuItem_hasCaptionImageAndShortcut_data()
+    {
+        QTest::addColumn<QString>("caption"); // "-" for a separator
+        QTest::addColumn<int>("image");       // -1 for none
+        QTest::addColumn<QKeySequence>("shortcut");
+        const auto row = [](const char *name, const QString &caption, int image, QKeySequence shortcut = {}) {
+            QTest::newRow(name) << caption << image << shortcut;
+        };
+        row("N7", u"主菜单[&M]"_qs, -1);
+        row("N11", u"刷新分组[&R]"_qs, 18);
+        row("N21", u"-"_qs, -1);
+        row("N23", u"退出程序[&X]"_qs, -1);
+        row("N8", u"帮助[&H]"_qs, -1);
+        row("N24", u"检测新版[&U]"_qs, 19);
+        row("N2", u"新建[&N]"_qs, 8);
+        row("N4", u"分组[&G]"_qs, 0);
+        row("N12", u"-"_qs, -1);
+        row("N5", u"站点类[&S]"_qs, 2);
+        row("QQ1", u"普通类[&P]"_qs, 4);
+        row("N1", u"银行类[&B]"_qs, 3);
+        row("N22", u"交易类[&T]"_qs, 15);
+        row("N6", u"-"_qs, -1);
+        row("D1", u"删除[&D]"_qs, 6);
+        row("N3", u"重命名[&M]"_qs, 7, QKeySequence(Qt::Key_F2));
+        row("N10", u" 编辑[&E]"_qs, 7);
+        row("N15", u" 导入帐号[&I]"_qs, 9);
+        row("N17", u"标准格式[号----密][&S]"_qs, 5);
+        row("N16", u"军刀格式[号----密----名][&J]"_qs, 14);
+        row("N18", u"*导出所选帐号[&O]"_qs, 12);
+        row("N9", u"*删除(多选)[&X]"_qs, 6);
+        row("N19", u" 全选[&A]"_qs, 13);
+        row("N20", u"官方网站[&H]"_qs, -1);
+        row("N14", u"-"_qs, -1);
+        row("N13", u"退出程序[&X]"_qs, 10);
+    }
+
+    void menuItem_hasCaptionImageAndShortcut()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, image);
+        QFETCH(QKeySequence, shortcut);
+        const QAction *action = find<QAction>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(action);
+        QCOMPARE(action->isSeparator(), caption == u"-"_qs);
+        if (!action->isSeparator())
+            QCOMPARE(action->text(), caption);
+        if (image < 0)
+            QVERIFY(action->icon().isNull());
+        else
+            QVERIFY(showsListImage(action->icon(), image));
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    void menu_holdsItsItemsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("MainMenu1") << QStringList{"N7", "N8"};
+        QTest::newRow("N7") << QStringList{"N11", "N21", "N23"};
+        QTest::newRow("N8") << QStringList{"N24"};
+        QTest::newRow("PopTreeView") << QStringList{"N2", "N6", "D1", "N3"};
+        QTest::newRow("N2") << QStringList{"N4", "N12", "N5", "QQ1", "N1", "N22"};
+        QTest::newRow("PopQQ") << QStringList{"N10", "N15", "N18", "N9", "N19"};
+        QTest::newRow("N15") << QStringList{"N17", "N16"};
+        QTest::newRow("PopupExit") << QStringList{"N20", "N14", "N13"};
+    }
+
+    void menu_holdsItsItemsInOrder()
+    {
+        QFETCH(QStringList, items);
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const QWidget *menu = find(name);
+        if (const QAction *submenu = find<QAction>(name))
+            menu = submenu->menu();
+        QVERIFY(menu);
+        QCOMPARE(objectNames(menu->actions()), items);
+    }
+
+    void renameShortcut_answersWhileTheTreeHasFocus()
+    {
+        QVERIFY(m_ui->TreeV1->actions().contains(m_ui->N3));
+        QCOMPARE(m_ui->N3->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+        QCOMPARE(m_ui->TreeV1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    void font_isTheWindowsOwnEverywhere_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name :
+             {"MainForm", "TreeV1", "LabeledEdit1", "Memo1", "ListView2", "RzListBox1", "Button3",
+              "RzStatusPane1", "MainMenu1", "PopTreeView", "PopQQ", "PopupExit"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void font_isTheWindowsOwnEverywhere()
+    {
+        QFETCH(QString, name);
+        const QWidget *widget = name == m_window->objectName() ? m_window.get() : find(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->font().families(), windowFamilies);
+        QCOMPARE(widget->font().pixelSize(), 12);
+        QVERIFY(!widget->font().bold());
+    }
+
+    void submenus_shareTheWindowFontAndLightColours()
+    {
+        for (const QAction *action : {m_ui->N7, m_ui->N8, m_ui->N2, m_ui->N15}) {
+            const QMenu *menu = action->menu();
+            QCOMPARE(menu->font().families(), windowFamilies);
+            QCOMPARE(menu->palette().color(QPalette::Window), QColor(239, 239, 239));
+        }
+        QCOMPARE(m_ui->PopQQ->palette().color(QPalette::Window), QColor(239, 239, 239));
+        QCOMPARE(m_ui->PopQQ->palette().color(QPalette::Highlight), QColor(Qt::white));
+    }
+
+    void recordList_isAGriddedReport_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"ListView1", "ListView2", "ListView3"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void recordList_isAGriddedReport()
+    {
+        QFETCH(QString, name);
+        const auto *list = find<QTreeView>(name);
+        QVERIFY(list);
+        QVERIFY(!list->rootIsDecorated());
+        QVERIFY(!list->isHeaderHidden());
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(list->uniformRowHeights());
+        QCOMPARE(list->iconSize(), QSize(16, 16));
+        QVERIFY(qobject_cast<GridLineDelegate *>(list->itemDelegate()));
+    }
+
+    void gridLines_runAlongTheCellEdges()
+    {
+        QStandardItemModel model(1, 2);
+        model.setItem(0, 0, new QStandardItem(u"名称"_qs));
+        m_ui->ListView2->setModel(&model);
+        const QRect cell = m_ui->ListView2->visualRect(model.index(0, 0));
+        const QImage image = m_ui->ListView2->viewport()->grab().toImage();
+        QStyleOptionViewItem option;
+        option.initFrom(m_ui->ListView2);
+        const QColor grid = QColor::fromRgba(static_cast<QRgb>(
+            m_ui->ListView2->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, m_ui->ListView2)));
+        QCOMPARE(image.pixelColor(cell.right(), cell.center().y()), grid);
+        QCOMPARE(image.pixelColor(cell.center().x(), cell.bottom()), grid);
+        QCOMPARE(image.pixelColor(cell.right() - 2, cell.top() + 1),
+                 m_ui->ListView2->palette().color(QPalette::Base));
+    }
+
+    void recordColumns_takeTheirWidthsWhenAModelArrives_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<int>>("widths"); // empty: the columns share the list's width
+        QTest::newRow("ListView1") << u"ListView1"_qs
+                                   << QStringList{u"名称"_qs, u"帐号"_qs, u"密码"_qs, u"其他"_qs}
+                                   << QList<int>{};
+        QTest::newRow("ListView2") << u"ListView2"_qs
+                                   << QStringList{u"名称"_qs,     u"卡号"_qs,     u"别名"_qs,
+                                                  u"刷卡密码"_qs, u"网银帐号"_qs, u"登录密码"_qs,
+                                                  u"支付密码"_qs, u"网址"_qs,     u"其他"_qs}
+                                   << QList<int>{80, 80, 80, 80, 80, 80, 80, 110, 50};
+        QTest::newRow("ListView3") << u"ListView3"_qs
+                                   << QStringList{u"名称"_qs,     u"主帐号"_qs,   u"登录密码"_qs,
+                                                  u"支付帐号"_qs, u"登录密码"_qs, u"支付密码"_qs,
+                                                  u"密保邮箱"_qs, u"网址"_qs,     u"其他"_qs}
+                                   << QList<int>{80, 80, 80, 110, 80, 80, 120, 110, 50};
+    }
+
+    void recordColumns_takeTheirWidthsWhenAModelArrives()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, captions);
+        QFETCH(QList<int>, widths);
+        const QMap<QString, std::span<const RecordColumn>> declaredColumns{
+            {u"ListView1"_qs, generalListColumns},
+            {u"ListView2"_qs, bankListColumns},
+            {u"ListView3"_qs, tradeListColumns},
+        };
+        QStringList declared;
+        for (const RecordColumn &column : declaredColumns.value(name))
+            declared << column.caption.toString();
+        QCOMPARE(declared, captions);
+
+        auto *list = find<QTreeView>(name);
+        QStandardItemModel model(0, int(captions.size()));
+        model.setHorizontalHeaderLabels(captions);
+        list->setModel(&model);
+        const QHeaderView *header = list->header();
+        QList<int> sizes;
+        for (int section = 0; section < header->count(); ++section)
+            sizes << header->sectionSize(section);
+        if (widths.isEmpty()) {
+            QCOMPARE(std::accumulate(sizes.begin(), sizes.end(), 0), header->width());
+            const auto [narrowest, widest] = std::minmax_element(sizes.begin(), sizes.end());
+            QVERIFY(*widest - *narrowest <= 1);
+        } else {
+            QCOMPARE(sizes, widths);
+        }
+    }
+
+    void clientArea_holdsThePlacesWithTheStatusBarDockedBelow()
+    {
+        const int menuHeight = m_ui->MainMenu1->height();
+        QCOMPARE(m_window->windowTitle(), u"Vantrel2012"_qs);
+        QCOMPARE(m_window->centralWidget(), m_ui->client);
+        QCOMPARE(m_ui->client->geometry(), QRect(0, menuHeight, 590, 443));
+        QCOMPARE(m_ui->RzStatusBar1->geometry(), QRect(0, menuHeight + 443, 590, 19));
+        QCOMPARE(m_window->size(), QSize(590, menuHeight + 462));
+        QVERIFY(m_ui->RzStatusBar1->isSizeGripEnabled());
+    }
+
+    void statusPanes_runLeftToRightWithTheSiteLinkLast()
+    {
+        const QLabel *version = m_ui->RzStatusPane1;
+        const QLabel *message = m_ui->RzStatusPane2;
+        const QLabel *site = m_ui->RzStatusPane3;
+        QCOMPARE(find<QLabel>(u"RzStatusPane3"_qs), site);
+        QVERIFY(version->text().startsWith(u"Ver1.1 2012.03.20"_qs));
+        QCOMPARE(version->width(), 189);
+        QVERIFY(message->text().isEmpty());
+        QCOMPARE(site->width(), 159);
+        QVERIFY(version->geometry().right() < message->x());
+        QVERIFY(message->geometry().right() < site->x());
+        QVERIFY(message->width() > 590 - 189 - 159 - 40);
+        QVERIFY(site->text().contains(QUrl(makerSiteUrl.toString()).host()));
+        QCOMPARE(site->alignment(), Qt::AlignCenter);
+        QCOMPARE(site->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(site->toolTip(), u"点击打开官方网站"_qs);
+        QVERIFY(site->frameShape() != QFrame::NoFrame);
+    }
+
+    void siteLink_reportsLeftClicksOnly()
+    {
+        QSignalSpy clicks(m_ui->RzStatusPane3, &ClickLabel::clicked);
+        QTest::mouseClick(m_ui->RzStatusPane3, Qt::RightButton);
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseClick(m_ui->RzStatusPane3, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void hint_data()
+    {
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("LabeledEdit14") << u"亦可是登录密码、刷卡密码等自行辨识。"_qs;
+        QTest::newRow("LabeledEdit32") << u"亦可是登录密码、刷卡密码等自行辨识。"_qs;
+        QTest::newRow("LabeledEdit13") << QString();
+        QTest::newRow("LabeledEdit28") << QString();
+    }
+
+    void hint()
+    {
+        QFETCH(QString, hint);
+        QCOMPARE(find(QString::fromLatin1(QTest::currentDataTag()))->toolTip(), hint);
+    }
+
+    void comboBox1_offersThreeKindsWithCustomChosen()
+    {
+        const QComboBox *kinds = m_ui->ComboBox1;
+        QVERIFY(!kinds->isEditable());
+        QCOMPARE(kinds->count(), 3);
+        QCOMPARE(kinds->itemText(0), u"QQ号"_qs);
+        QCOMPARE(kinds->itemText(1), u"邮箱"_qs);
+        QCOMPARE(kinds->itemText(2), u"自定义"_qs);
+        QCOMPARE(kinds->currentText(), u"自定义"_qs);
+    }
+
+    void memo1_scrollsVerticallyWithoutWrapOnTooltipColour()
+    {
+        const QPlainTextEdit *memo = m_ui->Memo1;
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->palette().color(QPalette::Base), QApplication::palette().color(QPalette::ToolTipBase));
+        QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::black));
+        QVERIFY(memo->tabChangesFocus());
+    }
+
+    void tree_isReadOnlyWithIndentAndDrag()
+    {
+        const QTreeView *tree = m_ui->TreeV1;
+        QCOMPARE(tree->indentation(), 19);
+        QVERIFY(tree->isHeaderHidden());
+        QVERIFY(tree->dragEnabled());
+        QCOMPARE(tree->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void anchors_keepEdgeDistancesOnResize_data()
+    {
+        QTest::addColumn<QSize>("growth");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        const auto row = [](const char *tag, QSize growth, const char *name, QRect place) {
+            QTest::newRow(tag) << growth << QString::fromLatin1(name) << place;
+        };
+        const QSize wider(100, 50);
+        row("wider TreeV1", wider, "TreeV1", {2, 2, 155, 454});
+        row("wider RzPToolBar", wider, "RzPToolBar", {160, 2, 528, 30});
+        row("wider RzToolbar1", wider, "RzToolbar1", {1, 1, 526, 28});
+        row("wider RzPServer", wider, "RzPServer", {160, 34, 528, 422});
+        row("wider RzPAbout", wider, "RzPAbout", {160, 2, 528, 454});
+        row("wider RzPBottom", wider, "RzPBottom", {2, 458, 685, 33});
+        row("wider Button3", wider, "Button3", {344, 4, 75, 25});
+        row("wider RzGroupBox1", wider, "RzGroupBox1", {5, 8, 516, 67});
+        row("wider RzGroupBox4", wider, "RzGroupBox4", {3, 243, 518, 71});
+        row("wider LabeledEdit1", wider, "LabeledEdit1", {52, 16, 121, 20});
+        row("wider Memo1", wider, "Memo1", {4, 4, 517, 412});
+        row("wider ListView1", wider, "ListView1", {4, 85, 519, 333});
+        row("wider ListView3", wider, "ListView3", {2, 161, 520, 254});
+        row("wider RzListBox1", wider, "RzListBox1", {4, 4, 519, 445});
+        const QSize smaller(-40, -30);
+        row("smaller TreeV1", smaller, "TreeV1", {2, 2, 155, 374});
+        row("smaller RzPServer", smaller, "RzPServer", {160, 34, 388, 342});
+        row("smaller RzPBottom", smaller, "RzPBottom", {2, 378, 545, 33});
+        row("smaller ListView2", smaller, "ListView2", {4, 162, 374, 173});
+        row("smaller LabeledEdit13", smaller, "LabeledEdit13", {263, 6, 160, 20});
+    }
+
+    void anchors_keepEdgeDistancesOnResize()
+    {
+        QFETCH(QSize, growth);
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        m_window->resize(m_window->size() + growth);
+        QCOMPARE(m_ui->client->size(), QSize(590, 443) + growth);
+        QCOMPARE(find(name)->geometry(), place);
+    }
+
+    void anchors_applyToPanelsResizedWhileHidden()
+    {
+        m_ui->RzPAbout->hide();
+        m_window->resize(m_window->size() + QSize(60, 40));
+        m_ui->RzPAbout->show();
+        QCOMPARE(m_ui->RzPAbout->geometry(), QRect(160, 2, 488, 444));
+        QCOMPARE(m_ui->RzListBox1->geometry(), QRect(4, 4, 479, 435));
+    }
+
+    void tabOrder_followsTheWindowsChildrenThenEachPanelsTabColumn()
+    {
+        QStringList chain;
+        QStringList owners;
+        QWidget *widget = m_ui->TreeV1;
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().startsWith(u"qt_"_qs)) {
+                chain << widget->objectName();
+                const QWidget *owner = widget;
+                while (owner->parentWidget() != m_ui->client)
+                    owner = owner->parentWidget();
+                if (owners.isEmpty() || owners.last() != owner->objectName())
+                    owners << owner->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != m_ui->TreeV1);
+
+        // The status bar and the toolbar hold nothing that takes the focus by Tab.
+        QCOMPARE(owners, (QStringList{"TreeV1", "RzPBottom", "RzPServer", "RzPMemo", "RzPAbout", "RzPWeb",
+                                      "RzQQ", "RzPTB"}));
+        QCOMPARE(chain,
+                 (QStringList{
+                     "TreeV1",        "Button1",       "Button3",       "LabeledEdit1",  "LabeledEdit2",
+                     "LabeledEdit3",  "LabeledEdit4",  "LabeledEdit5",  "LabeledEdit9",  "LabeledEdit6",
+                     "LabeledEdit7",  "LabeledEdit8",  "LabeledEdit10", "LabeledEdit11", "LabeledEdit12",
+                     "LabeledEdit16", "Memo1",         "RzListBox1",    "LabeledEdit23", "LabeledEdit13",
+                     "LabeledEdit21", "LabeledEdit14", "LabeledEdit18", "LabeledEdit19", "LabeledEdit15",
+                     "LabeledEdit17", "LabeledEdit20", "ListView2",     "ComboBox1",     "LabeledEdit35",
+                     "LabeledEdit24", "LabeledEdit25", "LabeledEdit26", "ListView1",     "LabeledEdit29",
+                     "LabeledEdit34", "LabeledEdit32", "LabeledEdit27", "LabeledEdit28", "LabeledEdit33",
+                     "LabeledEdit31", "LabeledEdit22", "LabeledEdit30", "ListView3",
+                 }));
+    }
+
+    void aboutPanel_isInFrontOfEverythingAtStart()
+    {
+        QWidget *about = m_ui->RzPAbout;
+        QList<QWidget *> stack = m_ui->client->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(stack.last(), about);
+        for (QWidget *panel : stack)
+            QVERIFY2(!panel->isHidden(), qPrintable(panel->objectName()));
+        for (const QWidget *covered :
+             {static_cast<QWidget *>(m_ui->RzPToolBar), static_cast<QWidget *>(m_ui->RzPServer)}) {
+            const QPoint centre = covered->geometry().center();
+            QVERIFY(about->isAncestorOf(m_ui->client->childAt(centre)));
+        }
+    }
+};
+
+QTEST_MAIN(TestMainFormUi)
+#include "tst_main_form_ui.moc"
