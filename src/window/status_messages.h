@@ -1,0 +1,33 @@
+// SetBarText: a short message in the status bar's message pane, blanked a few seconds later.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <chrono>
+
+namespace vantrel {
+
+class StatusMessages final
+{
+public:
+    static constexpr std::chrono::milliseconds defaultBlankingDelay{3000};
+
+    explicit StatusMessages(QLabel *pane, std::chrono::milliseconds blankingDelay = defaultBlankingDelay)
+        : m_pane(pane), m_blankingDelay(blankingDelay)
+    {
+    }
+
+    // Shows the text at once and schedules its own blanking. No call cancels or moves an earlier
+    // blanking, and a blanking clears whatever the pane shows when it comes due.
+    void setBarText(const QString &text);
+
+    // Null once the pane is gone; then setBarText does nothing.
+    QLabel *pane() const { return m_pane; }
+
+private:
+    Q_DISABLE_COPY_MOVE(StatusMessages)
+    QPointer<QLabel> m_pane;
+    std::chrono::milliseconds m_blankingDelay = defaultBlankingDelay;
+};
+
+} // namespace vantrel

@@ -1,0 +1,257 @@
+// The real dialogs: captions, icons, buttons and answers, each dialog answered as soon as it shows.
+#include "qt_prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace vantrel;
+
+namespace {
+
+// Acts on the next modal dialog once it shows, so the call under test returns; lives for one test.
+class NextDialog final
+{
+public:
+    explicit NextDialog(std::function<void(QDialog *)> act)
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, act = std::move(act)] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_poll.stop();
+            m_seen = true;
+            act(dialog);
+            // A check that failed inside act returned early; the dialog must still go away.
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_poll.start();
+    }
+
+    bool seen() const { return m_seen; }
+
+private:
+    Q_DISABLE_COPY_MOVE(NextDialog)
+    QTimer m_poll;
+    bool m_seen = false;
+};
+
+enum class Box
+{
+    Confirm,
+    YesNoCancel,
+    Notice,
+    Error,
+};
+
+// Asks through the prompter and gives the answer as a number (0 for a box without one).
+int ask(Prompter &prompter, Box box, const QString &text)
+{
+    switch (box) {
+    case Box::Confirm:
+        return prompter.confirm(text) ? 1 : 0;
+    case Box::YesNoCancel:
+        return prompter.askYesNoCancel(text);
+    case Box::Notice:
+        prompter.notice(text);
+        return 0;
+    case Box::Error:
+        prompter.error(text);
+        return 0;
+    }
+    return -1;
+}
+
+void answer(QMessageBox *box, const QString &action)
+{
+    if (action == u"close")
+        box->close();
+    else if (action == u"Return")
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (action == u"Escape")
+        QTest::keyClick(box, Qt::Key_Escape);
+    else if (action == u"Yes")
+        box->button(QMessageBox::Yes)->click();
+    else if (action == u"No")
+        box->button(QMessageBox::No)->click();
+    else if (action == u"OK")
+        box->button(QMessageBox::Ok)->click();
+    else if (action == u"Cancel")
+        box->button(QMessageBox::Cancel)->click();
+}
+
+} // namespace
+
+class TestQtPrompter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachBoxHasItsCaptionIconButtonsAndOwner_data()
+    {
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QMessageBox::Icon>("icon");
+        QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+        QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+        const QString notice = u"Vantrel V1.1 提醒您"_qs;
+        const QString title = u"Vantrel2012"_qs;
+        QTest::newRow("confirm") << Box::Confirm << notice << QMessageBox::Information
+                                 << (QMessageBox::Ok | QMessageBox::Cancel) << QMessageBox::Cancel;
+        QTest::newRow("yes/no/cancel")
+            << Box::YesNoCancel << title << QMessageBox::Question
+            << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << QMessageBox::Yes;
+        QTest::newRow("notice") << Box::Notice << notice << QMessageBox::Information
+                                << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+        QTest::newRow("error") << Box::Error << title << QMessageBox::Critical
+                               << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    }
+
+    void eachBoxHasItsCaptionIconButtonsAndOwner()
+    {
+        QFETCH(Box, box);
+        QFETCH(QString, caption);
+        QFETCH(QMessageBox::Icon, icon);
+        QFETCH(QMessageBox::StandardButtons, buttons);
+        QFETCH(QMessageBox::StandardButton, defaultButton);
+        QWidget window;
+        QtPrompter prompter(&window);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *shown = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(shown);
+            QCOMPARE(shown->parentWidget(), &window);
+            QCOMPARE(shown->windowTitle(), caption);
+            QCOMPARE(shown->text(), u"确定要删除吗？"_qs);
+            QCOMPARE(shown->icon(), icon);
+            QCOMPARE(shown->standardButtons(), buttons);
+            QCOMPARE(shown->standardButton(shown->defaultButton()), defaultButton);
+        });
+        ask(prompter, box, u"确定要删除吗？"_qs);
+        QVERIFY(next.seen());
+    }
+
+    void answersFollowTheButtonsKeysAndClosing_data()
+    {
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("result");
+        QTest::newRow("confirm: OK") << Box::Confirm << u"OK"_qs << 1;
+        QTest::newRow("confirm: Cancel") << Box::Confirm << u"Cancel"_qs << 0;
+        QTest::newRow("confirm: Return takes the default") << Box::Confirm << u"Return"_qs << 0;
+        QTest::newRow("confirm: Escape") << Box::Confirm << u"Escape"_qs << 0;
+        QTest::newRow("confirm: closed") << Box::Confirm << u"close"_qs << 0;
+        QTest::newRow("question: Yes") << Box::YesNoCancel << u"Yes"_qs << 6;
+        QTest::newRow("question: No") << Box::YesNoCancel << u"No"_qs << 7;
+        QTest::newRow("question: Cancel") << Box::YesNoCancel << u"Cancel"_qs << 2;
+        QTest::newRow("question: Return takes the default") << Box::YesNoCancel << u"Return"_qs << 6;
+        QTest::newRow("question: Escape") << Box::YesNoCancel << u"Escape"_qs << 2;
+        QTest::newRow("question: closed") << Box::YesNoCancel << u"close"_qs << 2;
+    }
+
+    void answersFollowTheButtonsKeysAndClosing()
+    {
+        QFETCH(Box, box);
+        QFETCH(QString, action);
+        QFETCH(int, result);
+        QWidget window;
+        QtPrompter prompter(&window);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *shown = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(shown);
+            answer(shown, action);
+            QVERIFY2(!shown->isVisible(), "the action must end the box");
+        });
+        QCOMPARE(ask(prompter, box, u"是否保存？"_qs), result);
+        QVERIFY(next.seen());
+    }
+
+    void inputBoxGivesTheTextOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK") << true << u"新名称"_qs;
+        QTest::newRow("Cancel") << false << QString();
+    }
+
+    void inputBoxGivesTheTextOnlyWhenAccepted()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, result);
+        QWidget window;
+        QtPrompter prompter(&window);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY(input);
+            QCOMPARE(input->parentWidget(), &window);
+            QCOMPARE(input->windowTitle(), u"重命名"_qs);
+            QCOMPARE(input->labelText(), u"请输入新名称："_qs);
+            QCOMPARE(input->textValue(), u"旧名称"_qs);
+            input->setTextValue(u"新名称"_qs);
+            accept ? input->accept() : input->reject();
+        });
+        bool accepted = !accept;
+        QCOMPARE(prompter.inputBox(u"重命名"_qs, u"请输入新名称："_qs, u"旧名称"_qs, &accepted), result);
+        QCOMPARE(accepted, accept);
+        QVERIFY(next.seen());
+    }
+
+    void fileDialogsGiveTheChosenNameOrNothing_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open, chosen") << false << true;
+        QTest::newRow("open, cancelled") << false << false;
+        QTest::newRow("save, chosen") << true << true;
+        QTest::newRow("save, cancelled") << true << false;
+    }
+
+    void fileDialogsGiveTheChosenNameOrNothing()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // Opening needs a file that exists; saving a new name asks no overwrite question.
+        const QString chosen = dir.filePath(save ? u"导出.txt"_qs : u"导入.txt"_qs);
+        if (!save) {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QWidget window;
+        QtPrompter prompter(&window);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            QCOMPARE(files->parentWidget(), &window);
+            QCOMPARE(files->windowTitle(), u"选择文件"_qs);
+            QCOMPARE(files->nameFilters(), QStringList{u"文本文件 (*.txt)"_qs});
+            files->setDirectory(dir.path());
+            // What the user types; selectFile leaves a focused name field alone.
+            auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+            QVERIFY(name);
+            name->setText(QFileInfo(chosen).fileName());
+            accept ? dialog->accept() : dialog->reject(); // QFileDialog::accept is protected
+        });
+        const QString name = save ? prompter.saveFileName(u"选择文件"_qs, u"文本文件 (*.txt)"_qs)
+                                  : prompter.openFileName(u"选择文件"_qs, u"文本文件 (*.txt)"_qs);
+        QCOMPARE(name, accept ? chosen : QString());
+        QVERIFY(next.seen());
+    }
+};
+
+QTEST_MAIN(TestQtPrompter)
+#include "tst_qt_prompter.moc"
