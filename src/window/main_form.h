@@ -1,0 +1,102 @@
+// The one window: start-up, the panels in front, the tray, the window services and the commands of
+// the window itself. The layout is MainFormUi's; the store does every file operation.
+#pragma once
+
+#include "account_tree.h"
+#include "catalogue.h"
+#include "status_messages.h"
+#include "window_busy.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace vantrel {
+
+class AccountTreeModel;
+class Launcher;
+class MainFormUi;
+class Prompter;
+
+class TMainForm final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // appFolder is the program's folder, which holds its data. The prompter and the launcher are
+    // the window's only ways to ask the user and to start other programs.
+    TMainForm(const QString &appFolder, Prompter &prompter, Launcher &launcher, QWidget *parent = nullptr);
+    ~TMainForm() override;
+    Q_DISABLE_COPY_MOVE(TMainForm)
+
+    const MainFormUi &controls() const { return *m_ui; }
+    Catalogue &catalogue() { return *m_catalogue; }
+    AccountTree &tree() { return m_tree; }
+    AccountTreeModel &treeModel() { return *m_treeModel; }
+
+    // Window services.
+    void PM();
+    void Msg(const QString &text);
+    void SetBarText(const QString &text);
+
+    // The panel of an entry type, or null for a number that has none.
+    QWidget *panelOfType(int type) const;
+    // The right-hand panel that is seen.
+    QWidget *panelInFront() const;
+
+    // Whether closing and minimising hide the window in the tray; without a tray they may not.
+    bool hidesInTray() const;
+
+public slots:
+    void LoadConfig();
+    void N13Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate(const QString &appFolder);
+    void writeReleaseNotes();
+    void FormShow();
+    void setupTree();
+    void setupTray();
+    void connectCommands();
+    // Runs a command's handler unless another is running, and shows an error it lets escape.
+    void run(const std::function<void()> &handler);
+    template <typename Signal, typename Sender>
+    void bind(Sender *sender, Signal signal, void (TMainForm::*handler)());
+
+    void bringToFront(QWidget *panel);
+    void RzToolButton1Click();
+    void RzToolButton2Click();
+    void PopTreeViewPopup(const QPoint &position);
+    void N20Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void openAddress(const QString &text, QStringView emptyText);
+    void restoreFromTray();
+
+    std::unique_ptr<MainFormUi> m_ui;
+    MainFormUi &ui; // the controls, by the names the handlers know them by
+    Prompter &m_prompter;
+    Launcher &m_launcher;
+    std::unique_ptr<Catalogue> m_catalogue;
+    AccountTree m_tree;
+    AccountTreeModel *m_treeModel = nullptr;
+    std::unique_ptr<StatusMessages> m_status;
+    QSystemTrayIcon *RzTrayIcon1 = nullptr;
+    WindowBusy m_busy;
+    int EditIndex = -1;
+    int m_typeButtonImage = EntryType::Site; // the type the type button shows
+    bool m_shown = false;
+    bool m_exiting = false;
+};
+
+} // namespace vantrel

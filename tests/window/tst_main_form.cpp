@@ -1,0 +1,189 @@
+// The window as a whole: start-up, the panel in front, the tree popup, the tray fallback, the
+// status texts and the launchers.
+#include "account_tree_model.h"
+#include "main_form.h"
+#include "main_form_ui.h"
+#include "labeled_edit.h"
+#include "program_resources.h"
+#include "recording_launcher.h"
+#include "scripted_prompter.h"
+#include "test_files.h"
+#include "text_file.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    RecordingLauncher m_launcher;
+
+    std::unique_ptr<TMainForm> open(const QString &folder)
+    {
+        auto window = std::make_unique<TMainForm>(folder, *m_prompter, m_launcher);
+        window->show();
+        return window;
+    }
+
+private slots:
+    void init() { m_prompter = std::make_unique<ScriptedPrompter>(); }
+
+    void startsInAnEmptyFolder()
+    {
+        QTemporaryDir folder;
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        QVERIFY(QDir(folder.filePath("Config")).exists());
+        QVERIFY(!QFile::exists(folder.filePath("Config.ini")));
+        QCOMPARE(readBytes(folder.filePath(u"更新日志.txt"_qs)), resources::releaseNotes());
+        QCOMPARE(ui.RzListBox1->count(), 9);
+        QCOMPARE(ui.RzListBox1->item(2)->text().left(2), "//");
+        QCOMPARE(window->panelInFront(), ui.RzPAbout);
+        QCOMPARE(window->treeModel().rowCount(), 0);
+        QVERIFY(m_prompter->calls().isEmpty());
+    }
+
+    void startsWithTheTreeOfTheCatalogue()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n1=网银\n[服务器]\n0=官网\n[官网]\nImg=2\n"
+                                      "[网银]\n0=工资卡\n[工资卡]\nImg=3\n"_qs);
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        QCOMPARE(window->treeModel().rowCount(), 2);
+        const QModelIndex first = window->treeModel().index(0, 0);
+        QCOMPARE(ui.TreeV1->currentIndex(), first);
+        QVERIFY(ui.TreeV1->isExpanded(first));
+        QVERIFY(ui.TreeV1->isExpanded(window->treeModel().index(1, 0)));
+        QCOMPARE(window->panelInFront(), ui.RzPAbout); // selecting the first group shows nothing new
+
+        writeCatalogue(folder.path(), "[GroupBy]\n0=A\n");
+        ui.N11->trigger();
+        QCOMPARE(window->treeModel().rowCount(), 1);
+    }
+
+    void unwritableFolderShowsOneErrorAndGoesOn()
+    {
+        QTemporaryDir folder;
+        writeBytes(folder.filePath("file"), "not a folder");
+        const QString appFolder = folder.filePath("file/app");
+        const auto window = open(appFolder);
+        QCOMPARE(m_prompter->calls().size(), 1);
+        const ScriptedPrompter::Call error = m_prompter->calls().first();
+        QCOMPARE(error.kind, ScriptedPrompter::Kind::Error);
+        QVERIFY2(error.text.startsWith(u"Cannot create file \""_qs + appFolder + u"/更新日志.txt\". "_qs), qPrintable(error.text));
+        QVERIFY(error.text.endsWith('.'));
+        QCOMPARE(window->controls().RzListBox1->count(), 0);
+        QVERIFY(window->isVisible());
+    }
+
+    void typeAndMemoButtonsBringTheirPanels()
+    {
+        const auto window = open(m_dir.path());
+        const MainFormUi &ui = window->controls();
+        ui.RzPAbout->hide(); // as when an entry is shown
+        ui.RzToolButton2->click();
+        QCOMPARE(window->panelInFront(), ui.RzPMemo);
+        ui.RzToolButton1->click();
+        QCOMPARE(window->panelInFront(), ui.RzPServer);
+    }
+
+    void treePopupOffersWhatTheSelectionAllows()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=e1\n1=e2\n[e1]\nImg=4\n[e2]\nImg=3\n");
+        auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        const QList<QAction *> nodeCommands{ui.N5, ui.QQ1, ui.N1, ui.N22, ui.D1, ui.N3};
+
+        const QModelIndex second = window->treeModel().index(1, 0, window->treeModel().index(0, 0));
+        const QPoint onSecond = ui.TreeV1->visualRect(second).center();
+        emit ui.TreeV1->customContextMenuRequested(onSecond);
+        QVERIFY(ui.PopTreeView->isVisible());
+        ui.PopTreeView->hide();
+        QCOMPARE(ui.TreeV1->currentIndex(), second);
+        for (QAction *command : nodeCommands)
+            QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
+        QCOMPARE(window->panelInFront(), ui.RzPAbout); // the right click shows nothing
+
+        QTemporaryDir empty;
+        window = open(empty.path());
+        emit window->controls().TreeV1->customContextMenuRequested(QPoint(5, 5));
+        window->controls().PopTreeView->hide();
+        QVERIFY(window->controls().N4->isEnabled());
+        for (QAction *command : {window->controls().N5, window->controls().D1, window->controls().N3})
+            QVERIFY(!command->isEnabled());
+    }
+
+    void withoutATrayCloseExitsAndMinimiseMinimises()
+    {
+        const auto window = open(m_dir.path());
+        QVERIFY(!window->hidesInTray()); // there is never a tray offscreen
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        QVERIFY(window->isVisible());
+        window->showNormal();
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+    }
+
+    void addressButtonsUseTheirFields_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("domain, empty") << "SpeedButton3" << "LabeledEdit9" << "" << "" << u"尚未设置域名管理地址！"_qs;
+        QTest::newRow("bank, empty") << "SpeedButton6" << "LabeledEdit17" << "" << "" << u"尚未设置网址！"_qs;
+        QTest::newRow("trade, host") << "SpeedButton5" << "LabeledEdit22" << "www.taobao.com"
+                                     << "http://www.taobao.com" << "";
+        QTest::newRow("bank, local program") << "SpeedButton6" << "LabeledEdit17" << "C:\\Windows\\x.exe" << ""
+                                             << u"只能打开网址（http、https、ftp）！"_qs;
+    }
+    void addressButtonsUseTheirFields()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, opened);
+        QFETCH(QString, status);
+        RecordingLauncher launcher;
+        TMainForm window(m_dir.path(), *m_prompter, launcher);
+        window.findChild<QLineEdit *>(field)->setText(text);
+        window.findChild<QToolButton *>(button)->click();
+        QCOMPARE(launcher.openedUrls(), opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(window.controls().RzStatusPane2->text(), status);
+    }
+
+    void remoteDesktopStartsTheClientOrSaysWhy()
+    {
+        RecordingLauncher launcher;
+        TMainForm window(m_dir.path(), *m_prompter, launcher);
+        const MainFormUi &ui = window.controls();
+        ui.SpeedButton2->click();
+        QCOMPARE(ui.RzStatusPane2->text(), u"请输入3389远程桌面的IP！"_qs);
+        ui.LabeledEdit1->setText("203.0.113.10");
+        ui.SpeedButton2->click();
+        QVERIFY(ui.RzStatusPane2->text().contains("xfreerdp"));
+        launcher.install("xfreerdp");
+        ui.SpeedButton2->click();
+        QCOMPARE(launcher.starts(), (QList<RecordingLauncher::Start>{{"xfreerdp", {"/v:203.0.113.10"}}}));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_main_form.moc"
