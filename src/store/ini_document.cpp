@@ -508,8 +508,14 @@ void IniDocument::forEachSection(const QStringList &keys,
             continue;
         QStringList values;
         values.reserve(keys.size());
-        for (const QString &key : keys) {
-            const qsizetype index = findKey(section, key);
+        // Files written by this program hold the keys in the order asked for, right after the
+        // header. While every earlier key stood in its place, none of them can shadow this one.
+        bool inOrder = true;
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const qsizetype expected = k + 1;
+            inOrder = inOrder && expected < section.lines.size() && section.lines[expected].isKey()
+                && foldedEqual(keyName(section.lines[expected]), keys[k]);
+            const qsizetype index = inOrder ? expected : findKey(section, keys[k]);
             values.append(index < 0 ? QString() : keyValue(section.lines[index]).toString());
         }
         visit(section.name, std::move(values));

@@ -18,6 +18,17 @@ namespace vantrel {
 
 namespace {
 
+// libsodium's own generator seeds itself from the kernel and then runs in user space; the default
+// one asks the kernel for every nonce, which dominates saving many passwords at once.
+bool startSodium()
+{
+    static const bool started = [] {
+        randombytes_set_implementation(&randombytes_internal_implementation);
+        return sodium_init() >= 0;
+    }();
+    return started;
+}
+
 constexpr char keyFileName[] = "user.key";
 
 QString systemReason(int error)
@@ -212,7 +223,7 @@ QByteArrayView UserKey::load(Missing missing) const
     if (m_key)
         return QByteArrayView(m_key.get(), Size);
 
-    if (sodium_init() < 0)
+    if (!startSodium())
         throw StoreError(QStringLiteral("The cryptography library could not be started"));
     if (m_folder.isEmpty())
         throw StoreError(QStringLiteral("There is no data folder for the key file"));
