@@ -15,7 +15,8 @@ done
 
 echo "== fuzz: build, replay the corpora, fuzz"
 cmake --preset fuzz
-cmake --build --preset fuzz -j2
+# Only the fuzz folder: the rest was built and tested above, and the window is slow to build.
+cmake --build --preset fuzz -j2 --target fuzz/all
 # Fuzz into a scratch copy of each corpus, so new inputs never land in the repository; a crashing
 # input is kept in build/fuzz/artifacts/ to replay with `build/fuzz/fuzz/<target> <file>`.
 scratch=$(mktemp -d)
@@ -25,15 +26,22 @@ export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export XDG_DATA_HOME="$scratch/data"
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-for seeds in fuzz/corpus/*/; do
-  target=$(basename "$seeds")
-  binary=build/fuzz/fuzz/$target
+fuzzed=0
+for binary in build/fuzz/fuzz/fuzz_*; do
+  [[ -f $binary && -x $binary ]] || continue
+  target=$(basename "$binary")
+  seeds=fuzz/corpus/$target
   echo "-- $target"
-  "$binary" -runs=0 -artifact_prefix="$artifacts/$target-" "$seeds" >"$scratch/$target.log" 2>&1 \
-    || { cat "$scratch/$target.log"; exit 1; }
-  cp -r "$seeds" "$scratch/$target"
+  mkdir -p "$scratch/$target"
+  if [[ -d $seeds ]]; then
+    "$binary" -runs=0 -artifact_prefix="$artifacts/$target-" "$seeds" >"$scratch/$target.log" 2>&1 \
+      || { cat "$scratch/$target.log"; exit 1; }
+    cp -r "$seeds/." "$scratch/$target"
+  fi
   "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
     "$scratch/$target" >"$scratch/$target.log" 2>&1 || { tail -n 60 "$scratch/$target.log"; exit 1; }
   grep '^Done' "$scratch/$target.log"
+  fuzzed=$((fuzzed + 1))
 done
+((fuzzed > 0)) || { echo "no fuzz target was built"; exit 1; }
 echo "== all tests passed"
