@@ -465,6 +465,11 @@ QStringList IniDocument::sectionValues(const QString &section) const
 
 void IniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    setValue(section, key, value);
+}
+
+bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
     requireSingleLine(section, key, value);
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     Section &target = index < 0 ? addSection(section) : m_sections[index];
@@ -480,7 +485,7 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
         line += value;
         line += lineBreak;
         appendKeyLine(target, std::move(line));
-        return;
+        return true;
     }
     // The key keeps its line and its spelling; only the value changes.
     Line &line = target.lines[existing];
@@ -494,10 +499,13 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
     changed += u'=';
     changed += value;
     changed += old.last(breakLength);
+    if (changed == old)
+        return false;
     const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
     line.valueStart = qint32(parsed.valueStart);
     line.valueLength = qint32(parsed.valueLength);
     setText(line, std::move(changed));
+    return true;
 }
 
 void IniDocument::forEachSection(const QStringList &keys,

@@ -43,6 +43,8 @@ public:
 
     // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
     void WriteString(const QString &section, const QString &key, const QString &value) override;
+    // WriteString that tells whether the file's text changed.
+    bool setValue(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section) override;
 
     // Calls visit(section name, values) for every section in file order, values holding the value

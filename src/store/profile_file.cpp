@@ -84,8 +84,9 @@ QString ProfileFile::ReadString(const QString &section, const QString &key, cons
 void ProfileFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     IniDocument changed = documentForWriting();
-    changed.WriteString(section, key, value);
-    replaceWith(std::move(changed));
+    // A value written again as it stands leaves the file as it is.
+    if (changed.setValue(section, key, value))
+        replaceWith(std::move(changed));
 }
 
 void ProfileFile::EraseSection(const QString &section)
@@ -99,8 +100,7 @@ void ProfileFile::EraseSection(const QString &section)
 
 void ProfileBatch::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    m_document.WriteString(section, key, value);
-    m_changed = true;
+    m_changed = m_document.setValue(section, key, value) || m_changed;
 }
 
 void ProfileBatch::EraseSection(const QString &section)

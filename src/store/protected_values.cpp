@@ -94,7 +94,7 @@ QString ProtectedValues::protect(const QString &text) const
     } catch (const StoreError &error) {
         throw StoreError(QStringLiteral("Passwords cannot be protected: %1").arg(error.message()));
     }
-    const QByteArray header = headerFor(key);
+    const QByteArray &header = this->header(key);
     SecretBytes plain(text.toUtf8());
     QByteArray sealed(nonceBytes + plain.array().size() + tagBytes, Qt::Uninitialized);
     unsigned char *nonce = bytes(sealed);
@@ -110,6 +110,13 @@ QString ProtectedValues::protect(const QString &text) const
     return QString::fromLatin1(header + encoded);
 }
 
+const QByteArray &ProtectedValues::header(QByteArrayView key) const
+{
+    // The key never changes once loaded, and so neither does its id.
+    std::call_once(m_headerOnce, [&] { m_header = headerFor(key); });
+    return m_header;
+}
+
 RevealedValue ProtectedValues::reveal(const QString &stored) const
 {
     if (!isProtectedForm(stored))
@@ -123,7 +130,7 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     const QByteArrayView key = m_key.existingKey();
     if (key.isEmpty())
         return unreadable;
-    const QByteArray header = headerFor(key);
+    const QByteArray &header = this->header(key);
     if (!QStringView(stored).first(headerLength).startsWith(QLatin1StringView(header)))
         return unreadable; // another key's value
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <mutex>
+
 namespace vantrel {
 
 class ProfileAccess;
@@ -52,7 +54,12 @@ public:
                         const QString &value) const;
 
 private:
+    // The marker and key id that start every value of this user's key; computed once.
+    const QByteArray &header(QByteArrayView key) const;
+
     UserKey m_key;
+    mutable std::once_flag m_headerOnce;
+    mutable QByteArray m_header;
 };
 
 } // namespace vantrel

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace vantrel;
 using namespace vantrel::test;
 
@@ -274,6 +276,26 @@ private slots:
         batch.commit();
         QCOMPARE(readBytes(file), QByteArray("[GroupBy]\r\n0=g0\r\n1=g1\r\n2=g2\r\n"));
         QCOMPARE(profile.ReadSections(), QStringList{"GroupBy"});
+    }
+
+    void writingWhatStandsLeavesTheFile()
+    {
+        const QString file = path("same.ini");
+        writeBytes(file, "[s]\r\nk=1\r\n");
+        const auto inode = [&file] {
+            struct stat info = {};
+            ::stat(QFile::encodeName(file).constData(), &info);
+            return info.st_ino;
+        };
+        const auto before = inode();
+        ProfileFile profile(file);
+        profile.WriteString("S", "K", "1");
+        ProfileBatch batch(profile);
+        batch.WriteString("s", "k", "1");
+        batch.commit();
+        QCOMPARE(inode(), before);
+        profile.WriteString("s", "k", "2");
+        QVERIFY(inode() != before);
     }
 
     void failedBatchLeavesNothing()
