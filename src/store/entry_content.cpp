@@ -207,7 +207,7 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
     // The new file is made whole and then replaces the old one: a failure leaves the old records.
-    IniDocument list;
+    NewProfileFile list;
     for (qsizetype i = 0; i < records.size(); ++i) {
         QStringList values{records[i].Caption};
         for (qsizetype k = 1; k < keys.size(); ++k) {

@@ -141,6 +141,17 @@ LineClass classifyLine(QStringView content)
     return result;
 }
 
+// A profile's text in its encoding; ANSI that cannot hold it turns into UTF-16LE for good.
+QByteArray encodeProfile(QStringView text, TextEncoding &encoding)
+{
+    if (encoding == TextEncoding::Ansi) {
+        if (std::optional<QByteArray> bytes = codec::encodeAnsi(text))
+            return *bytes;
+        encoding = TextEncoding::Utf16LE;
+    }
+    return *codec::encodeWithMark(text, encoding);
+}
+
 void requireSingleLine(const QString &section, const QString &key, const QString &value)
 {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
@@ -384,12 +395,7 @@ QByteArray IniDocument::toBytes()
             out += text(line);
         }
     }
-    if (m_encoding == TextEncoding::Ansi) {
-        if (std::optional<QByteArray> bytes = codec::encodeAnsi(out))
-            return *bytes;
-        m_encoding = TextEncoding::Utf16LE;
-    }
-    return *codec::encodeWithMark(out, m_encoding);
+    return encodeProfile(out, m_encoding);
 }
 
 const IniDocument::Section *IniDocument::findSection(const QString &section) const
@@ -530,18 +536,6 @@ void IniDocument::forEachSection(const QStringList &keys,
     }
 }
 
-void IniDocument::appendSection(const QString &section, const QStringList &keys, const QStringList &values)
-{
-    Q_ASSERT(!hasSection(section) && keys.size() == values.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        requireSingleLine(section, keys[i], values[i]);
-    Section &added = addSection(section);
-    added.lines.reserve(keys.size() + 1);
-    added.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        appendKeyLine(added, keys[i] + u'=' + values[i] + lineBreak);
-}
-
 void IniDocument::EraseSection(const QString &section)
 {
     const FoldedName folded(section);
@@ -634,6 +628,29 @@ bool IniDocument::readsBackAsSectionName(QStringView name)
     const QString line = u'[' + name.toString() + u']';
     const LineClass parsed = classifyLine(line);
     return parsed.kind == LineClass::Header && QStringView(line).sliced(parsed.nameStart, parsed.nameLength) == name;
+}
+
+void NewProfileFile::appendSection(const QString &section, const QStringList &keys, const QStringList &values)
+{
+    Q_ASSERT(keys.size() == values.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        requireSingleLine(section, keys[i], values[i]);
+    m_text += u'[';
+    m_text += section;
+    m_text += u']';
+    m_text += lineBreak;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        m_text += keys[i];
+        m_text += u'=';
+        m_text += values[i];
+        m_text += lineBreak;
+    }
+}
+
+QByteArray NewProfileFile::toBytes() const
+{
+    TextEncoding encoding = TextEncoding::Ansi;
+    return encodeProfile(m_text, encoding);
 }
 
 } // namespace vantrel

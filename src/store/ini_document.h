@@ -51,10 +51,6 @@ public:
     // of each of keys (empty when missing). Reads a whole table without a lookup per value.
     void forEachSection(const QStringList &keys,
                         const std::function<void(const QString &, QStringList &&)> &visit) const;
-    // Appends a section that does not exist yet, with the keys in order; the fast form of writing
-    // a new file whole.
-    void appendSection(const QString &section, const QStringList &keys, const QStringList &values);
-
     // Replaces pattern by replacement, letter case disregarded, in every section header line and
     // nowhere else: how a rename gives a section its new name.
     void replaceInHeaders(const QString &pattern, const QString &replacement);
@@ -117,5 +113,19 @@ private:
 };
 
 size_t qHash(const IniDocument::FoldedName &name, size_t seed = 0);
+
+// A profile file made whole from new sections, each line as WriteString would write it, without
+// building a document: how a list file of many records is written.
+class NewProfileFile final
+{
+public:
+    // The header, then each key "=" its value; line breaks throw, as for WriteString.
+    void appendSection(const QString &section, const QStringList &keys, const QStringList &values);
+    // In the ANSI code page, or UTF-16LE with its mark when that cannot hold the text.
+    QByteArray toBytes() const;
+
+private:
+    QString m_text;
+};
 
 } // namespace vantrel
