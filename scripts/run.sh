@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset default
-cmake --build --preset default -j2
+cmake --build --preset default -j2 --target vantrel vantrel-cli
 prefix="$HOME/Vantrel"
 cmake --install build/default --prefix "$prefix"
-exec "$prefix/vantrel-cli" tree
+exec "$prefix/vantrel"
