@@ -3,12 +3,15 @@
 #include "about_delegate.h"
 #include "account_tree_model.h"
 #include "atomic_file.h"
+#include "entry_content.h"
 #include "error_guard.h"
 #include "labeled_edit.h"
 #include "launcher.h"
 #include "main_form_ui.h"
 #include "main_form_ui_widgets.h"
 #include "program_resources.h"
+#include "protected_values.h"
+#include "record_table_model.h"
 #include "prompter.h"
 #include "remote_desktop.h"
 #include "store_error.h"
@@ -16,7 +19,9 @@
 #include "web_address.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -42,6 +47,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
     m_status = std::make_unique<StatusMessages>(ui.RzStatusPane2);
     FormCreate(appFolder);
     setupTree();
+    setupRecordLists();
     setupTray();
     connectCommands();
 }
@@ -52,6 +58,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate(const QString &appFolder)
 {
     m_catalogue = std::make_unique<Catalogue>(appFolder);
+    m_entries = std::make_unique<EntryStore>(*m_catalogue, ProtectedValues::forCurrentUser());
     EditIndex = -1;
     PM();
     runGuarded(m_prompter, [this] { writeReleaseNotes(); });
@@ -77,6 +84,34 @@ void TMainForm::setupTree()
     ui.TreeV1->setModel(m_treeModel);
     ui.TreeV1->setContextMenuPolicy(Qt::CustomContextMenu);
     ui.RzListBox1->setItemDelegate(new AboutDelegate(ui.RzListBox1));
+}
+
+void TMainForm::setupRecordLists()
+{
+    const auto titles = [](const auto &columns) {
+        QStringList headers;
+        for (const RecordColumn &column : columns)
+            headers << column.caption.toString();
+        return headers;
+    };
+    m_generalRecords = new RecordTableModel(titles(generalListColumns), &resources::listImage, this);
+    m_bankRecords = new RecordTableModel(titles(bankListColumns), &resources::listImage, this);
+    m_tradeRecords = new RecordTableModel(titles(tradeListColumns), &resources::listImage, this);
+    ui.ListView1->setModel(m_generalRecords);
+    ui.ListView2->setModel(m_bankRecords);
+    ui.ListView3->setModel(m_tradeRecords);
+}
+
+RecordTableModel &TMainForm::recordModel(int type) const
+{
+    switch (type) {
+    case EntryType::Bank:
+        return *m_bankRecords;
+    case EntryType::Trade:
+        return *m_tradeRecords;
+    default:
+        return *m_generalRecords;
+    }
 }
 
 void TMainForm::setupTray()
@@ -111,6 +146,7 @@ void TMainForm::connectCommands()
     bind(ui.SpeedButton3, &QToolButton::clicked, &TMainForm::SpeedButton3Click);
     bind(ui.SpeedButton5, &QToolButton::clicked, &TMainForm::SpeedButton5Click);
     bind(ui.SpeedButton6, &QToolButton::clicked, &TMainForm::SpeedButton6Click);
+    bind(ui.TreeV1, &QAbstractItemView::clicked, &TMainForm::TreeV1Click);
     connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { run([&] { PopTreeViewPopup(position); }); });
 }
@@ -164,6 +200,60 @@ void TMainForm::LoadConfig()
         ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(m_tree.groups().front().get()));
     }
     ui.TreeV1->expandAll();
+}
+
+void TMainForm::TreeV1Click()
+{
+    const TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    if (!node)
+        return;
+    if (node->level() == 0) {
+        ui.RzPAbout->setVisible(true);
+        ui.RzPAbout->raise();
+        return;
+    }
+    showEntry(*node);
+}
+
+// Fills the entry's panel from the store and brings it to the front.
+void TMainForm::showEntry(const TreeNode &entry)
+{
+    const int type = entry.image();
+    ui.Memo1->clear();
+    ui.RzPAbout->setVisible(false);
+    QWidget *panel = panelOfType(type);
+    if (!panel)
+        return;
+    showTypeButton(type);
+    bringToFront(panel);
+    if (type == EntryType::General) {
+        ui.ComboBox1->setCurrentIndex(2); // "自定义": the kind is typed into "名称"
+        ui.LabeledEdit35->setVisible(true);
+    }
+    EntryContent content = m_entries->LoadEntry(entry.name(), type);
+    if (type == EntryType::Site) {
+        const QList<LabeledEdit *> editors{ui.LabeledEdit1,  ui.LabeledEdit2,  ui.LabeledEdit3, ui.LabeledEdit4,
+                                           ui.LabeledEdit5,  ui.LabeledEdit9,  ui.LabeledEdit6, ui.LabeledEdit7,
+                                           ui.LabeledEdit8,  ui.LabeledEdit10, ui.LabeledEdit11, ui.LabeledEdit12,
+                                           ui.LabeledEdit16};
+        for (qsizetype i = 0; i < editors.size(); ++i)
+            editors[i]->setText(content.siteFields.value(i));
+    } else {
+        recordModel(type).setRecords(std::move(content.records));
+    }
+    if (content.memo)
+        ui.Memo1->setPlainText(*content.memo);
+}
+
+void TMainForm::showTypeButton(int type)
+{
+    static const QHash<int, QString> names{{EntryType::Site, QStringLiteral("站点类")},
+                                           {EntryType::Bank, QStringLiteral("银行类")},
+                                           {EntryType::General, QStringLiteral("普通类")},
+                                           {EntryType::Trade, QStringLiteral("交易类")}};
+    m_typeButtonImage = type;
+    ui.RzToolButton1->setIcon(resources::listImage(type));
+    ui.RzToolButton1->setText(names.value(type));
 }
 
 QWidget *TMainForm::panelOfType(int type) const

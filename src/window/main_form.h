@@ -17,8 +17,10 @@ class QSystemTrayIcon;
 namespace vantrel {
 
 class AccountTreeModel;
+class EntryStore;
 class Launcher;
 class MainFormUi;
+class RecordTableModel;
 class Prompter;
 
 class TMainForm final : public QMainWindow
@@ -36,6 +38,8 @@ public:
     Catalogue &catalogue() { return *m_catalogue; }
     AccountTree &tree() { return m_tree; }
     AccountTreeModel &treeModel() { return *m_treeModel; }
+    // The rows of a list type's panel.
+    RecordTableModel &recordModel(int type) const;
 
     // Window services.
     void PM();
@@ -53,6 +57,7 @@ public:
 public slots:
     void LoadConfig();
     void N13Click();
+    void TreeV1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +69,9 @@ private:
     void writeReleaseNotes();
     void FormShow();
     void setupTree();
+    void setupRecordLists();
+    void showEntry(const TreeNode &entry);
+    void showTypeButton(int type);
     void setupTray();
     void connectCommands();
     // Runs a command's handler unless another is running, and shows an error it lets escape.
@@ -88,8 +96,12 @@ private:
     Prompter &m_prompter;
     Launcher &m_launcher;
     std::unique_ptr<Catalogue> m_catalogue;
+    std::unique_ptr<EntryStore> m_entries;
     AccountTree m_tree;
     AccountTreeModel *m_treeModel = nullptr;
+    RecordTableModel *m_generalRecords = nullptr;
+    RecordTableModel *m_bankRecords = nullptr;
+    RecordTableModel *m_tradeRecords = nullptr;
     std::unique_ptr<StatusMessages> m_status;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     WindowBusy m_busy;

@@ -5,6 +5,7 @@
 #include "main_form_ui.h"
 #include "labeled_edit.h"
 #include "program_resources.h"
+#include "record_table_model.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
 #include "test_files.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +90,44 @@ private slots:
         QVERIFY(error.text.endsWith('.'));
         QCOMPARE(window->controls().RzListBox1->count(), 0);
         QVERIFY(window->isVisible());
+    }
+
+    void selectingShowsTheNode()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=G\n[G]\n0=web\n1=bank\n"
+                                      "[web]\nImg=2\n3389IP=203.0.113.10\nSqlLib=site_db\nMemo=D:\\x\\1001.txt\n"
+                                      "[bank]\nImg=3\nList=D:\\x\\1002.ini\n"_qs);
+        QVERIFY(QDir(folder.path()).mkdir("Config"));
+        writeBytes(folder.filePath("Config/1001.txt"), gbk(u"机房A\n第二行"_qs));
+        writeBytes(folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        const auto click = [&](const QModelIndex &index) {
+            ui.TreeV1->setCurrentIndex(index);
+            emit ui.TreeV1->clicked(index);
+        };
+        const QModelIndex group = window->treeModel().index(0, 0);
+
+        click(window->treeModel().index(0, 0, group));
+        QCOMPARE(window->panelInFront(), ui.RzPServer);
+        QCOMPARE(ui.LabeledEdit1->text(), "203.0.113.10");
+        QCOMPARE(ui.LabeledEdit16->text(), "site_db");
+        QCOMPARE(ui.Memo1->toPlainText(), u"机房A\n第二行"_qs);
+        QCOMPARE(ui.RzToolButton1->text(), u"站点类"_qs);
+
+        click(window->treeModel().index(1, 0, group));
+        QCOMPARE(window->panelInFront(), ui.RzPWeb);
+        QCOMPARE(ui.RzToolButton1->text(), u"银行类"_qs);
+        QCOMPARE(window->recordModel(EntryType::Bank).records().size(), 1);
+        QCOMPARE(window->recordModel(EntryType::Bank).record(0).SubItems[2], "123456");
+        QVERIFY(ui.Memo1->toPlainText().isEmpty());
+        ui.RzToolButton2->click();
+        ui.RzToolButton1->click();
+        QCOMPARE(window->panelInFront(), ui.RzPWeb); // the type button comes back to the entry's panel
+
+        click(group);
+        QCOMPARE(window->panelInFront(), ui.RzPAbout);
     }
 
     void typeAndMemoButtonsBringTheirPanels()
