@@ -7,28 +7,18 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "fake_images.h"
+
 #include <QTest>
 #include <QTreeView>
 
 using namespace vantrel;
+using namespace vantrel::test;
 
 using TreeChange = std::function<void(AccountTree &)>;
 Q_DECLARE_METATYPE(TreeChange)
 
 namespace {
-
-// A picture per image number: a square in a colour of its own.
-QColor colourOf(int number)
-{
-    return QColor(QColor::fromHsv(number * 17 % 360, 255, 200 + number).rgb());
-}
-
-QIcon fakeImage(int number)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(colourOf(number));
-    return QIcon(pixmap);
-}
 
 QColor centreColour(const QIcon &icon, QIcon::Mode mode)
 {

@@ -4,27 +4,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include "fake_images.h"
+
 #include <QTest>
 #include <QTreeView>
 
 using namespace vantrel;
+using namespace vantrel::test;
 
 using TableChange = std::function<void(RecordTableModel &)>;
 Q_DECLARE_METATYPE(TableChange)
 
 namespace {
-
-QColor colourOf(int number)
-{
-    return QColor(QColor::fromHsv(number * 17 % 360, 255, 200 + number).rgb());
-}
-
-QIcon fakeImage(int number)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(colourOf(number));
-    return QIcon(pixmap);
-}
 
 EntryRecord generalRecord(const QString &caption, int image = EntryType::General)
 {
