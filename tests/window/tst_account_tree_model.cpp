@@ -1,14 +1,13 @@
 // The account tree model follows every change of the store's tree, shows names and images, and
 // hands renames and drops back to the window.
 #include "account_tree_model.h"
+#include "fake_images.h"
 #include "tree_editor.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include "fake_images.h"
-
 #include <QTest>
 #include <QTreeView>
 

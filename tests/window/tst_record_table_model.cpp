@@ -1,11 +1,10 @@
 // The record table model shows a record list's rows under its type's columns and keeps views in
 // step through its row operations.
+#include "fake_images.h"
 #include "record_table_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include "fake_images.h"
-
 #include <QTest>
 #include <QTreeView>
 
