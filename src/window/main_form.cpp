@@ -16,6 +16,7 @@
 #include "remote_desktop.h"
 #include "store_error.h"
 #include "text_file.h"
+#include "tree_editor.h"
 #include "web_address.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,7 @@ void TMainForm::FormCreate(const QString &appFolder)
 {
     m_catalogue = std::make_unique<Catalogue>(appFolder);
     m_entries = std::make_unique<EntryStore>(*m_catalogue, ProtectedValues::forCurrentUser());
+    m_editor = std::make_unique<TreeEditor>(*m_catalogue, m_tree);
     EditIndex = -1;
     PM();
     runGuarded(m_prompter, [this] { writeReleaseNotes(); });
@@ -81,6 +83,13 @@ void TMainForm::writeReleaseNotes()
 void TMainForm::setupTree()
 {
     m_treeModel = new AccountTreeModel(m_tree, &resources::listImage, this);
+    m_treeModel->setRenameHandler([this](TreeNode &node, const QString &name) { return TreeV1Edited(node, name); });
+    m_treeModel->setDropHandler([this](TreeNode &moved, TreeNode *target) {
+        run([&] { TreeV1DragDrop(moved, target); });
+    });
+    ui.TreeV1->setDragDropMode(QAbstractItemView::InternalMove);
+    ui.TreeV1->setDefaultDropAction(Qt::MoveAction);
+    ui.TreeV1->setDragDropOverwriteMode(true); // a drop over a row lands on that row
     ui.TreeV1->setModel(m_treeModel);
     ui.TreeV1->setContextMenuPolicy(Qt::CustomContextMenu);
     ui.RzListBox1->setItemDelegate(new AboutDelegate(ui.RzListBox1));
@@ -147,6 +156,10 @@ void TMainForm::connectCommands()
     bind(ui.SpeedButton5, &QToolButton::clicked, &TMainForm::SpeedButton5Click);
     bind(ui.SpeedButton6, &QToolButton::clicked, &TMainForm::SpeedButton6Click);
     bind(ui.TreeV1, &QAbstractItemView::clicked, &TMainForm::TreeV1Click);
+    bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
+    bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
+    bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);
+    bind(ui.D1, &QAction::triggered, &TMainForm::D1Click);
     connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { run([&] { PopTreeViewPopup(position); }); });
 }
@@ -193,8 +206,12 @@ void TMainForm::FormShow()
 
 void TMainForm::LoadConfig()
 {
-    if (!vantrel::LoadConfig(*m_catalogue, m_tree))
-        return;
+    if (vantrel::LoadConfig(*m_catalogue, m_tree))
+        showLoadedTree();
+}
+
+void TMainForm::showLoadedTree()
+{
     if (!m_tree.isEmpty()) {
         ui.TreeV1->setFocus();
         ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(m_tree.groups().front().get()));
@@ -204,6 +221,8 @@ void TMainForm::LoadConfig()
 
 void TMainForm::TreeV1Click()
 {
+    // Names change in place only through the rename command, for one edit.
+    m_treeModel->setRenameAllowed(false);
     const TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
     if (!node)
         return;
@@ -254,6 +273,71 @@ void TMainForm::showTypeButton(int type)
     m_typeButtonImage = type;
     ui.RzToolButton1->setIcon(resources::listImage(type));
     ui.RzToolButton1->setText(names.value(type));
+}
+
+void TMainForm::N4Click()
+{
+    const QString name = m_prompter.inputBox(QStringLiteral("新建分组"), QStringLiteral("名称　"), QString());
+    TreeNode *added = nullptr;
+    const NameCheck check = m_editor->addGroup(name, &added);
+    if (check == NameCheck::Accepted)
+        ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(added));
+    else if (check != NameCheck::Empty)
+        Msg(refusalNotice(check));
+}
+
+void TMainForm::N3Click()
+{
+    const QModelIndex current = ui.TreeV1->currentIndex();
+    if (!current.isValid())
+        return;
+    m_treeModel->setRenameAllowed(true);
+    ui.TreeV1->edit(current);
+}
+
+// The end of an in-place edit: a refused name keeps the old one and the editing starts again.
+bool TMainForm::TreeV1Edited(TreeNode &node, const QString &name)
+{
+    NameCheck check = NameCheck::Accepted;
+    const bool done = runGuarded(m_prompter, [&] { check = m_editor->rename(node, name); });
+    if (done && check != NameCheck::Accepted) {
+        Msg(refusalNotice(check));
+        QTimer::singleShot(0, this, [this, target = &node] { WMEditItem(target); });
+        return false;
+    }
+    m_treeModel->setRenameAllowed(false);
+    return done;
+}
+
+void TMainForm::WMEditItem(const TreeNode *node)
+{
+    const QModelIndex index = m_treeModel->indexOf(node);
+    if (index.isValid() && m_treeModel->isRenameAllowed())
+        ui.TreeV1->edit(index);
+}
+
+void TMainForm::D1Click()
+{
+    TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    if (!node)
+        return;
+    const QString question = node->level() == 1
+        ? QStringLiteral("确定要删除项目“%1”？").arg(node->name())
+        : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(node->name());
+    if (!m_prompter.confirm(question))
+        return;
+    PM();
+    m_editor->deleteNode(*node);
+    showLoadedTree();
+    SetBarText(QStringLiteral("删除信息完毕~"));
+}
+
+void TMainForm::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
+{
+    PM();
+    m_editor->TreeV1DragDrop(moved, target);
+    if (moved.level() == 1)
+        ui.TreeV1->expand(m_treeModel->indexOf(moved.parent()));
 }
 
 QWidget *TMainForm::panelOfType(int type) const

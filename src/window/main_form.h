@@ -21,6 +21,7 @@ class EntryStore;
 class Launcher;
 class MainFormUi;
 class RecordTableModel;
+class TreeEditor;
 class Prompter;
 
 class TMainForm final : public QMainWindow
@@ -58,6 +59,9 @@ public slots:
     void LoadConfig();
     void N13Click();
     void TreeV1Click();
+    void N4Click();
+    void N3Click();
+    void D1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +74,10 @@ private:
     void FormShow();
     void setupTree();
     void setupRecordLists();
+    void showLoadedTree();
+    bool TreeV1Edited(TreeNode &node, const QString &name);
+    void WMEditItem(const TreeNode *node);
+    void TreeV1DragDrop(TreeNode &moved, TreeNode *target);
     void showEntry(const TreeNode &entry);
     void showTypeButton(int type);
     void setupTray();
@@ -97,6 +105,7 @@ private:
     Launcher &m_launcher;
     std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<EntryStore> m_entries;
+    std::unique_ptr<TreeEditor> m_editor;
     AccountTree m_tree;
     AccountTreeModel *m_treeModel = nullptr;
     RecordTableModel *m_generalRecords = nullptr;

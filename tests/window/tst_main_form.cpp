@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +129,73 @@ private slots:
 
         click(group);
         QCOMPARE(window->panelInFront(), ui.RzPAbout);
+    }
+
+    void newGroupAsksForItsName()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=A\n[A]\n0=a1\n[a1]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        m_prompter->answerInput(u"网银"_qs);
+        ui.Button1->click();
+        QCOMPARE(window->treeModel().rowCount(), 2);
+        QCOMPARE(ui.TreeV1->currentIndex(), window->treeModel().index(1, 0));
+        QCOMPARE(window->catalogue().configIni().ReadString("GroupBy", "1", ""), u"网银"_qs);
+        const ScriptedPrompter::Call asked = m_prompter->calls().first();
+        QCOMPARE(asked.caption, u"新建分组"_qs);
+        QCOMPARE(asked.text, u"名称　"_qs);
+
+        m_prompter->answerInput("A1");
+        ui.N4->trigger();
+        m_prompter->cancelInput();
+        ui.N4->trigger();
+        QCOMPARE(window->treeModel().rowCount(), 2);
+        QCOMPARE(m_prompter->calls().last().kind, ScriptedPrompter::Kind::InputBox);
+        QCOMPARE(m_prompter->calls()[2].text, u"名称重复，请更换！"_qs);
+    }
+
+    void renameInPlaceWritesOrRefuses()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=A\n[A]\n0=web\n1=mail\n[web]\nImg=2\n[mail]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        AccountTreeModel &model = window->treeModel();
+        const QModelIndex web = model.index(0, 0, model.index(0, 0));
+        ui.TreeV1->setCurrentIndex(web);
+        ui.N3->trigger();
+        QVERIFY(model.flags(web) & Qt::ItemIsEditable);
+
+        QVERIFY(!model.setData(web, "MAIL"));
+        QCOMPARE(m_prompter->calls().last().text, u"名称重复，请更换！"_qs);
+        QCOMPARE(model.data(web).toString(), "web");
+        QVERIFY(model.flags(web) & Qt::ItemIsEditable); // editing starts again
+
+        QVERIFY(model.setData(web, u"官网"_qs));
+        QCOMPARE(model.data(web).toString(), u"官网"_qs);
+        QVERIFY(!(model.flags(web) & Qt::ItemIsEditable));
+        QCOMPARE(window->catalogue().configIni().ReadInteger(u"官网"_qs, "Img", 0), 2);
+        QCOMPARE(window->catalogue().configIni().ReadString("A", "0", ""), u"官网"_qs);
+    }
+
+    void deleteAsksFirst()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=A\n1=B\n[A]\n0=a1\n[a1]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0));
+        m_prompter->answerConfirm(false);
+        ui.D1->trigger();
+        QCOMPARE(window->treeModel().rowCount(), 2);
+        QCOMPARE(m_prompter->calls().last().text, u"确定要删除分组“A”，及分组下全部内容？"_qs);
+
+        m_prompter->answerConfirm(true);
+        ui.D1->trigger();
+        QCOMPARE(window->treeModel().rowCount(), 1);
+        QVERIFY(!window->catalogue().configIni().document().hasSection("a1"));
+        QCOMPARE(ui.RzStatusPane2->text(), u"删除信息完毕~"_qs);
     }
 
     void typeAndMemoButtonsBringTheirPanels()
