@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -36,6 +37,30 @@ namespace vantrel {
 namespace {
 
 const QString releaseNotesFileName = QStringLiteral("更新日志.txt");
+
+// The site editors in the order of the site keys.
+QList<LabeledEdit *> siteEditors(const MainFormUi &ui)
+{
+    return {ui.LabeledEdit1, ui.LabeledEdit2, ui.LabeledEdit3,  ui.LabeledEdit4,  ui.LabeledEdit5,
+            ui.LabeledEdit9, ui.LabeledEdit6, ui.LabeledEdit7,  ui.LabeledEdit8,  ui.LabeledEdit10,
+            ui.LabeledEdit11, ui.LabeledEdit12, ui.LabeledEdit16};
+}
+
+QString typeName(int type)
+{
+    switch (type) {
+    case EntryType::Site:
+        return QStringLiteral("站点类");
+    case EntryType::Bank:
+        return QStringLiteral("银行类");
+    case EntryType::General:
+        return QStringLiteral("普通类");
+    case EntryType::Trade:
+        return QStringLiteral("交易类");
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -144,7 +169,16 @@ void TMainForm::bind(Sender *sender, Signal signal, void (TMainForm::*handler)()
 
 void TMainForm::connectCommands()
 {
-    bind(ui.N11, &QAction::triggered, &TMainForm::LoadConfig);
+    bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
+    bind(ui.N5, &QAction::triggered, &TMainForm::N5Click);
+    bind(ui.QQ1, &QAction::triggered, &TMainForm::QQ1Click);
+    bind(ui.N1, &QAction::triggered, &TMainForm::N1Click);
+    bind(ui.N22, &QAction::triggered, &TMainForm::N22Click);
+    bind(ui.Button3, &QPushButton::clicked, &TMainForm::Button3Click);
+    for (LabeledEdit *editor : siteEditors(ui))
+        connect(editor, &QLineEdit::textChanged, this, &TMainForm::LabeledEdit1Change);
+    connect(ui.Memo1, &QPlainTextEdit::textChanged, this, &TMainForm::LabeledEdit1Change);
+    connect(m_treeModel, &QAbstractItemModel::modelAboutToBeReset, this, &TMainForm::rememberEditedNodes);
     bind(ui.N23, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N13, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N20, &QAction::triggered, &TMainForm::N20Click);
@@ -210,6 +244,15 @@ void TMainForm::LoadConfig()
         showLoadedTree();
 }
 
+void TMainForm::N11Click()
+{
+    // A rebuild must not drop edits: the guard asks first.
+    if (CheckFileSave() == Prompter::Cancel)
+        return;
+    LoadConfig();
+    findEditedNodes();
+}
+
 void TMainForm::showLoadedTree()
 {
     if (!m_tree.isEmpty()) {
@@ -223,9 +266,12 @@ void TMainForm::TreeV1Click()
 {
     // Names change in place only through the rename command, for one edit.
     m_treeModel->setRenameAllowed(false);
+    if (CheckFileSave() == Prompter::Cancel)
+        return;
     const TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
     if (!node)
         return;
+    CanTrack = false;
     if (node->level() == 0) {
         ui.RzPAbout->setVisible(true);
         ui.RzPAbout->raise();
@@ -238,6 +284,7 @@ void TMainForm::TreeV1Click()
 void TMainForm::showEntry(const TreeNode &entry)
 {
     const int type = entry.image();
+    const QScopedValueRollback filling(m_filling, true);
     ui.Memo1->clear();
     ui.RzPAbout->setVisible(false);
     QWidget *panel = panelOfType(type);
@@ -251,10 +298,7 @@ void TMainForm::showEntry(const TreeNode &entry)
     }
     EntryContent content = m_entries->LoadEntry(entry.name(), type);
     if (type == EntryType::Site) {
-        const QList<LabeledEdit *> editors{ui.LabeledEdit1,  ui.LabeledEdit2,  ui.LabeledEdit3, ui.LabeledEdit4,
-                                           ui.LabeledEdit5,  ui.LabeledEdit9,  ui.LabeledEdit6, ui.LabeledEdit7,
-                                           ui.LabeledEdit8,  ui.LabeledEdit10, ui.LabeledEdit11, ui.LabeledEdit12,
-                                           ui.LabeledEdit16};
+        const QList<LabeledEdit *> editors = siteEditors(ui);
         for (qsizetype i = 0; i < editors.size(); ++i)
             editors[i]->setText(content.siteFields.value(i));
     } else {
@@ -262,17 +306,15 @@ void TMainForm::showEntry(const TreeNode &entry)
     }
     if (content.memo)
         ui.Memo1->setPlainText(*content.memo);
+    m_shownEntry = m_treeModel->indexOf(&entry);
+    CanTrack = true;
 }
 
 void TMainForm::showTypeButton(int type)
 {
-    static const QHash<int, QString> names{{EntryType::Site, QStringLiteral("站点类")},
-                                           {EntryType::Bank, QStringLiteral("银行类")},
-                                           {EntryType::General, QStringLiteral("普通类")},
-                                           {EntryType::Trade, QStringLiteral("交易类")}};
     m_typeButtonImage = type;
     ui.RzToolButton1->setIcon(resources::listImage(type));
-    ui.RzToolButton1->setText(names.value(type));
+    ui.RzToolButton1->setText(typeName(type));
 }
 
 void TMainForm::N4Click()
@@ -329,6 +371,7 @@ void TMainForm::D1Click()
     PM();
     m_editor->deleteNode(*node);
     showLoadedTree();
+    findEditedNodes();
     SetBarText(QStringLiteral("删除信息完毕~"));
 }
 
@@ -336,8 +379,219 @@ void TMainForm::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 {
     PM();
     m_editor->TreeV1DragDrop(moved, target);
+    findEditedNodes();
     if (moved.level() == 1)
         ui.TreeV1->expand(m_treeModel->indexOf(moved.parent()));
+}
+
+void TMainForm::N5Click()
+{
+    CreateType(EntryType::Site);
+}
+
+void TMainForm::QQ1Click()
+{
+    CreateType(EntryType::General);
+}
+
+void TMainForm::N1Click()
+{
+    CreateType(EntryType::Bank);
+}
+
+void TMainForm::N22Click()
+{
+    CreateType(EntryType::Trade);
+}
+
+// A new entry of the type stands in the tree, pending, until it is saved or discarded.
+void TMainForm::CreateType(int type)
+{
+    if (CheckFileSave() == Prompter::Cancel)
+        return;
+    CurType = type;
+    TypeName = typeName(type);
+    PM();
+    // Taken as typed: no trimming, so that what is refused is what the user sees.
+    const QString name = m_prompter.inputBox(QStringLiteral("新建") + TypeName, QStringLiteral("名称　"), QString());
+    if (name.isEmpty())
+        return;
+    const NameCheck check = checkName(m_tree, name);
+    if (check != NameCheck::Accepted) {
+        Msg(refusalNotice(check));
+        return;
+    }
+    ui.RzPAbout->setVisible(false);
+    {
+        const QScopedValueRollback filling(m_filling, true);
+        ui.Memo1->clear();
+        clearPanel(CurType);
+    }
+    bringToFront(panelOfType(CurType));
+    showTypeButton(CurType);
+    TreeNode *selected = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    if (!selected) {
+        Msg(QStringLiteral("没有发现组，请先新建组"));
+        return;
+    }
+    TreeNode &group = selected->level() == 0 ? *selected : *selected->parent();
+    TreeNode *entry = m_tree.appendEntry(group, name, CurType, false);
+    ui.TreeV1->expand(m_treeModel->indexOf(&group));
+    ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(entry));
+    CurNode = m_treeModel->indexOf(entry);
+    m_shownEntry = CurNode;
+    IsNew = true;
+    NewName = name;
+}
+
+// Empties the editors of a type's panel (ClearWeb, Clear1, Clear2, Clear3) and its rows.
+void TMainForm::clearPanel(int type)
+{
+    if (type == EntryType::Site) {
+        for (LabeledEdit *editor : siteEditors(ui))
+            editor->clear();
+        return;
+    }
+    const QList<LabeledEdit *> editors = type == EntryType::General
+        ? QList<LabeledEdit *>{ui.LabeledEdit35, ui.LabeledEdit24, ui.LabeledEdit25, ui.LabeledEdit26}
+        : type == EntryType::Bank
+        ? QList<LabeledEdit *>{ui.LabeledEdit23, ui.LabeledEdit13, ui.LabeledEdit21, ui.LabeledEdit14, ui.LabeledEdit18,
+                               ui.LabeledEdit19, ui.LabeledEdit15, ui.LabeledEdit17, ui.LabeledEdit20}
+        : QList<LabeledEdit *>{ui.LabeledEdit29, ui.LabeledEdit34, ui.LabeledEdit32, ui.LabeledEdit27, ui.LabeledEdit28,
+                               ui.LabeledEdit33, ui.LabeledEdit31, ui.LabeledEdit22, ui.LabeledEdit30};
+    for (LabeledEdit *editor : editors)
+        editor->clear();
+    recordModel(type).clear();
+}
+
+void TMainForm::LabeledEdit1Change()
+{
+    if (CanTrack && !m_filling)
+        InfoChange();
+}
+
+// The changed entry is the one the panels show, whatever the tree's selection is now.
+void TMainForm::InfoChange()
+{
+    const TreeNode *shown = nodeOf(m_shownEntry);
+    if (!shown)
+        return;
+    IsChanged = true;
+    CurNode = m_shownEntry;
+    CurType = shown->image();
+}
+
+EntryContent TMainForm::contentOfPanels() const
+{
+    EntryContent content;
+    if (CurType == EntryType::Site) {
+        for (const LabeledEdit *editor : siteEditors(ui))
+            content.siteFields << editor->text();
+    } else if (isListType(CurType)) {
+        content.records = recordModel(CurType).records();
+    }
+    content.memo = memoText(ui.Memo1->toPlainText());
+    return content;
+}
+
+void TMainForm::Button3Click()
+{
+    TreeNode *node = nodeOf(CurNode);
+    if ((!IsNew && !IsChanged) || !node)
+        return;
+    m_entries->SaveEntry(m_tree, *node, CurType, contentOfPanels());
+    IsNew = false;
+    IsChanged = false;
+    CanTrack = false;
+    SetBarText(u'[' + node->name() + QStringLiteral("]信息保存完毕！"));
+}
+
+int TMainForm::CheckFileSave()
+{
+    const TreeNode *node = nodeOf(CurNode);
+    if (!node)
+        return -1;
+    const auto ask = [this](const QString &name, const QString &what) {
+        return m_prompter.askYesNoCancel(u"项目“"_qs + name + what + u"\r\n是否保存配置？"_qs);
+    };
+    int answer = -1;
+    if (IsNew) {
+        answer = ask(NewName, u"”的内容未保存，"_qs);
+        if (answer == Prompter::Cancel)
+            return answer; // Cancel means cancel, even with a second question to come
+    }
+    if (IsChanged)
+        answer = ask(node->name(), u"”的内容更改后未保存，"_qs);
+    if (answer == Prompter::Yes) {
+        Button3Click();
+    } else if (answer == Prompter::No) {
+        if (IsNew) {
+            m_tree.remove(*const_cast<TreeNode *>(node)); // nothing of it was ever written
+            IsNew = false;
+        }
+        IsChanged = false;
+    }
+    return answer;
+}
+
+TreeNode *TMainForm::nodeOf(const QPersistentModelIndex &index) const
+{
+    return index.isValid() ? m_treeModel->nodeAt(index) : nullptr;
+}
+
+namespace {
+
+QStringList pathOf(const TreeNode *node)
+{
+    return node && node->parent() ? QStringList{node->parent()->name(), node->name()} : QStringList{};
+}
+
+} // namespace
+
+// Before a rebuild: the edited and the shown entry by group and name.
+void TMainForm::rememberEditedNodes()
+{
+    m_curNodePath = pathOf(nodeOf(CurNode));
+    m_shownEntryPath = pathOf(nodeOf(m_shownEntry));
+}
+
+// After a rebuild or a removal: the same entries again, or a clean state when they are gone.
+void TMainForm::findEditedNodes()
+{
+    const auto find = [this](const QStringList &path) -> QPersistentModelIndex {
+        if (path.isEmpty())
+            return {};
+        for (const auto &group : m_tree.groups()) {
+            if (group->name() != path[0])
+                continue;
+            for (const auto &entry : group->children()) {
+                if (entry->name() == path[1])
+                    return m_treeModel->indexOf(entry.get());
+            }
+        }
+        return {};
+    };
+    if (!CurNode.isValid())
+        CurNode = find(m_curNodePath);
+    if (!m_shownEntry.isValid() && !m_shownEntryPath.isEmpty()) {
+        m_shownEntry = find(m_shownEntryPath);
+        if (!m_shownEntry.isValid()) {
+            CanTrack = false;
+            ui.RzPAbout->setVisible(true);
+            ui.RzPAbout->raise();
+        }
+    }
+    if (!CurNode.isValid())
+        resetEditState();
+    m_curNodePath.clear();
+    m_shownEntryPath.clear();
+}
+
+void TMainForm::resetEditState()
+{
+    IsNew = false;
+    IsChanged = false;
+    CurNode = QPersistentModelIndex();
 }
 
 QWidget *TMainForm::panelOfType(int type) const
@@ -467,6 +721,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (!m_exiting && hidesInTray()) {
         event->ignore();
         hide();
+        return;
+    }
+    // FormCloseQuery: the guard decides whether the program ends.
+    if (CheckFileSave() == Prompter::Cancel) {
+        event->ignore();
         return;
     }
     event->accept();

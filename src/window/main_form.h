@@ -8,6 +8,7 @@
 #include "window_busy.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QSystemTrayIcon;
 namespace vantrel {
 
 class AccountTreeModel;
+struct EntryContent;
 class EntryStore;
 class Launcher;
 class MainFormUi;
@@ -60,6 +62,13 @@ public slots:
     void N13Click();
     void TreeV1Click();
     void N4Click();
+    void N5Click();
+    void QQ1Click();
+    void N1Click();
+    void N22Click();
+    void Button3Click();
+    // The unsaved-change guard: Prompter::Yes, No or Cancel, or -1 when nothing was pending.
+    int CheckFileSave();
     void N3Click();
     void D1Click();
 
@@ -75,6 +84,16 @@ private:
     void setupTree();
     void setupRecordLists();
     void showLoadedTree();
+    void N11Click();
+    void CreateType(int type);
+    void clearPanel(int type);
+    void LabeledEdit1Change();
+    void InfoChange();
+    EntryContent contentOfPanels() const;
+    void rememberEditedNodes();
+    void findEditedNodes();
+    void resetEditState();
+    TreeNode *nodeOf(const QPersistentModelIndex &index) const;
     bool TreeV1Edited(TreeNode &node, const QString &name);
     void WMEditItem(const TreeNode *node);
     void TreeV1DragDrop(TreeNode &moved, TreeNode *target);
@@ -115,6 +134,19 @@ private:
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     WindowBusy m_busy;
     int EditIndex = -1;
+
+    // The edit state. CurNode and the shown entry are held as persistent indexes, so that a move
+    // or a removal of their node is followed, and found again by name after a rebuild.
+    int CurType = 0;
+    QString TypeName;
+    QString NewName;
+    QPersistentModelIndex CurNode;
+    QPersistentModelIndex m_shownEntry; // the entry whose content the panels show
+    bool IsNew = false;
+    bool IsChanged = false;
+    bool CanTrack = false;
+    bool m_filling = false; // the window itself is filling the tracked controls
+    QStringList m_curNodePath, m_shownEntryPath; // group and name, across a rebuild
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
     bool m_exiting = false;

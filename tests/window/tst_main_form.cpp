@@ -198,6 +198,115 @@ private slots:
         QCOMPARE(ui.RzStatusPane2->text(), u"删除信息完毕~"_qs);
     }
 
+    void newSiteEntryIsFilledSavedAndReadBack()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n");
+        QTemporaryDir keys;
+        qputenv("XDG_DATA_HOME", keys.path().toLocal8Bit());
+        auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0));
+        m_prompter->answerInput(u"官网"_qs);
+        ui.N5->trigger();
+        QCOMPARE(m_prompter->calls().last().caption, u"新建站点类"_qs);
+        QCOMPARE(window->panelInFront(), ui.RzPServer);
+        ui.LabeledEdit1->setText("203.0.113.10");
+        ui.LabeledEdit3->setText("Adm!n2012");
+        ui.Memo1->setPlainText(u"机房A\n二楼"_qs);
+        ui.Button3->click();
+        QCOMPARE(ui.RzStatusPane2->text(), u"[官网]信息保存完毕！"_qs);
+
+        window = open(folder.path());
+        const MainFormUi &again = window->controls();
+        const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
+        again.TreeV1->setCurrentIndex(entry);
+        emit again.TreeV1->clicked(entry);
+        QCOMPARE(again.LabeledEdit1->text(), "203.0.113.10");
+        QCOMPARE(again.LabeledEdit3->text(), "Adm!n2012");
+        QCOMPARE(again.Memo1->toPlainText(), u"机房A\n二楼"_qs);
+        QVERIFY(!readBytes(folder.filePath("Config.ini")).contains("Adm!n2012"));
+        QVERIFY(m_prompter->unanswered().isEmpty());
+    }
+
+    void guardAnswersDecide_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // to the new-entry question, then the change question
+        QTest::addColumn<bool>("moved");         // the click on the other entry went through
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("pendingKept");
+        QTest::newRow("yes") << QList<int>{6, 6} << true << true << true;
+        QTest::newRow("no") << QList<int>{7, 7} << true << false << false;
+        QTest::newRow("cancel: never asked twice") << QList<int>{2} << false << false << true;
+        QTest::newRow("no, then yes: the second counts") << QList<int>{7, 6} << true << true << true;
+    }
+    void guardAnswersDecide()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, moved);
+        QFETCH(bool, saved);
+        QFETCH(bool, pendingKept);
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        AccountTreeModel &model = window->treeModel();
+        const QModelIndex old = model.index(0, 0, model.index(0, 0));
+        ui.TreeV1->setCurrentIndex(old);
+        emit ui.TreeV1->clicked(old); // showing an entry arms change tracking, which creation keeps
+        m_prompter->answerInput("new");
+        ui.N5->trigger();
+        ui.LabeledEdit1->setText("changed"); // both a new entry and changed content are pending
+        for (int answer : answers)
+            m_prompter->answerYesNoCancel(answer);
+        ui.TreeV1->setCurrentIndex(old);
+        emit ui.TreeV1->clicked(old);
+
+        QCOMPARE(m_prompter->pendingAnswers(), 0);
+        QCOMPARE(ui.LabeledEdit1->text() != "changed", moved);
+        QCOMPARE(window->catalogue().configIni().ReadString("new", "3389IP", "<none>") == "changed", saved);
+        QCOMPARE(model.rowCount(model.index(0, 0)) == 2, pendingKept);
+        const QStringList questions{m_prompter->calls()[1].text, m_prompter->calls().value(2).text};
+        QVERIFY(questions[0].startsWith(u"项目“new”的内容未保存，\r\n是否保存配置？"_qs));
+    }
+
+    void changesCountForTheShownEntryOnly()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        AccountTreeModel &model = window->treeModel();
+        const QModelIndex a = model.index(0, 0, model.index(0, 0));
+        ui.TreeV1->setCurrentIndex(a);
+        emit ui.TreeV1->clicked(a);
+        ui.TreeV1->setCurrentIndex(model.index(1, 0, model.index(0, 0))); // arrow key: nothing shown
+        ui.LabeledEdit4->setText("example.com");
+        ui.Button3->click();
+        QCOMPARE(window->catalogue().configIni().ReadString("a", "Domain", ""), "example.com");
+        QCOMPARE(window->catalogue().configIni().ReadString("b", "Domain", "<none>"), "<none>");
+    }
+
+    void refreshAndExitAskFirst()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n[a]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        const QModelIndex a = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
+        ui.TreeV1->setCurrentIndex(a);
+        emit ui.TreeV1->clicked(a);
+        ui.Memo1->setPlainText("pending");
+        m_prompter->answerYesNoCancel(Prompter::Cancel);
+        ui.N11->trigger();
+        QCOMPARE(ui.Memo1->toPlainText(), "pending");
+        m_prompter->answerYesNoCancel(Prompter::Cancel);
+        ui.N13->trigger();
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_prompter->calls().size(), 2);
+        QVERIFY(m_prompter->calls()[1].text.contains(u"项目“a”的内容更改后未保存"_qs));
+    }
+
     void typeAndMemoButtonsBringTheirPanels()
     {
         const auto window = open(m_dir.path());
