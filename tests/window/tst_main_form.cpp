@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -227,6 +228,59 @@ private slots:
         QCOMPARE(again.Memo1->toPlainText(), u"机房A\n二楼"_qs);
         QVERIFY(!readBytes(folder.filePath("Config.ini")).contains("Adm!n2012"));
         QVERIFY(m_prompter->unanswered().isEmpty());
+    }
+
+    void everyTypeIsCreatedAndSaved_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("site") << "N5" << EntryType::Site << "RzPServer";
+        QTest::newRow("general") << "QQ1" << EntryType::General << "RzQQ";
+        QTest::newRow("bank") << "N1" << EntryType::Bank << "RzPWeb";
+        QTest::newRow("trade") << "N22" << EntryType::Trade << "RzPTB";
+    }
+    void everyTypeIsCreatedAndSaved()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, type);
+        QFETCH(QString, panel);
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
+        m_prompter->answerInput("A&B");
+        window->findChild<QAction *>(command)->trigger();
+        QCOMPARE(window->panelInFront()->objectName(), panel);
+        ui.Memo1->setPlainText("memo");
+        ui.Button3->click();
+
+        AccountTree tree;
+        Catalogue reread(folder.path());
+        LoadConfig(reread, tree);
+        QCOMPARE(tree.groups()[0]->children().size(), size_t(2));
+        QCOMPARE(tree.groups()[0]->children()[1]->name(), "A&B"); // into the selected entry's group, last
+        QCOMPARE(tree.groups()[0]->children()[1]->image(), type);
+        QCOMPARE(window->treeModel().data(window->treeModel().index(1, 0, window->treeModel().index(0, 0))).toString(),
+                 "A&B");
+    }
+
+    void dropMovesAndWritesTheOrder()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=A\n1=B\n[A]\n0=a1\n1=a2\n[a1]\nImg=2\n[a2]\nImg=2\n");
+        const auto window = open(folder.path());
+        AccountTreeModel &model = window->treeModel();
+        const QModelIndex a2 = model.index(1, 0, model.index(0, 0));
+        QMimeData *data = model.mimeData({a2});
+        QVERIFY(model.canDropMimeData(data, Qt::MoveAction, -1, -1, model.index(1, 0)));
+        model.dropMimeData(data, Qt::MoveAction, -1, -1, model.index(1, 0));
+        delete data;
+        QCOMPARE(model.rowCount(model.index(1, 0)), 1);
+        QVERIFY(window->controls().TreeV1->isExpanded(model.index(1, 0)));
+        QCOMPARE(window->catalogue().configIni().ReadString("B", "0", ""), "a2");
+        QCOMPARE(window->catalogue().configIni().ReadSection("A"), QStringList{"0"});
     }
 
     void guardAnswersDecide_data()
