@@ -179,6 +179,7 @@ void TMainForm::connectCommands()
         connect(editor, &QLineEdit::textChanged, this, &TMainForm::LabeledEdit1Change);
     connect(ui.Memo1, &QPlainTextEdit::textChanged, this, &TMainForm::LabeledEdit1Change);
     connect(m_treeModel, &QAbstractItemModel::modelAboutToBeReset, this, &TMainForm::rememberEditedNodes);
+    connect(m_treeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TMainForm::rememberEditedNodes);
     bind(ui.N23, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N13, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N20, &QAction::triggered, &TMainForm::N20Click);
@@ -548,11 +549,14 @@ QStringList pathOf(const TreeNode *node)
 
 } // namespace
 
-// Before a rebuild: the edited and the shown entry by group and name.
+// Before a rebuild or a removal: the edited and the shown entry by group and name.
 void TMainForm::rememberEditedNodes()
 {
-    m_curNodePath = pathOf(nodeOf(CurNode));
-    m_shownEntryPath = pathOf(nodeOf(m_shownEntry));
+    // A node already gone keeps the path it had when it was still there.
+    if (const TreeNode *node = nodeOf(CurNode))
+        m_curNodePath = pathOf(node);
+    if (const TreeNode *node = nodeOf(m_shownEntry))
+        m_shownEntryPath = pathOf(node);
 }
 
 // After a rebuild or a removal: the same entries again, or a clean state when they are gone.

@@ -180,6 +180,28 @@ private slots:
         QCOMPARE(window->catalogue().configIni().ReadString("A", "0", ""), u"官网"_qs);
     }
 
+    void deletingTheShownEntryStopsShowingIt()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=2\n");
+        const auto window = open(folder.path());
+        const MainFormUi &ui = window->controls();
+        AccountTreeModel &model = window->treeModel();
+        const QModelIndex a = model.index(0, 0, model.index(0, 0));
+        ui.TreeV1->setCurrentIndex(a);
+        emit ui.TreeV1->clicked(a);
+        ui.LabeledEdit1->setText("edited");
+        m_prompter->answerConfirm(true);
+        ui.D1->trigger();
+        QCOMPARE(model.rowCount(model.index(0, 0)), 1);
+        QCOMPARE(window->panelInFront(), ui.RzPAbout);
+        const QModelIndex b = model.index(0, 0, model.index(0, 0));
+        ui.TreeV1->setCurrentIndex(b);
+        emit ui.TreeV1->clicked(b); // nothing pending any more: no question
+        QCOMPARE(m_prompter->pendingAnswers(), 0);
+        QCOMPARE(m_prompter->calls().size(), 1);
+    }
+
     void deleteAsksFirst()
     {
         QTemporaryDir folder;
