@@ -8,6 +8,7 @@
 #include "labeled_edit.h"
 #include "launcher.h"
 #include "main_form_ui.h"
+#include "my_http.h"
 #include "main_form_ui_widgets.h"
 #include "program_resources.h"
 #include "protected_values.h"
@@ -17,6 +18,7 @@
 #include "store_error.h"
 #include "text_file.h"
 #include "tree_editor.h"
+#include "update_check.h"
 #include "web_address.h"
 
 #include <QCloseEvent>
@@ -183,6 +185,7 @@ void TMainForm::connectCommands()
     bind(ui.N23, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N13, &QAction::triggered, &TMainForm::N13Click);
     bind(ui.N20, &QAction::triggered, &TMainForm::N20Click);
+    bind(ui.N24, &QAction::triggered, &TMainForm::N24Click);
     bind(ui.RzStatusPane3, &ClickLabel::clicked, &TMainForm::N20Click);
     bind(ui.RzToolButton1, &QToolButton::clicked, &TMainForm::RzToolButton1Click);
     bind(ui.RzToolButton2, &QToolButton::clicked, &TMainForm::RzToolButton2Click);
@@ -383,6 +386,26 @@ void TMainForm::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
     findEditedNodes();
     if (moved.level() == 1)
         ui.TreeV1->expand(m_treeModel->indexOf(moved.parent()));
+}
+
+// The request runs on the event loop: the window stays responsive, and the command waits for its
+// answer before it can be given again.
+void TMainForm::N24Click()
+{
+    ui.N24->setEnabled(false);
+    PM();
+    auto *http = new TMyHttp(this);
+    http->HttpGetS(versionFileUrl(), [this, http](bool ok, const QString &body) {
+        http->deleteLater();
+        ui.N24->setEnabled(true);
+        const UpdateOutcome outcome = judgeVersionReply(ok, body);
+        runGuarded(m_prompter, [&] {
+            if (outcome.kind == UpdateOutcome::NewVersion)
+                Msg(outcome.text);
+            else
+                SetBarText(outcome.text);
+        });
+    });
 }
 
 void TMainForm::N5Click()

@@ -71,6 +71,7 @@ public slots:
     int CheckFileSave();
     void N3Click();
     void D1Click();
+    void N24Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
