@@ -27,6 +27,17 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
+namespace {
+
+// A click on a node of the tree, as the user makes it: the node becomes current, then is shown.
+void clickNode(const TMainForm &window, const QModelIndex &index)
+{
+    window.controls().TreeV1->setCurrentIndex(index);
+    emit window.controls().TreeV1->clicked(index);
+}
+
+} // namespace
+
 class TestMainForm : public QObject
 {
     Q_OBJECT
@@ -105,20 +116,16 @@ private slots:
         writeBytes(folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
         const auto window = open(folder.path());
         const MainFormUi &ui = window->controls();
-        const auto click = [&](const QModelIndex &index) {
-            ui.TreeV1->setCurrentIndex(index);
-            emit ui.TreeV1->clicked(index);
-        };
         const QModelIndex group = window->treeModel().index(0, 0);
 
-        click(window->treeModel().index(0, 0, group));
+        clickNode(*window, window->treeModel().index(0, 0, group));
         QCOMPARE(window->panelInFront(), ui.RzPServer);
         QCOMPARE(ui.LabeledEdit1->text(), "203.0.113.10");
         QCOMPARE(ui.LabeledEdit16->text(), "site_db");
         QCOMPARE(ui.Memo1->toPlainText(), u"机房A\n第二行"_qs);
         QCOMPARE(ui.RzToolButton1->text(), u"站点类"_qs);
 
-        click(window->treeModel().index(1, 0, group));
+        clickNode(*window, window->treeModel().index(1, 0, group));
         QCOMPARE(window->panelInFront(), ui.RzPWeb);
         QCOMPARE(ui.RzToolButton1->text(), u"银行类"_qs);
         QCOMPARE(window->recordModel(EntryType::Bank).records().size(), 1);
@@ -128,7 +135,7 @@ private slots:
         ui.RzToolButton1->click();
         QCOMPARE(window->panelInFront(), ui.RzPWeb); // the type button comes back to the entry's panel
 
-        click(group);
+        clickNode(*window, group);
         QCOMPARE(window->panelInFront(), ui.RzPAbout);
     }
 
@@ -188,16 +195,14 @@ private slots:
         const MainFormUi &ui = window->controls();
         AccountTreeModel &model = window->treeModel();
         const QModelIndex a = model.index(0, 0, model.index(0, 0));
-        ui.TreeV1->setCurrentIndex(a);
-        emit ui.TreeV1->clicked(a);
+        clickNode(*window, a);
         ui.LabeledEdit1->setText("edited");
         m_prompter->answerConfirm(true);
         ui.D1->trigger();
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
         QCOMPARE(window->panelInFront(), ui.RzPAbout);
         const QModelIndex b = model.index(0, 0, model.index(0, 0));
-        ui.TreeV1->setCurrentIndex(b);
-        emit ui.TreeV1->clicked(b); // nothing pending any more: no question
+        clickNode(*window, b); // nothing pending any more: no question
         QCOMPARE(m_prompter->pendingAnswers(), 0);
         QCOMPARE(m_prompter->calls().size(), 1);
     }
@@ -243,8 +248,7 @@ private slots:
         window = open(folder.path());
         const MainFormUi &again = window->controls();
         const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
-        again.TreeV1->setCurrentIndex(entry);
-        emit again.TreeV1->clicked(entry);
+        clickNode(*window, entry);
         QCOMPARE(again.LabeledEdit1->text(), "203.0.113.10");
         QCOMPARE(again.LabeledEdit3->text(), "Adm!n2012");
         QCOMPARE(again.Memo1->toPlainText(), u"机房A\n二楼"_qs);
@@ -328,15 +332,13 @@ private slots:
         const MainFormUi &ui = window->controls();
         AccountTreeModel &model = window->treeModel();
         const QModelIndex old = model.index(0, 0, model.index(0, 0));
-        ui.TreeV1->setCurrentIndex(old);
-        emit ui.TreeV1->clicked(old); // showing an entry arms change tracking, which creation keeps
+        clickNode(*window, old); // showing an entry arms change tracking, which creation keeps
         m_prompter->answerInput("new");
         ui.N5->trigger();
         ui.LabeledEdit1->setText("changed"); // both a new entry and changed content are pending
         for (int answer : answers)
             m_prompter->answerYesNoCancel(answer);
-        ui.TreeV1->setCurrentIndex(old);
-        emit ui.TreeV1->clicked(old);
+        clickNode(*window, old);
 
         QCOMPARE(m_prompter->pendingAnswers(), 0);
         QCOMPARE(ui.LabeledEdit1->text() != "changed", moved);
@@ -354,8 +356,7 @@ private slots:
         const MainFormUi &ui = window->controls();
         AccountTreeModel &model = window->treeModel();
         const QModelIndex a = model.index(0, 0, model.index(0, 0));
-        ui.TreeV1->setCurrentIndex(a);
-        emit ui.TreeV1->clicked(a);
+        clickNode(*window, a);
         ui.TreeV1->setCurrentIndex(model.index(1, 0, model.index(0, 0))); // arrow key: nothing shown
         ui.LabeledEdit4->setText("example.com");
         ui.Button3->click();
@@ -370,8 +371,7 @@ private slots:
         const auto window = open(folder.path());
         const MainFormUi &ui = window->controls();
         const QModelIndex a = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
-        ui.TreeV1->setCurrentIndex(a);
-        emit ui.TreeV1->clicked(a);
+        clickNode(*window, a);
         ui.Memo1->setPlainText("pending");
         m_prompter->answerYesNoCancel(Prompter::Cancel);
         ui.N11->trigger();
