@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -42,7 +43,7 @@ void syncFolderOf(const QString &path)
 
 } // namespace
 
-std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes)
+std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes, FileAccess access)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
@@ -50,7 +51,10 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
         return file.errorString();
 
     std::optional<QString> failure;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+    // Narrowed before the first byte is written, so the secret is never readable by others.
+    if (access == FileAccess::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        failure = systemReason(errno);
+    else if (file.write(bytes.data(), bytes.size()) != bytes.size())
         failure = file.errorString();
     else
         failure = syncToDisk(file);

@@ -8,8 +8,14 @@
 
 namespace vantrel {
 
+// Who may read the written file: Keep gives an existing file's permissions to the new content and
+// a new file the default ones; OwnerOnly is read and write for the owner alone, for files that hold
+// secrets in the clear.
+enum class FileAccess { Keep, OwnerOnly };
+
 // Writes bytes beside path, flushes them to disk and renames them over path. Returns the system's
 // reason when that failed; the old file is then untouched and no temporary file is left.
-[[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes);
+[[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes,
+                                                           FileAccess access = FileAccess::Keep);
 
 } // namespace vantrel

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace vantrel::codec {
 
 namespace {
@@ -63,6 +65,34 @@ DecodedText decodeByMark(QByteArrayView bytes)
     if (startsWith(bytes, utf16BEMark))
         return {decode(bytes.sliced(utf16BEMark.size()), TextEncoding::Utf16BE), TextEncoding::Utf16BE};
     return {decodeAnsi(bytes), TextEncoding::Ansi};
+}
+
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
+
+std::optional<QString> decodeValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, keepMarks);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+DecodedText decodeByMarkOrUtf8(QByteArrayView bytes)
+{
+    const bool marked = startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
+    if (!marked && !isAscii(bytes)) {
+        if (std::optional<QString> text = decodeValidUtf8(bytes))
+            return {std::move(*text), TextEncoding::Utf8};
+    }
+    return decodeByMark(bytes);
 }
 
 DecodedText decodeProfile(QByteArrayView bytes)

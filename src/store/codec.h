@@ -31,6 +31,11 @@ QString decode(QByteArrayView bytes, TextEncoding encoding);
 // The text-file rule: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; no mark means ANSI.
 DecodedText decodeByMark(QByteArrayView bytes);
 
+// For text that comes from elsewhere: the text-file rule, except that markless bytes that are valid
+// UTF-8 and not plain ASCII are UTF-8. Such files are the norm on Linux, and GBK text is practically
+// never valid UTF-8.
+DecodedText decodeByMarkOrUtf8(QByteArrayView bytes);
+
 // The profile-file rule: FF FE is UTF-16LE; anything else is ANSI from the first byte.
 DecodedText decodeProfile(QByteArrayView bytes);
 

@@ -7,34 +7,7 @@
 
 namespace vantrel {
 
-namespace {
-
-QStringView untilNul(QStringView text)
-{
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.first(nul);
-}
-
-// Calls visit(line) for each line of the text by the line-list rule.
-template <typename Visit>
-void forEachLine(QStringView text, Visit visit)
-{
-    text = untilNul(text);
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        qsizetype end = pos;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        visit(text.sliced(pos, end - pos));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-            ++end;
-        pos = end + 1;
-    }
-}
-
-} // namespace
-
-DecodedText readTextFile(const QString &path)
+DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView))
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -42,17 +15,17 @@ DecodedText readTextFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreError::cannotOpen(path, file.errorString());
-    return codec::decodeByMark(bytes);
+    return decode(bytes);
 }
 
-TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding)
+TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding, FileAccess access)
 {
     std::optional<QByteArray> bytes = codec::encodeWithMark(text, encoding);
     if (!bytes) {
         encoding = TextEncoding::Utf8;
         bytes = codec::encodeWithMark(text, encoding);
     }
-    if (const std::optional<QString> failure = replaceFileAtomically(path, *bytes))
+    if (const std::optional<QString> failure = replaceFileAtomically(path, *bytes, access))
         throw StoreError::cannotCreate(path, *failure);
     return encoding;
 }

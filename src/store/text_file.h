@@ -2,20 +2,48 @@
 // encoding of its last load.
 #pragma once
 
+#include "atomic_file.h"
 #include "codec.h"
 
 #include <QStringList>
 
 namespace vantrel {
 
-// Reads the whole file and decodes it by its mark; throws "Cannot open file".
-DecodedText readTextFile(const QString &path);
+// Reads the whole file and decodes it with decode (by its mark unless told otherwise); throws
+// "Cannot open file".
+DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView) = &codec::decodeByMark);
 
 // Writes the text atomically with the encoding's mark. A text that the ANSI code page cannot hold
 // is written as UTF-8 with its mark instead; returns the encoding used. Throws "Cannot create file".
-TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding);
+TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding,
+                           FileAccess access = FileAccess::Keep);
 
-// Lines at CR LF, lone CR and lone LF; a break at the very end adds no line; NUL ends the text.
+// A text ends at its first NUL, as a C string would.
+inline QStringView untilNul(QStringView text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul < 0 ? text : text.first(nul);
+}
+
+// Calls visit(line) for each line: lines end at CR LF, lone CR and lone LF; a break at the very end
+// adds no line; NUL ends the text.
+template <typename Visit>
+void forEachLine(QStringView text, Visit visit)
+{
+    text = untilNul(text);
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        visit(text.sliced(pos, end - pos));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+            ++end;
+        pos = end + 1;
+    }
+}
+
+// The lines of a text by forEachLine.
 QStringList splitLines(QStringView text);
 
 // The memo editor's form of a text: every line break as CR LF, cut at the first NUL.

@@ -122,34 +122,6 @@ void TMainForm::setupTree()
     ui.RzListBox1->setItemDelegate(new AboutDelegate(ui.RzListBox1));
 }
 
-void TMainForm::setupRecordLists()
-{
-    const auto titles = [](const auto &columns) {
-        QStringList headers;
-        for (const RecordColumn &column : columns)
-            headers << column.caption.toString();
-        return headers;
-    };
-    m_generalRecords = new RecordTableModel(titles(generalListColumns), &resources::listImage, this);
-    m_bankRecords = new RecordTableModel(titles(bankListColumns), &resources::listImage, this);
-    m_tradeRecords = new RecordTableModel(titles(tradeListColumns), &resources::listImage, this);
-    ui.ListView1->setModel(m_generalRecords);
-    ui.ListView2->setModel(m_bankRecords);
-    ui.ListView3->setModel(m_tradeRecords);
-}
-
-RecordTableModel &TMainForm::recordModel(int type) const
-{
-    switch (type) {
-    case EntryType::Bank:
-        return *m_bankRecords;
-    case EntryType::Trade:
-        return *m_tradeRecords;
-    default:
-        return *m_generalRecords;
-    }
-}
-
 void TMainForm::setupTray()
 {
     RzTrayIcon1 = new QSystemTrayIcon(resources::trayImage(), this);
@@ -200,6 +172,7 @@ void TMainForm::connectCommands()
     bind(ui.D1, &QAction::triggered, &TMainForm::D1Click);
     connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { run([&] { PopTreeViewPopup(position); }); });
+    connectRecordCommands();
 }
 
 void TMainForm::run(const std::function<void()> &handler)
@@ -297,9 +270,11 @@ void TMainForm::showEntry(const TreeNode &entry)
     showTypeButton(type);
     bringToFront(panel);
     if (type == EntryType::General) {
-        ui.ComboBox1->setCurrentIndex(2); // "自定义": the kind is typed into "名称"
-        ui.LabeledEdit35->setVisible(true);
+        ui.ComboBox1->setCurrentIndex(int(NameChoice::Custom));
+        ComboBox1Select();
     }
+    if (isListType(type))
+        clearRecordEditors(type);
     EntryContent content = m_entries->LoadEntry(entry.name(), type);
     if (type == EntryType::Site) {
         const QList<LabeledEdit *> editors = siteEditors(ui);
@@ -476,15 +451,7 @@ void TMainForm::clearPanel(int type)
             editor->clear();
         return;
     }
-    const QList<LabeledEdit *> editors = type == EntryType::General
-        ? QList<LabeledEdit *>{ui.LabeledEdit35, ui.LabeledEdit24, ui.LabeledEdit25, ui.LabeledEdit26}
-        : type == EntryType::Bank
-        ? QList<LabeledEdit *>{ui.LabeledEdit23, ui.LabeledEdit13, ui.LabeledEdit21, ui.LabeledEdit14, ui.LabeledEdit18,
-                               ui.LabeledEdit19, ui.LabeledEdit15, ui.LabeledEdit17, ui.LabeledEdit20}
-        : QList<LabeledEdit *>{ui.LabeledEdit29, ui.LabeledEdit34, ui.LabeledEdit32, ui.LabeledEdit27, ui.LabeledEdit28,
-                               ui.LabeledEdit33, ui.LabeledEdit31, ui.LabeledEdit22, ui.LabeledEdit30};
-    for (LabeledEdit *editor : editors)
-        editor->clear();
+    clearRecordEditors(type);
     recordModel(type).clear();
 }
 

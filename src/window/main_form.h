@@ -4,23 +4,29 @@
 
 #include "account_tree.h"
 #include "catalogue.h"
+#include "record_rules.h"
 #include "status_messages.h"
 #include "window_busy.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
+class QToolButton;
+class QTreeView;
 
 namespace vantrel {
 
 class AccountTreeModel;
 struct EntryContent;
 class EntryStore;
+enum class ImportFormat;
 class Launcher;
+class LabeledEdit;
 class MainFormUi;
 class RecordTableModel;
 class TreeEditor;
@@ -119,6 +125,38 @@ private:
     void openAddress(const QString &text, QStringView emptyText);
     void restoreFromTray();
 
+    // Record lists.
+    struct RecordPanel
+    {
+        LabeledEdit *name = nullptr;
+        QList<LabeledEdit *> fields; // in column order
+        QToolButton *confirm = nullptr;
+        QToolButton *cancel = nullptr;
+    };
+    RecordPanel recordPanel(int type) const;
+    int typeOfList(const QTreeView &list) const;
+    void connectRecordCommands();
+    void clearRecordEditors(int type);
+    RecordEditors recordEditorTexts(int type) const;
+    void confirmRecord(int type);
+    void cancelRecordEdit(int type);
+    void SpeedButton1Click();
+    void SpeedButton4Click();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton10Click();
+    void SpeedButton9Click();
+    void ComboBox1Select();
+    void PopQQPopup(QTreeView &list, const QPoint &position);
+    void N10Click();
+    void N9Click();
+    void N19Click();
+    void N17Click();
+    void N16Click();
+    void importAccounts(ImportFormat format);
+    void N18Click();
+    void markChanged();
+
     std::unique_ptr<MainFormUi> m_ui;
     MainFormUi &ui; // the controls, by the names the handlers know them by
     Prompter &m_prompter;
@@ -134,7 +172,9 @@ private:
     std::unique_ptr<StatusMessages> m_status;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     WindowBusy m_busy;
+    // The row under modification in the shown entry's list, -1 in adding mode.
     int EditIndex = -1;
+    QPointer<QTreeView> PopList; // the list the record popup was last opened on
 
     // The edit state. CurNode and the shown entry are held as persistent indexes, so that a move
     // or a removal of their node is followed, and found again by name after a rebuild.

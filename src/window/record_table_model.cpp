@@ -45,16 +45,41 @@ void RecordTableModel::removeRecords(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<std::pair<int, int>> ranges; // first and last row, the last range first
     for (qsizetype i = 0; i < rows.size();) {
         const int last = rows[i];
         int first = last;
         for (++i; i < rows.size() && rows[i] == first - 1; ++i)
             first = rows[i];
         Q_ASSERT(first >= 0 && last < m_records.size());
+        ranges.append({first, last});
+    }
+    // Each removal moves every row behind it: scattered rows of a long list go in one pass instead.
+    if (ranges.size() > maxRangesRemovedApart) {
+        removeInOnePass(rows);
+        return;
+    }
+    for (const auto &[first, last] : ranges) {
         beginRemoveRows({}, first, last);
         m_records.remove(first, last - first + 1);
         endRemoveRows();
     }
+}
+
+void RecordTableModel::removeInOnePass(const QList<int> &descendingRows)
+{
+    beginResetModel();
+    QList<EntryRecord> kept;
+    kept.reserve(m_records.size() - descendingRows.size());
+    auto removed = descendingRows.crbegin();
+    for (int row = 0; row < m_records.size(); ++row) {
+        if (removed != descendingRows.crend() && *removed == row)
+            ++removed;
+        else
+            kept.append(std::move(m_records[row]));
+    }
+    m_records = std::move(kept);
+    endResetModel();
 }
 
 void RecordTableModel::clear()

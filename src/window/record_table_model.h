@@ -32,9 +32,11 @@ public:
     // row may be rowCount() to append.
     void insertRecord(int row, EntryRecord record);
     void replaceRecord(int row, EntryRecord record);
-    // Removes the given rows, in any order and with repeats; one removal per contiguous range,
-    // the last range first so that the rows still to go keep their numbers.
+    // Removes the given rows, in any order and with repeats: one removal per contiguous range, the
+    // last range first so that the rows still to go keep their numbers; past
+    // maxRangesRemovedApart ranges, one reset.
     void removeRecords(QList<int> rows);
+    static constexpr qsizetype maxRangesRemovedApart = 64;
     void clear();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -44,6 +46,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    void removeInOnePass(const QList<int> &descendingRows);
     QIcon imageIcon(int number) const;
 
     QStringList m_headers;

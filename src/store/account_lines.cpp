@@ -1,0 +1,69 @@
+#include "account_lines.h"
+
+#include "text_file.h"
+
+namespace vantrel {
+
+namespace {
+
+// Shared by every imported row, so a row costs no allocation for them.
+const QString importedCaption = QStringLiteral("QQ");
+const QString twoFieldOther = QStringLiteral(" ");
+constexpr int importedImage = 5;
+
+} // namespace
+
+std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
+{
+    const qsizetype first = line.indexOf(accountSeparator);
+    if (first < 0)
+        return std::nullopt;
+    const QStringView account = line.first(first);
+    const QStringView rest = line.sliced(first + accountSeparator.size());
+
+    EntryRecord record;
+    record.Caption = importedCaption;
+    record.ImageIndex = importedImage;
+    record.SubItems.reserve(3);
+    record.SubItems.append(account.toString());
+    const qsizetype second = format == ImportFormat::ThreeField ? rest.indexOf(accountSeparator) : -1;
+    if (second < 0) {
+        record.SubItems.append(rest.toString());
+        record.SubItems.append(format == ImportFormat::TwoField ? twoFieldOther : QString());
+    } else {
+        record.SubItems.append(rest.first(second).toString());
+        record.SubItems.append(rest.sliced(second + accountSeparator.size()).toString());
+    }
+    return record;
+}
+
+ImportedAccounts importAccounts(QStringView text, ImportFormat format)
+{
+    ImportedAccounts imported;
+    forEachLine(text, [&](QStringView line) {
+        imported.hadLines = true;
+        if (std::optional<EntryRecord> record = importedRecord(line, format))
+            imported.records.append(std::move(*record));
+    });
+    return imported;
+}
+
+ImportedAccounts importAccountFile(const QString &path, ImportFormat format)
+{
+    return importAccounts(readTextFile(path, &codec::decodeByMarkOrUtf8).text, format);
+}
+
+QString exportLine(const EntryRecord &record)
+{
+    const QString separator = accountSeparator.toString();
+    return record.SubItems.value(0) + separator + record.SubItems.value(1) + separator + record.SubItems.value(2);
+}
+
+void writeAccountFile(const QString &path, const QStringList &lines)
+{
+    LineList list;
+    list.lines() = lines;
+    writeTextFile(path, list.Text(), TextEncoding::Ansi, FileAccess::OwnerOnly);
+}
+
+} // namespace vantrel

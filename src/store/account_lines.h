@@ -1,0 +1,38 @@
+// "----" account lists: the import of two-field and three-field lines into general rows, and the
+// export line of a general row; plain text functions and the files they are read from and written to.
+#pragma once
+
+#include "entry_content.h"
+
+namespace vantrel {
+
+inline constexpr QStringView accountSeparator = u"----";
+
+// Account and password; or account, password and name.
+enum class ImportFormat { TwoField, ThreeField };
+
+// The general row an import line gives; nothing for a line without a separator. Fields are split
+// at the leftmost separator and nothing is trimmed. A three-field line with a single separator has
+// no password-to-name boundary: the text after it is the password, and the name is empty.
+std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format);
+
+struct ImportedAccounts
+{
+    bool hadLines = false; // false for an empty text: the import then does nothing at all
+    QList<EntryRecord> records;
+};
+
+// The rows of every line of the text that holds a separator, in text order.
+ImportedAccounts importAccounts(QStringView text, ImportFormat format);
+// The same from a file read by the text-file rules, where markless UTF-8 counts as UTF-8.
+// Throws "Cannot open file".
+ImportedAccounts importAccountFile(const QString &path, ImportFormat format);
+
+// Account, password and other column of a general row, joined by the separator.
+QString exportLine(const EntryRecord &record);
+// Writes the lines, each followed by CR LF, in the ANSI code page or, when it cannot hold them, as
+// UTF-8 with its mark. The file holds passwords in the clear, so only its owner may read it.
+// Throws "Cannot create file".
+void writeAccountFile(const QString &path, const QStringList &lines);
+
+} // namespace vantrel
