@@ -10,6 +10,7 @@
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "text_file.h"
+#include "tree_clicks.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,17 +27,6 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
-
-namespace {
-
-// A click on a node of the tree, as the user makes it: the node becomes current, then is shown.
-void clickNode(const TMainForm &window, const QModelIndex &index)
-{
-    window.controls().TreeV1->setCurrentIndex(index);
-    emit window.controls().TreeV1->clicked(index);
-}
-
-} // namespace
 
 class TestMainForm : public QObject
 {

@@ -213,6 +213,29 @@ private slots:
         QCOMPARE(ranges.join(u' '), removals);
     }
 
+    // Past a few dozen ranges the rows go in one pass, announced as one reset.
+    void removeRecords_manyScatteredRowsGoInOneReset()
+    {
+        QStringList names;
+        QList<int> odd;
+        for (int row = 0; row < 400; ++row) {
+            names << QString::number(row);
+            if (row % 2)
+                odd << row;
+        }
+        RecordTableModel model(generalHeaders, fakeImage);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(generalRecords(names));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        model.removeRecords(odd);
+
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.rowCount(), 200);
+        QCOMPARE(model.record(0).Caption, "0");
+        QCOMPARE(model.record(199).Caption, "398");
+    }
+
     void appendInBatches_viewShowsEveryRow()
     {
         constexpr int total = 100'000;

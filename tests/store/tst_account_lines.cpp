@@ -1,0 +1,133 @@
+// "----" account lists: the line split of both import formats, the export line, and the files.
+#include "account_lines.h"
+#include "store_error.h"
+#include "test_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+Q_DECLARE_METATYPE(vantrel::ImportFormat)
+
+class TestAccountLines : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void splitsAtTheLeftmostSeparator_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<ImportFormat>("format");
+        QTest::addColumn<QStringList>("fields"); // empty: the line is skipped
+        const auto two = ImportFormat::TwoField;
+        const auto three = ImportFormat::ThreeField;
+        QTest::newRow("two: one separator") << "123----abc" << two << QStringList{"123", "abc", " "};
+        QTest::newRow("two: three separators") << "a----b----c----d" << two << QStringList{"a", "b----c----d", " "};
+        QTest::newRow("two: five hyphens") << "a-----b" << two << QStringList{"a", "-b", " "};
+        QTest::newRow("two: only the separator") << "----" << two << QStringList{"", "", " "};
+        QTest::newRow("two: nothing trimmed") << " a ---- b " << two << QStringList{" a ", " b ", " "};
+        QTest::newRow("two: no separator") << "a---b" << two << QStringList{};
+        QTest::newRow("two: empty line") << "" << two << QStringList{};
+        QTest::newRow("three: fields") << "a----b----c" << three << QStringList{"a", "b", "c"};
+        QTest::newRow("three: three separators") << "a----b----c----d" << three << QStringList{"a", "b", "c----d"};
+        QTest::newRow("three: back to back") << "a--------c" << three << QStringList{"a", "", "c"};
+        QTest::newRow("three: five hyphens") << "a-----b-----c" << three << QStringList{"a", "-b", "-c"};
+        QTest::newRow("three: one separator") << "a----b" << three << QStringList{"a", "b", ""};
+        QTest::newRow("three: leading separator") << "----b----c" << three << QStringList{"", "b", "c"};
+        QTest::newRow("three: empty name") << "a----b----" << three << QStringList{"a", "b", ""};
+        QTest::newRow("three: Chinese") << "张三账号----密码😀----名字" << three << QStringList{"张三账号", "密码😀", "名字"};
+    }
+    void splitsAtTheLeftmostSeparator()
+    {
+        QFETCH(QString, line);
+        QFETCH(ImportFormat, format);
+        QFETCH(QStringList, fields);
+        const std::optional<EntryRecord> record = importedRecord(line, format);
+        QCOMPARE(record.has_value(), !fields.isEmpty());
+        if (record)
+            QCOMPARE(*record, (EntryRecord{"QQ", 5, fields}));
+    }
+
+    void exportLinesReadBackAsThreeFields()
+    {
+        QCOMPARE(exportLine({"QQ号", 5, {"acc", "pw", "名字"}}), "acc----pw----名字");
+        QCOMPARE(exportLine({"x", 4, {"acc", "pw", ""}}), "acc----pw----");
+        const EntryRecord twoFieldRow = *importedRecord(u"acc----pw", ImportFormat::TwoField);
+        QCOMPARE(exportLine(twoFieldRow), "acc----pw---- ");
+        QCOMPARE(importedRecord(exportLine(twoFieldRow), ImportFormat::ThreeField)->SubItems, twoFieldRow.SubItems);
+    }
+
+    void textsGiveRowsInOrder()
+    {
+        const ImportedAccounts imported =
+            importAccounts(u"a----1\r\nno separator\rb----2\n\nc----3----x\r\n", ImportFormat::ThreeField);
+        QVERIFY(imported.hadLines);
+        QCOMPARE(imported.records.size(), 3);
+        QCOMPARE(imported.records[1].SubItems, (QStringList{"b", "2", ""}));
+        QCOMPARE(imported.records[2].SubItems, (QStringList{"c", "3", "x"}));
+
+        const ImportedAccounts none = importAccounts(u"one\r\ntwo", ImportFormat::TwoField);
+        QVERIFY(none.hadLines);
+        QVERIFY(none.records.isEmpty());
+        QVERIFY(!importAccounts(u"", ImportFormat::TwoField).hadLines);
+        QVERIFY(importAccounts(u"\r\n", ImportFormat::TwoField).hadLines); // one empty line
+    }
+
+    void filesAreDecodedByTheirForm_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = "张三----密码\r\n";
+        QTest::newRow("GBK") << gbk(text);
+        QTest::newRow("UTF-8 without mark") << text.toUtf8();
+        QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16LE") << utf16;
+    }
+    void filesAreDecodedByTheirForm()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath("in.txt");
+        writeBytes(path, bytes);
+        const ImportedAccounts imported = importAccountFile(path, ImportFormat::TwoField);
+        QCOMPARE(imported.records.size(), 1);
+        QCOMPARE(imported.records[0].SubItems, (QStringList{"张三", "密码", " "}));
+    }
+
+    void missingFileRaisesTheOpenError()
+    {
+        const QString path = m_dir.filePath("missing.txt");
+        QVERIFY_THROWS_EXCEPTION(StoreError, importAccountFile(path, ImportFormat::TwoField));
+    }
+
+    void exportIsAnsiWithCrLfAndOwnerOnly()
+    {
+        const QString path = m_dir.filePath("out.txt");
+        writeBytes(path, "old content that is longer than the new one\r\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ReadGroup);
+        writeAccountFile(path, {"张三----密码----", "b----c---- "});
+        QCOMPARE(readBytes(path), gbk("张三----密码----\r\nb----c---- \r\n"));
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+                 QFile::Permissions());
+    }
+
+    void exportOutsideAnsiIsUtf8WithMark()
+    {
+        const QString path = m_dir.filePath("emoji.txt");
+        writeAccountFile(path, {"a----密😀----"});
+        QCOMPARE(readBytes(path), "\xEF\xBB\xBF" + QString("a----密😀----\r\n").toUtf8());
+    }
+
+    void exportToAMissingFolderRaisesTheCreateError()
+    {
+        QVERIFY_THROWS_EXCEPTION(StoreError, writeAccountFile(m_dir.filePath("no/such/out.txt"), {"a----b----c"}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestAccountLines)
+#include "tst_account_lines.moc"
