@@ -11,11 +11,24 @@ const QString importedCaption = QStringLiteral("QQ");
 const QString twoFieldOther = QStringLiteral(" ");
 constexpr int importedImage = 5;
 
+// The leftmost separator. A scan for its first hyphen is several times faster than a
+// general substring search, which shows in lists of 100,000 lines.
+qsizetype indexOfSeparator(QStringView text)
+{
+    const qsizetype length = accountSeparator.size();
+    for (qsizetype at = text.indexOf(u'-'); at >= 0 && at + length <= text.size();
+         at = text.indexOf(u'-', at + 1)) {
+        if (text.sliced(at, length) == accountSeparator)
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
 
 std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
 {
-    const qsizetype first = line.indexOf(accountSeparator);
+    const qsizetype first = indexOfSeparator(line);
     if (first < 0)
         return std::nullopt;
     const QStringView account = line.first(first);
@@ -26,7 +39,7 @@ std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
     record.ImageIndex = importedImage;
     record.SubItems.reserve(3);
     record.SubItems.append(account.toString());
-    const qsizetype second = format == ImportFormat::ThreeField ? rest.indexOf(accountSeparator) : -1;
+    const qsizetype second = format == ImportFormat::ThreeField ? indexOfSeparator(rest) : -1;
     if (second < 0) {
         record.SubItems.append(rest.toString());
         record.SubItems.append(format == ImportFormat::TwoField ? twoFieldOther : QString());

@@ -74,24 +74,14 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
 }
 
-std::optional<QString> decodeValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, keepMarks);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 DecodedText decodeByMarkOrUtf8(QByteArrayView bytes)
 {
     const bool marked = startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
-    if (!marked && !isAscii(bytes)) {
-        if (std::optional<QString> text = decodeValidUtf8(bytes))
-            return {std::move(*text), TextEncoding::Utf8};
-    }
+    // The check stops at the first byte that is not UTF-8, so GBK text costs little.
+    if (!marked && !isAscii(bytes) && bytes.isValidUtf8())
+        return {decode(bytes, TextEncoding::Utf8), TextEncoding::Utf8};
     return decodeByMark(bytes);
 }
 

@@ -34,6 +34,11 @@ struct EntryRecord
     bool operator==(const EntryRecord &) const = default;
 };
 
+} // namespace vantrel
+// Its members are, so long lists grow and shrink by moving bytes.
+Q_DECLARE_TYPEINFO(vantrel::EntryRecord, Q_RELOCATABLE_TYPE);
+namespace vantrel {
+
 // The picture of a record, derived from its type and, for a general record, its kind.
 int recordImage(int type, const QString &caption);
 

@@ -60,7 +60,9 @@ void QtPrompter::error(const QString &text)
 
 QString QtPrompter::openFileName(const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(m_owner, caption, QString(), filter);
+    // A filter entry shows its name only, as in "*.txt", not "*.txt (*.txt)".
+    return QFileDialog::getOpenFileName(m_owner, caption, QString(), filter, nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString QtPrompter::saveFileName(const QString &caption, const QString &filter)

@@ -239,6 +239,7 @@ private slots:
             QCOMPARE(files->parentWidget(), &window);
             QCOMPARE(files->windowTitle(), u"选择文件"_qs);
             QCOMPARE(files->nameFilters(), QStringList{u"文本文件 (*.txt)"_qs});
+            QCOMPARE(files->testOption(QFileDialog::HideNameFilterDetails), !save); // the import's "*.txt"
             files->setDirectory(dir.path());
             // What the user types; selectFile leaves a focused name field alone.
             auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
