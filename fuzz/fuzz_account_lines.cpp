@@ -1,0 +1,50 @@
+// Fuzzes the import of "----" account lists: decoding with the UTF-8 guess, both line formats and
+// the export line read back.
+#include "account_lines.h"
+#include "text_file.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void require(bool property)
+{
+    if (!property)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace vantrel;
+    const QByteArrayView bytes(data, qsizetype(size));
+    const DecodedText decoded = codec::decodeByMarkOrUtf8(bytes);
+    // A guess of UTF-8 is only ever made for bytes that are UTF-8.
+    if (decoded.encoding == TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF"))
+        require(decoded.text.toUtf8() == bytes);
+
+    QStringList lines = splitLines(decoded.text);
+    lines.removeIf([](const QString &line) { return !line.contains(accountSeparator); });
+    const ImportedAccounts two = importAccounts(decoded.text, ImportFormat::TwoField);
+    const ImportedAccounts three = importAccounts(decoded.text, ImportFormat::ThreeField);
+    require(two.records.size() == lines.size() && three.records.size() == lines.size());
+
+    const QString separator = accountSeparator.toString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList &pair = two.records[i].SubItems;
+        require(pair.size() == 3 && pair[2] == u" " && !pair[0].contains(separator));
+        require(pair[0] + separator + pair[1] == lines[i]);
+
+        // Account and password end at the leftmost separators; the rest is the name.
+        const QStringList &triple = three.records[i].SubItems;
+        require(triple.size() == 3 && !triple[0].contains(separator) && !triple[1].contains(separator));
+        const QString joined = triple[0] + separator + triple[1];
+        require(joined == lines[i] ? triple[2].isEmpty() : joined + separator + triple[2] == lines[i]);
+        // A field that ends in a hyphen would merge with the separator after it.
+        if (!triple[0].endsWith(u'-') && !triple[1].endsWith(u'-'))
+            require(importedRecord(exportLine(three.records[i]), ImportFormat::ThreeField)->SubItems == triple);
+    }
+    return 0;
+}
