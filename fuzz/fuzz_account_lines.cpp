@@ -1,20 +1,11 @@
 // Fuzzes the import of "----" account lists: decoding with the UTF-8 guess, both line formats and
 // the export line read back.
 #include "account_lines.h"
+#include "fuzz_require.h"
 #include "text_file.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void require(bool property)
-{
-    if (!property)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

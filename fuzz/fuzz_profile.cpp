@@ -1,5 +1,6 @@
 // Fuzzes the profile (INI) parser: no input crashes it, what it writes reads back the same, and
 // names and values that the format can hold survive being written into a new file.
+#include "fuzz_require.h"
 #include "ini_document.h"
 
 #include <QSet>
@@ -10,12 +11,6 @@
 using vantrel::IniDocument;
 
 namespace {
-
-void require(bool property)
-{
-    if (!property)
-        __builtin_trap();
-}
 
 // Every section, its keys and the values the lookups give, as the API answers them.
 void requireSameContent(const IniDocument &a, const IniDocument &b)

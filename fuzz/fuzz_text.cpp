@@ -1,18 +1,9 @@
 // Fuzzes the text-file rules: decoding by the byte-order mark, the line list and the memo form.
 #include "text_file.h"
+#include "fuzz_require.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void require(bool property)
-{
-    if (!property)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
