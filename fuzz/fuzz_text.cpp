@@ -1,6 +1,6 @@
 // Fuzzes the text-file rules: decoding by the byte-order mark, the line list and the memo form.
-#include "text_file.h"
 #include "fuzz_require.h"
+#include "text_file.h"
 
 #include <cstddef>
 #include <cstdint>
