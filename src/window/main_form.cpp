@@ -135,12 +135,6 @@ void TMainForm::setupTray()
     RzTrayIcon1->show();
 }
 
-template <typename Signal, typename Sender>
-void TMainForm::bind(Sender *sender, Signal signal, void (TMainForm::*handler)())
-{
-    connect(sender, signal, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
-}
-
 void TMainForm::connectCommands()
 {
     bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);

@@ -193,4 +193,11 @@ private:
     bool m_exiting = false;
 };
 
+// Here, not in a source file: the window's handlers are bound from several source files.
+template <typename Signal, typename Sender>
+void TMainForm::bind(Sender *sender, Signal signal, void (TMainForm::*handler)())
+{
+    connect(sender, signal, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
+}
+
 } // namespace vantrel
