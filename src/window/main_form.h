@@ -108,6 +108,9 @@ private:
     void showTypeButton(int type);
     void setupTray();
     void connectCommands();
+    void connectTreeCommands();
+    void connectEntryCommands();
+    void connectServiceCommands();
     // Runs a command's handler unless another is running, and shows an error it lets escape.
     void run(const std::function<void()> &handler);
     template <typename Signal, typename Sender>
