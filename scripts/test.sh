@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests plain and under the sanitizers, then the fuzz targets,
+# Builds and runs every test: the unit tests plain and under the sanitizers, a Release build of the
+# programs and benchmarks (built, not run: timings need a quiet machine), then the fuzz targets,
 # each replaying its seed corpus and then fuzzing for a bounded time (FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,10 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j2
   ctest --preset "$preset" -j2
 done
+
+echo "== bench: Release build"
+cmake --preset bench
+cmake --build --preset bench -j2
 
 echo "== fuzz: build, replay the corpora, fuzz"
 cmake --preset fuzz
