@@ -19,8 +19,8 @@ using namespace vantrel;
 
 constexpr int lineCount = 100000;
 
-const char *const linesTwo = "read lines GBK 2 fields (baseline)";
-const char *const importTwo = "importAccountFile GBK 2 fields";
+const char *const linesTwo = "read lines ASCII 2 fields (baseline)";
+const char *const importTwo = "importAccountFile ASCII 2 fields";
 const char *const linesThree = "read lines GBK 3 fields (baseline)";
 const char *const importThree = "importAccountFile GBK 3 fields";
 const char *const linesUtf8 = "read lines UTF-8 3 fields (baseline)";
@@ -65,10 +65,11 @@ bool importsAll(const QString &path, ImportFormat format, TextEncoding encoding)
     return format == ImportFormat::TwoField ? other == u" " : !other.isEmpty();
 }
 
-void readLines(benchmark::State &state, const QString &path, DecodedText (*decode)(QByteArrayView))
+// The baseline: the same file by the same reading rules, split into lines only.
+void readLines(benchmark::State &state, const QString &path)
 {
     for (auto _ : state) {
-        const QStringList lines = splitLines(readTextFile(path, decode).text);
+        const QStringList lines = splitLines(readTextFile(path, &codec::decodeByMarkOrUtf8).text);
         if (lines.size() != lineCount) {
             state.SkipWithError("the file did not give every line");
             break;
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
     try {
         if (!folder.isValid() || !twoBytes || !threeBytes || !writeFile(twoPath, *twoBytes) ||
             !writeFile(threePath, *threeBytes) || !writeFile(utf8Path, utf8Bytes) ||
-            !importsAll(twoPath, ImportFormat::TwoField, TextEncoding::Ansi) ||
+            !importsAll(twoPath, ImportFormat::TwoField, TextEncoding::Utf8) ||
             !importsAll(threePath, ImportFormat::ThreeField, TextEncoding::Ansi) ||
             !importsAll(utf8Path, ImportFormat::ThreeField, TextEncoding::Utf8)) {
             std::fprintf(stderr, "Could not prepare the account lists in a temporary folder\n");
@@ -129,11 +130,11 @@ int main(int argc, char **argv)
     const auto configure = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->MinTime(0.25)->Repetitions(9)->DisplayAggregatesOnly();
     };
-    configure(benchmark::RegisterBenchmark(linesTwo, readLines, twoPath, &codec::decodeByMark));
+    configure(benchmark::RegisterBenchmark(linesTwo, readLines, twoPath));
     configure(benchmark::RegisterBenchmark(importTwo, importFile, twoPath, ImportFormat::TwoField));
-    configure(benchmark::RegisterBenchmark(linesThree, readLines, threePath, &codec::decodeByMark));
+    configure(benchmark::RegisterBenchmark(linesThree, readLines, threePath));
     configure(benchmark::RegisterBenchmark(importThree, importFile, threePath, ImportFormat::ThreeField));
-    configure(benchmark::RegisterBenchmark(linesUtf8, readLines, utf8Path, &codec::decodeByMarkOrUtf8));
+    configure(benchmark::RegisterBenchmark(linesUtf8, readLines, utf8Path));
     configure(benchmark::RegisterBenchmark(importUtf8, importFile, utf8Path, ImportFormat::ThreeField));
 
     // The files stay in the page cache, so nothing waits for the disk: CPU time.

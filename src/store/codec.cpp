@@ -5,8 +5,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <algorithm>
-
 namespace vantrel::codec {
 
 namespace {
@@ -67,20 +65,11 @@ DecodedText decodeByMark(QByteArrayView bytes)
     return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 
-namespace {
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
-}
-
-} // namespace
-
 DecodedText decodeByMarkOrUtf8(QByteArrayView bytes)
 {
     const bool marked = startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
     // The check stops at the first byte that is not UTF-8, so GBK text costs little.
-    if (!marked && !isAscii(bytes) && bytes.isValidUtf8())
+    if (!marked && bytes.isValidUtf8())
         return {decode(bytes, TextEncoding::Utf8), TextEncoding::Utf8};
     return decodeByMark(bytes);
 }

@@ -32,8 +32,8 @@ QString decode(QByteArrayView bytes, TextEncoding encoding);
 DecodedText decodeByMark(QByteArrayView bytes);
 
 // For text that comes from elsewhere: the text-file rule, except that markless bytes that are valid
-// UTF-8 and not plain ASCII are UTF-8. Such files are the norm on Linux, and GBK text is practically
-// never valid UTF-8.
+// UTF-8 are UTF-8. Such files are the norm on Linux, GBK text is practically never valid UTF-8, and
+// plain ASCII reads the same either way.
 DecodedText decodeByMarkOrUtf8(QByteArrayView bytes);
 
 // The profile-file rule: FF FE is UTF-16LE; anything else is ANSI from the first byte.
