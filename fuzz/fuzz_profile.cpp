@@ -41,25 +41,31 @@ bool isPlainKey(const QString &key)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    IniDocument parsed = IniDocument::fromBytes(QByteArrayView(data, qsizetype(size)));
-    const IniDocument reparsed = IniDocument::fromBytes(parsed.toBytes());
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    IniDocument parsed = IniDocument::fromBytes(input);
+    const QByteArray written = parsed.toBytes();
+    // Nothing was written, so an ANSI file comes back byte for byte, undecodable bytes included.
+    if (parsed.encoding() == TextEncoding::Ansi)
+        require(written == input);
+    const IniDocument reparsed = IniDocument::fromBytes(written);
     requireSameContent(parsed, reparsed);
 
     IniDocument rebuilt;
-    QSet<QPair<QString, QString>> written;
+    QSet<QPair<QString, QString>> rewritten;
     for (const QString &section : parsed.ReadSections()) {
         if (!IniDocument::readsBackAsSectionName(section))
             continue;
         for (const QString &key : parsed.ReadSection(section)) {
             const QString value = *parsed.value(section, key);
-            if (isPlainKey(key) && IniDocument::readsBackAsValue(value)) {
+            // Any value reads back as written, blanks and quotation marks included.
+            if (isPlainKey(key)) {
                 rebuilt.WriteString(section, key, value);
-                written.insert({section, key});
+                rewritten.insert({section, key});
             }
         }
     }
     const IniDocument reread = IniDocument::fromBytes(rebuilt.toBytes());
-    for (const auto &[section, key] : std::as_const(written))
+    for (const auto &[section, key] : std::as_const(rewritten))
         require(reread.value(section, key) == parsed.value(section, key));
     return 0;
 }

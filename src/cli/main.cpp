@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,7 +95,7 @@ private:
     QString m_entry;
 };
 
-int show(Catalogue &catalogue, const QString &name, bool showProtected)
+int show(Catalogue &catalogue, const ProtectedValues &protection, const QString &name, bool showProtected)
 {
     AccountTree tree;
     LoadConfig(catalogue, tree);
@@ -101,7 +103,6 @@ int show(Catalogue &catalogue, const QString &name, bool showProtected)
     if (!entry)
         return fail(QStringLiteral("no entry is named \"%1\"").arg(name));
 
-    const ProtectedValues &protection = ProtectedValues::forCurrentUser();
     EntryStore store(catalogue, protection);
     const EntryPrinter printer(protection, showProtected, entry->name());
     const int type = entry->image();
@@ -123,9 +124,9 @@ int show(Catalogue &catalogue, const QString &name, bool showProtected)
     return 0;
 }
 
-int check(Catalogue &catalogue)
+int check(Catalogue &catalogue, const ProtectedValues &protection)
 {
-    const QStringList findings = checkDataFolder(catalogue, ProtectedValues::forCurrentUser());
+    const QStringList findings = checkDataFolder(catalogue, protection);
     for (const QString &finding : findings)
         printLine(finding, stdout);
     return findings.isEmpty() ? 0 : exitFound;
@@ -158,6 +159,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
     const QString folder = parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
+    if (!QFileInfo(folder).isDir())
+        return fail(QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(folder)));
+    const ProtectedValues protection(UserKey::defaultFolder());
     try {
         Catalogue catalogue(folder, Catalogue::Use::ReadOnly);
         if (command == u"tree" && arguments.size() == 1) {
@@ -167,9 +171,9 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (command == u"show" && arguments.size() == 2)
-            return show(catalogue, arguments[1], parser.isSet(showProtectedOption));
+            return show(catalogue, protection, arguments[1], parser.isSet(showProtectedOption));
         if (command == u"check" && arguments.size() == 1)
-            return check(catalogue);
+            return check(catalogue, protection);
         return fail(arguments.isEmpty() ? QStringLiteral("no command given; try --help")
                                         : QStringLiteral("unknown command: %1").arg(arguments.join(u' ')));
     } catch (const StoreError &error) {

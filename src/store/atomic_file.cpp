@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "regular_file.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -41,18 +43,32 @@ void syncFolderOf(const QString &path)
     ::close(fd);
 }
 
+// The mode of the new content: an existing file's own (so a write never widens who may read it),
+// else read and write for the owner alone.
+mode_t modeFor(const QString &path, FileAccess access)
+{
+    struct stat info = {};
+    if (access == FileAccess::Keep && ::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    return S_IRUSR | S_IWUSR;
+}
+
 } // namespace
 
 std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes, FileAccess access)
 {
+    // QSaveFile would write to the target of a link; nothing but a regular file is replaced.
+    if (std::optional<QString> refused = notRegularFile(path))
+        return refused;
+    const mode_t mode = modeFor(path, access);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
 
     std::optional<QString> failure;
-    // Narrowed before the first byte is written, so the secret is never readable by others.
-    if (access == FileAccess::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+    // Set before the first byte is written, so the content is never readable by more people.
+    if (::fchmod(file.handle(), mode) != 0)
         failure = systemReason(errno);
     else if (file.write(bytes.data(), bytes.size()) != bytes.size())
         failure = file.errorString();

@@ -9,12 +9,13 @@
 namespace vantrel {
 
 // Who may read the written file: Keep gives an existing file's permissions to the new content and
-// a new file the default ones; OwnerOnly is read and write for the owner alone, for files that hold
-// secrets in the clear.
+// makes a new file private to its owner; OwnerOnly makes it private in either case, for files that
+// hold secrets in the clear.
 enum class FileAccess { Keep, OwnerOnly };
 
 // Writes bytes beside path, flushes them to disk and renames them over path. Returns the system's
-// reason when that failed; the old file is then untouched and no temporary file is left.
+// reason when that failed; the old file is then untouched and no temporary file is left. Anything
+// but a regular file at path (a link, a FIFO, a folder) is refused, never written through.
 [[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes,
                                                            FileAccess access = FileAccess::Keep);
 

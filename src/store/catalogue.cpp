@@ -1,7 +1,14 @@
 #include "catalogue.h"
 
+#include "catalogue_keys.h"
+#include "regular_file.h"
+#include "store_error.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QSet>
+
+#include <sys/stat.h>
 
 namespace vantrel {
 
@@ -12,67 +19,90 @@ QString withSeparator(const QString &folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-const QString configFileName = QStringLiteral("Config.ini");
-const QString configFolderName = QStringLiteral("Config/");
+// A folder copied from Windows may spell a name in another letter case ("CONFIG.INI", "config"):
+// when the name itself is not there, the one entry that matches it without regard to case is it.
+QString existingSpelling(const QString &folder, const QString &name)
+{
+    if (pathExists(folder + name))
+        return folder + name;
+    const QStringList matches =
+        QDir(folder).entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return folder + (matches.size() == 1 ? matches.first() : name);
+}
+
+// The file name a stored path ends in, Windows or not; empty when it names no file.
+QString storedFileName(const QString &stored)
+{
+    const QString name = stored.mid(std::max(stored.lastIndexOf(u'\\'), stored.lastIndexOf(u'/')) + 1);
+    return name == u"." || name == u".." ? QString() : name;
+}
 
 } // namespace
 
 Catalogue::Catalogue(const QString &appFolder, Use use)
     : m_appPath(withSeparator(QDir(appFolder).absolutePath())),
-      m_configPath(m_appPath + configFolderName),
-      m_configIni(m_appPath + configFileName)
+      m_configPath(withSeparator(existingSpelling(m_appPath, QStringLiteral("Config")))),
+      m_configIni(existingSpelling(m_appPath, QStringLiteral("Config.ini")))
 {
-    // A failure shows later, at the first write into the folder.
-    if (use == Use::ReadWrite)
-        QDir().mkpath(m_configPath);
-    m_fileSign = m_configIni.ReadInteger(QStringLiteral("Global"), QStringLiteral("sign"), 0);
+    // Private: memos, accounts and hosts are there in the clear. A failure shows later, at the
+    // first write into the folder.
+    if (use == Use::ReadWrite && !pathExists(m_configPath))
+        ::mkdir(QFile::encodeName(m_configPath).constData(), 0700);
+    // A catalogue that cannot be read says so at the load; until then the counter starts at 0,
+    // and new data files still never take a number in use.
+    try {
+        m_fileSign = m_configIni.ReadInteger(CatalogueKey::Global, CatalogueKey::Sign, 0);
+    } catch (const StoreError &) {
+        m_fileSign = 0;
+    }
 }
 
 QString Catalogue::resolveStoredPath(const QString &stored) const
 {
-    const bool native = !stored.contains(u'\\') && QDir::isAbsolutePath(stored);
-    if (native && QFileInfo::exists(stored))
-        return stored;
-    const QString name = stored.mid(std::max(stored.lastIndexOf(u'\\'), stored.lastIndexOf(u'/')) + 1);
-    if (name.isEmpty() || name == u"." || name == u"..")
-        return native ? stored : QString();
-    const QString local = m_configPath + name;
-    if (!native || QFileInfo::exists(local))
-        return local;
-    return stored;
+    const QString name = storedFileName(stored);
+    return name.isEmpty() ? QString() : m_configPath + name;
 }
 
 QString Catalogue::NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
                                const QString &extension)
 {
-    // A number is spent when a file of either kind bears it: the catalogue may have been replaced.
-    const auto taken = [this](int sign) {
-        const QString stem = m_configPath + QString::number(sign + 1000);
-        return QFileInfo::exists(stem + QStringLiteral(".ini")) || QFileInfo::exists(stem + QStringLiteral(".txt"));
+    // The catalogue may have been replaced or its counter lost: a number is spent while a file of
+    // either kind bears it or the catalogue still names one.
+    QSet<QString> named;
+    m_configIni.document().forEachSection({CatalogueKey::List, CatalogueKey::Memo},
+                                          [&named](const QString &, QStringList &&paths) {
+                                              for (const QString &path : paths)
+                                                  named.insert(storedFileName(path).toLower());
+                                          });
+    const auto taken = [&](int sign) {
+        const QString number = QString::number(sign + 1000);
+        for (const QString &suffix : {QStringLiteral(".ini"), QStringLiteral(".txt")}) {
+            if (pathExists(m_configPath + number + suffix) || named.contains(number + suffix))
+                return true;
+        }
+        return false;
     };
     int sign = m_fileSign + 1;
     while (taken(sign))
         ++sign;
     const QString name = m_configPath + QString::number(sign + 1000) + extension;
     writes.WriteString(entry, key, name);
-    writes.WriteInteger(QStringLiteral("Global"), QStringLiteral("sign"), sign);
+    writes.WriteInteger(CatalogueKey::Global, CatalogueKey::Sign, sign);
     m_fileSign = sign;
     return name;
 }
 
 bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
 {
-    if (!QFileInfo::exists(catalogue.configFilePath()))
+    if (!pathExists(catalogue.configFilePath()))
         return false;
     // One parse serves the whole load.
     const IniDocument &document = catalogue.configIni().document();
     tree.rebuild([&document](AccountTree &filled) {
-        const QString groupBy = QStringLiteral("GroupBy");
-        const QString img = QStringLiteral("Img");
-        for (const QString &groupName : document.sectionValues(groupBy)) {
+        for (const QString &groupName : document.sectionValues(CatalogueKey::GroupBy)) {
             TreeNode *group = filled.appendGroup(groupName);
             for (const QString &entryName : document.sectionValues(groupName))
-                filled.appendEntry(*group, entryName, document.ReadInteger(entryName, img, 0));
+                filled.appendEntry(*group, entryName, document.ReadInteger(entryName, CatalogueKey::Img, 0));
         }
     });
     return true;

@@ -11,7 +11,8 @@ class Catalogue
 {
 public:
     // Opens the store of the program folder: creates the data folder when missing (unless only
-    // reading) and reads the counter. A missing catalogue is no error.
+    // reading) and reads the counter. A missing catalogue is no error. "Config.ini" and "Config"
+    // may be spelt in any letter case, as on Windows.
     enum class Use { ReadWrite, ReadOnly };
     explicit Catalogue(const QString &appFolder, Use use = Use::ReadWrite);
     Q_DISABLE_COPY_MOVE(Catalogue)
@@ -27,13 +28,14 @@ public:
     int fileSign() const { return m_fileSign; }
 
     // Draws the next data-file name (number FileSign + 1000 after raising it, skipping numbers whose
-    // file already exists), records it under key in the entry's section and the counter under
-    // "Global" "sign", both through writes, and returns it. The caller then creates the file.
+    // file exists or that the catalogue names), records it under key in the entry's section and
+    // the counter under "Global" "sign", both through writes, and returns it. The caller then
+    // creates the file.
     QString NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
 
-    // Where the file of a stored "List" or "Memo" path is. A path of this system is used as stored
-    // while its file exists; otherwise, and always for a Windows or relative path, the file of the
-    // same name in the data folder. Empty when the stored text names no file.
+    // Where the file of a stored "List" or "Memo" path is: the file of the same name in the data
+    // folder, whatever folder the stored path names (an old program folder, a Windows path, or
+    // one that points anywhere else). Empty when the stored text names no file.
     QString resolveStoredPath(const QString &stored) const;
 
 private:

@@ -1,18 +1,16 @@
 #include "entry_content.h"
 
 #include "atomic_file.h"
+#include "catalogue_keys.h"
+#include "regular_file.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "tree_editor.h"
 
-#include <QFileInfo>
 
 namespace vantrel {
 
 namespace {
-
-const QString listKey = QStringLiteral("List");
-const QString memoKey = QStringLiteral("Memo");
 
 QStringList keyNames(const QList<FieldKey> &keys)
 {
@@ -23,44 +21,6 @@ QStringList keyNames(const QList<FieldKey> &keys)
 }
 
 } // namespace
-
-const QList<FieldKey> &siteFieldKeys()
-{
-    static const QList<FieldKey> keys = {
-        {"3389IP", false}, {"3389User", false}, {"3389Pas", true}, {"Domain", false}, {"DomainPas", true},
-        {"DomainUrl", false}, {"FtpIP", false}, {"FtpUser", false}, {"FtpPas", true}, {"SqlIP", false},
-        {"SqlUser", false}, {"SqlPas", true}, {"SqlLib", false},
-    };
-    return keys;
-}
-
-const QList<FieldKey> &recordKeys(int type)
-{
-    static const QList<FieldKey> general = {
-        {u"名称"_qs, false}, {u"帐号"_qs, false}, {u"密码"_qs, true}, {u"其他"_qs, false}};
-    static const QList<FieldKey> bank = {
-        {u"名称"_qs, false}, {u"卡号"_qs, false}, {u"别名"_qs, false}, {u"刷密"_qs, true}, {u"网号"_qs, false},
-        {u"登密"_qs, true},  {u"支密"_qs, true},  {u"网址"_qs, false}, {u"其他"_qs, false}};
-    static const QList<FieldKey> trade = {
-        {u"名称"_qs, false}, {u"主号"_qs, false}, {u"登密"_qs, true},  {u"支号"_qs, false}, {u"支登密"_qs, true},
-        {u"支密"_qs, true},  {u"密邮"_qs, false}, {u"网址"_qs, false}, {u"其他"_qs, false}};
-    static const QList<FieldKey> none;
-    switch (type) {
-    case EntryType::General:
-        return general;
-    case EntryType::Bank:
-        return bank;
-    case EntryType::Trade:
-        return trade;
-    default:
-        return none;
-    }
-}
-
-bool isListType(int type)
-{
-    return !recordKeys(type).isEmpty();
-}
 
 int recordImage(int type, const QString &caption)
 {
@@ -82,15 +42,19 @@ SiteFields EntryStore::readStoredSiteFields(const QString &entry) const
     return fields;
 }
 
-SiteFields EntryStore::ReadSiteFields(const QString &entry) const
+SiteFields EntryStore::ReadSiteFields(const QString &entry)
 {
     SiteFields fields = readStoredSiteFields(entry);
-    const QList<FieldKey> &keys = siteFieldKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (keys[i].isProtected)
-            fields[i] = m_protection.reveal(fields[i]).text;
-    }
+    forEachProtected(siteFieldKeys(), 0, fields, [this](const FieldKey &, QString &value) { value = reveal(value); });
     return fields;
+}
+
+QString EntryStore::reveal(const QString &stored)
+{
+    RevealedValue revealed = m_protection.reveal(stored);
+    if (!revealed.readable)
+        m_undecryptable.insert(stored);
+    return std::move(revealed.text);
 }
 
 QString EntryStore::dataFilePath(const QString &entry, const QString &key) const
@@ -102,7 +66,7 @@ void EntryStore::readStoredRecords(const QString &entry, int type,
                                    const std::function<void(EntryRecord &&)> &take) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
-    const QString path = dataFilePath(entry, listKey);
+    const QString path = dataFilePath(entry, CatalogueKey::List);
     if (keys.isEmpty() || path.isEmpty())
         return;
     const ProfileFile list(path);
@@ -115,19 +79,16 @@ void EntryStore::readStoredRecords(const QString &entry, int type,
     });
 }
 
-void EntryStore::ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const
+void EntryStore::ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take)
 {
     const QList<FieldKey> &keys = recordKeys(type);
     readStoredRecords(entry, type, [&](EntryRecord &&record) {
-        for (qsizetype i = 0; i < record.SubItems.size(); ++i) {
-            if (keys[i + 1].isProtected)
-                record.SubItems[i] = m_protection.reveal(record.SubItems[i]).text;
-        }
+        forEachProtected(keys, 1, record.SubItems, [this](const FieldKey &, QString &value) { value = reveal(value); });
         take(std::move(record));
     });
 }
 
-QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, int type) const
+QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, int type)
 {
     QList<EntryRecord> records;
     ReadRecordList(entry, type, [&records](EntryRecord &&record) { records.append(std::move(record)); });
@@ -136,9 +97,9 @@ QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, int type) co
 
 std::optional<QString> EntryStore::ReadMemo(const QString &entry)
 {
-    const QString path = dataFilePath(entry, memoKey);
+    const QString path = dataFilePath(entry, CatalogueKey::Memo);
     // A memo file that is gone is no memo, as a list file that is gone is no records.
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !pathExists(path))
         return std::nullopt;
     const DecodedText decoded = readTextFile(path);
     m_memoEncoding = decoded.encoding;
@@ -147,6 +108,7 @@ std::optional<QString> EntryStore::ReadMemo(const QString &entry)
 
 EntryContent EntryStore::LoadEntry(const QString &entry, int type)
 {
+    m_undecryptable.clear();
     EntryContent content;
     if (type == EntryType::Site)
         content.siteFields = ReadSiteFields(entry);
@@ -176,8 +138,8 @@ void EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, int type, const E
 void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, int type) const
 {
     const TreeNode &group = *entry.parent();
-    writeGroupListing(writes, group.name(), listedEntryNames(group, &entry));
-    writes.WriteInteger(entry.name(), QStringLiteral("Img"), type);
+    writeListing(writes, group.name(), listedEntryNames(group, &entry));
+    writes.WriteInteger(entry.name(), CatalogueKey::Img, type);
 }
 
 void EntryStore::WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const
@@ -199,34 +161,52 @@ QString EntryStore::dataFileFor(ProfileAccess &writes, const QString &entry, con
     return path.isEmpty() ? m_catalogue.NewDataFile(writes, entry, key, extension) : path;
 }
 
+QString EntryStore::existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const
+{
+    return m_catalogue.resolveStoredPath(writes.ReadString(entry, key, QString()));
+}
+
+QString EntryStore::storedPassword(const QString &value) const
+{
+    // Only a value read as it stands, and undecryptable, goes back unchanged; whatever the user
+    // typed is encrypted, even when it looks like a stored value.
+    return m_undecryptable.contains(value) ? value : m_protection.protect(value);
+}
+
 void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, int type,
                                  const QList<EntryRecord> &records)
 {
-    if (records.isEmpty())
+    // No records: an entry that has a list file gets it emptied, so deleted records stay deleted;
+    // one that never had one gets none.
+    if (records.isEmpty()) {
+        const QString path = existingDataFile(writes, entry, CatalogueKey::List);
+        if (!path.isEmpty() && replaceFileAtomically(path, QByteArray()))
+            throw StoreError::unableToWrite(path);
         return;
+    }
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
     // The new file is made whole and then replaces the old one: a failure leaves the old records.
     NewProfileFile list;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        QStringList values{records[i].Caption};
-        for (qsizetype k = 1; k < keys.size(); ++k) {
-            const QString value = records[i].SubItems.value(k - 1);
-            values.append(keys[k].isProtected ? m_protection.protect(value) : value);
-        }
+        QStringList values = records[i].SubItems;
+        values.resize(keys.size() - 1);
+        forEachProtected(keys, 1, values, [this](const FieldKey &, QString &value) { value = storedPassword(value); });
+        values.prepend(records[i].Caption);
         list.appendSection(QString::number(i), names, values);
     }
-    const QString path = dataFileFor(writes, entry, listKey, QStringLiteral(".ini"));
+    const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
     if (replaceFileAtomically(path, list.toBytes()))
         throw StoreError::unableToWrite(path);
 }
 
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)
 {
-    if (memo.isEmpty())
-        return;
-    const QString path = dataFileFor(writes, entry, memoKey, QStringLiteral(".txt"));
-    m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
+    // An emptied memo is stored empty where a memo file exists; no file is made for nothing.
+    const QString path = memo.isEmpty() ? existingDataFile(writes, entry, CatalogueKey::Memo)
+                                        : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
+    if (!path.isEmpty())
+        m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
 }
 
 } // namespace vantrel

@@ -3,24 +3,15 @@
 #pragma once
 
 #include "catalogue.h"
+#include "field_keys.h"
 #include "protected_values.h"
+
+#include <QSet>
 
 #include <functional>
 #include <optional>
 
 namespace vantrel {
-
-struct FieldKey
-{
-    QString key;
-    bool isProtected = false;
-};
-
-// The 13 keys of a site entry, in the order they are read and written.
-const QList<FieldKey> &siteFieldKeys();
-// The keys of a record of a list type (general, bank, trade), "名称" first; empty for other types.
-const QList<FieldKey> &recordKeys(int type);
-bool isListType(int type);
 
 // The values of the site keys, in their order.
 using SiteFields = QStringList;
@@ -58,10 +49,12 @@ public:
     }
     Q_DISABLE_COPY_MOVE(EntryStore)
 
-    SiteFields ReadSiteFields(const QString &entry) const;
+    // Passwords decrypted; one this user cannot decrypt comes as stored, and is remembered so that
+    // a save gives it back unchanged.
+    SiteFields ReadSiteFields(const QString &entry);
     // Hands the entry's records over one at a time, in file order; none when it has no list file.
-    void ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const;
-    QList<EntryRecord> ReadRecordList(const QString &entry, int type) const;
+    void ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take);
+    QList<EntryRecord> ReadRecordList(const QString &entry, int type);
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
@@ -74,7 +67,8 @@ public:
     EntryContent LoadEntry(const QString &entry, int type);
 
     // Writes the placing keys and the whole content; the catalogue's part in one atomic replace,
-    // after the list and memo files. Marks the entry saved.
+    // after the list and memo files. Emptied records or memo are stored empty. Marks the entry
+    // saved.
     void SaveEntry(AccountTree &tree, TreeNode &entry, int type, const EntryContent &content);
 
     // The steps of a save; catalogue writes go through writes.
@@ -88,10 +82,16 @@ public:
 private:
     // The file a stored "List" or "Memo" path stands for, or a new one drawn for it.
     QString dataFileFor(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
+    // The file a stored "List" or "Memo" path stands for; empty when there is none.
+    QString existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const;
+    QString reveal(const QString &stored);
+    QString storedPassword(const QString &value) const;
 
     Catalogue &m_catalogue;
     const ProtectedValues &m_protection;
     TextEncoding m_memoEncoding = TextEncoding::Ansi;
+    // Stored passwords of the last entry loaded that this user cannot decrypt.
+    QSet<QString> m_undecryptable;
 };
 
 } // namespace vantrel

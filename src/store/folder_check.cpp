@@ -1,6 +1,9 @@
 #include "folder_check.h"
 
+#include "catalogue_keys.h"
 #include "entry_content.h"
+#include "regular_file.h"
+#include "store_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +25,12 @@ public:
     QStringList run()
     {
         AccountTree tree;
-        LoadConfig(m_catalogue, tree);
+        try {
+            LoadConfig(m_catalogue, tree);
+        } catch (const StoreError &error) {
+            return {error.message()};
+        }
+        checkLaterCopies();
         tree.forEachNode([this](const TreeNode &node) { checkName(node); });
         // One section serves every node whose name folds to it: check each section once.
         QSet<IniDocument::FoldedName> checked;
@@ -53,6 +61,16 @@ private:
         }
     }
 
+    void checkLaterCopies()
+    {
+        for (const IniDocument::LaterCopies &copy : m_catalogue.configIni().document().laterCopies()) {
+            m_findings << QStringLiteral("section \"%1\" stands more than once; only the first is read, a later "
+                                         "copy holds: %2")
+                              .arg(copy.section, copy.lines.isEmpty() ? QStringLiteral("no keys")
+                                                                      : copy.lines.join(QStringLiteral(", ")));
+        }
+    }
+
     void checkEntry(const TreeNode &entry)
     {
         const QString &name = entry.name();
@@ -61,39 +79,51 @@ private:
             m_findings << QStringLiteral("entry \"%1\" has no section").arg(name);
             return;
         }
-        if (!catalogue.value(name, QStringLiteral("Img")))
+        if (!catalogue.value(name, CatalogueKey::Img))
             m_findings << QStringLiteral("entry \"%1\" has no \"Img\"").arg(name);
-        checkDataFile(name, QStringLiteral("List"));
-        checkDataFile(name, QStringLiteral("Memo"));
+        checkDataFile(name, CatalogueKey::List);
+        checkDataFile(name, CatalogueKey::Memo);
 
-        const SiteFields site = m_entries.readStoredSiteFields(name);
-        const QList<FieldKey> &siteKeys = siteFieldKeys();
-        for (qsizetype i = 0; i < siteKeys.size(); ++i) {
-            if (siteKeys[i].isProtected)
-                checkReadable(site[i], QStringLiteral("entry \"%1\": %2").arg(name, siteKeys[i].key));
-        }
+        QStringList site = m_entries.readStoredSiteFields(name);
+        forEachProtected(siteFieldKeys(), 0, site, [&](const FieldKey &key, const QString &value) {
+            checkReadable(value, QStringLiteral("entry \"%1\": %2").arg(name, key.key));
+        });
         const QList<FieldKey> &keys = recordKeys(entry.image());
         int row = 0;
-        m_entries.readStoredRecords(name, entry.image(), [&](EntryRecord &&record) {
-            for (qsizetype i = 0; i < record.SubItems.size(); ++i) {
-                if (keys[i + 1].isProtected)
-                    checkReadable(record.SubItems[i],
-                                  QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(keys[i + 1].key));
-            }
-            ++row;
-        });
+        try {
+            m_entries.readStoredRecords(name, entry.image(), [&](EntryRecord &&record) {
+                forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
+                    checkReadable(value, QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(key.key));
+                });
+                ++row;
+            });
+        } catch (const StoreError &error) {
+            m_findings << QStringLiteral("entry \"%1\": %2").arg(name, error.message());
+        }
     }
 
     void checkDataFile(const QString &entry, const QString &key)
     {
-        if (m_catalogue.configIni().ReadString(entry, key, QString()).isEmpty())
+        const QString stored = m_catalogue.configIni().ReadString(entry, key, QString());
+        if (stored.isEmpty())
             return;
-        const QString path = m_entries.dataFilePath(entry, key);
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            m_findings << QStringLiteral("entry \"%1\": its \"%2\" file %3 is missing")
-                              .arg(entry, key, QDir::toNativeSeparators(path));
-        else
-            m_usedFiles.insert(QFileInfo(path).canonicalFilePath());
+        const QString path = m_catalogue.resolveStoredPath(stored);
+        const QString where = QStringLiteral("entry \"%1\": its \"%2\" file").arg(entry, key);
+        if (path.isEmpty()) {
+            m_findings << where + QStringLiteral(" \"%1\" names no file").arg(stored);
+        } else if (!pathExists(path)) {
+            // Data files are read from the data folder only; one left in an old folder must be
+            // copied in.
+            if (QDir::isAbsolutePath(stored) && QFileInfo::exists(stored))
+                m_findings << where + QStringLiteral(" is at %1, outside the data folder: copy it to %2")
+                                          .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(path));
+            else
+                m_findings << where + QStringLiteral(" %1 is missing").arg(QDir::toNativeSeparators(path));
+        } else {
+            if (const std::optional<QString> reason = notRegularFile(path))
+                m_findings << where + QStringLiteral(" %1: %2").arg(QDir::toNativeSeparators(path), *reason);
+            m_usedFiles.insert(QFileInfo(path).fileName());
+        }
     }
 
     void checkReadable(const QString &stored, const QString &where)
@@ -105,8 +135,8 @@ private:
     void checkUnusedFiles()
     {
         const QDir folder(m_catalogue.configPath());
-        for (const QFileInfo &file : folder.entryInfoList(QDir::Files, QDir::Name)) {
-            if (!m_usedFiles.contains(file.canonicalFilePath()))
+        for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            if (!m_usedFiles.contains(file.fileName()))
                 m_findings << QStringLiteral("data file %1 is used by no entry")
                                   .arg(QDir::toNativeSeparators(file.filePath()));
         }

@@ -112,20 +112,16 @@ LineClass classifyLine(QStringView content)
         }
     }
 
-    // A key: the first "=" ends the name; a line without one is a key with an empty value.
-    result.kind = LineClass::Key;
+    // A key: the first "=" ends the name. A line without one (a stray note, an editor's NUL) is no
+    // key at all, as Windows lists only lines with "=".
     qsizetype equals = start;
     while (equals < content.size() && chars[equals] != u'=')
         ++equals;
     if (equals == content.size())
-        equals = -1;
-    const qsizetype nameEnd = equals < 0 ? content.size() : equals;
-    result.nameStart = start;
-    result.nameLength = trimBlanksBack(content, nameEnd, start) - start;
-    if (equals < 0) {
-        result.valueStart = content.size();
         return result;
-    }
+    result.kind = LineClass::Key;
+    result.nameStart = start;
+    result.nameLength = trimBlanksBack(content, equals, start) - start;
     qsizetype valueStart = skipBlanks(content, equals + 1);
     qsizetype valueEnd = trimBlanksBack(content, content.size(), valueStart);
     // A value enclosed in a matching pair of quotation marks is read without them.
@@ -158,23 +154,32 @@ void requireSingleLine(const QString &section, const QString &key, const QString
         throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
 }
 
-} // namespace
-
-QString ReplaceStr(const QString &text, const QString &pattern, const QString &replacement)
+// Whether the reading rule gives a value back as written: it drops surrounding blanks and one
+// enclosing pair of quotation marks.
+bool readsBackAsIs(QStringView value)
 {
-    if (pattern.isEmpty())
-        return text;
-    QString result;
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(pattern, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(pattern, from, Qt::CaseInsensitive)) {
-        result += QStringView(text).sliced(from, at - from);
-        result += replacement;
-        from = at + pattern.size();
-    }
-    result += QStringView(text).sliced(from);
-    return result;
+    if (value.isEmpty())
+        return true;
+    if (isBlank(value.front()) || isBlank(value.back()))
+        return false;
+    const QChar first = value.front();
+    return value.size() < 2 || (first != u'"' && first != u'\'') || value.back() != first;
 }
+
+// A value as it is written after "=": one that the reading rule would change goes inside a pair of
+// double quotes, which that rule takes off again, so every value reads back exactly.
+void appendStoredValue(QString &line, QStringView value)
+{
+    if (readsBackAsIs(value)) {
+        line += value;
+        return;
+    }
+    line += u'"';
+    line += value;
+    line += u'"';
+}
+
+} // namespace
 
 namespace {
 
@@ -326,13 +331,36 @@ void IniDocument::appendKeyLine(Section &section, QString text)
     }
 }
 
-IniDocument IniDocument::fromBytes(QByteArrayView bytes)
+namespace {
+
+// Where the line of bytes that starts at pos ends, before its break. In the ANSI code page (GBK)
+// CR and LF bytes never occur inside a character, so the file's lines are found in its bytes too.
+qsizetype byteLineEnd(QByteArrayView bytes, qsizetype pos)
+{
+    while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
+qsizetype nextByteLine(QByteArrayView bytes, qsizetype end)
+{
+    if (end == bytes.size())
+        return end;
+    return end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+}
+
+} // namespace
+
+IniDocument IniDocument::fromBytes(QByteArray bytes)
 {
     IniDocument document;
     DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;
     document.m_text = std::move(decoded.text);
     const QStringView text = document.m_text;
+    // Only ANSI lines need their bytes kept: UTF-16 gives back the very bytes it decoded from.
+    bool keepBytes = document.m_encoding == TextEncoding::Ansi;
+    qsizetype bytePos = 0;
 
     // Lines gather here until the next header, so that each section gets its list in one piece.
     std::vector<Line> pending;
@@ -354,11 +382,23 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
         }
         // Text before the first header belongs to no section: it is kept, but holds no keys.
         const bool key = parsed.kind == LineClass::Key && !current->name.isNull();
-        pending.push_back(lineOf<Line>(pos, next - pos, key ? parsed : LineClass{}));
+        Line line = lineOf<Line>(pos, next - pos, key ? parsed : LineClass{});
+        if (keepBytes) {
+            const qsizetype byteEnd = byteLineEnd(bytes, bytePos);
+            const qsizetype byteNext = nextByteLine(bytes, byteEnd);
+            // The decoder keeps every break as it stood; should it not, the text is encoded anew.
+            keepBytes = byteNext - byteEnd == next - end;
+            line.byteStart = bytePos;
+            line.byteLength = byteNext - bytePos;
+            bytePos = byteNext;
+        }
+        pending.push_back(line);
         pos = next;
     }
     close(*current);
     document.indexKeys(*current);
+    if (keepBytes && bytePos == bytes.size())
+        document.m_bytes = std::move(bytes);
     return document;
 }
 
@@ -378,24 +418,66 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
 
 QByteArray IniDocument::toBytes()
 {
+    if (m_encoding == TextEncoding::Ansi) {
+        if (std::optional<QByteArray> bytes = ansiBytes())
+            return *bytes;
+        m_encoding = TextEncoding::Utf16LE;
+    }
+    return *codec::encodeWithMark(wholeText(), m_encoding);
+}
+
+namespace {
+
+bool endsWithBreak(QByteArrayView bytes)
+{
+    return bytes.endsWith('\n') || bytes.endsWith('\r');
+}
+
+} // namespace
+
+// Untouched lines as they were read, written lines encoded; nothing when one cannot be.
+std::optional<QByteArray> IniDocument::ansiBytes() const
+{
+    QByteArray out;
+    out.reserve(m_bytes.size() + 256);
+    for (const Section &section : m_sections) {
+        if (section.erased)
+            continue;
+        for (const Line &line : section.lines) {
+            // Only the file's last line may lack a break; a line that was last once may not be now.
+            if (!out.isEmpty() && !endsWithBreak(out))
+                out += "\r\n";
+            if (line.own < 0 && !m_bytes.isEmpty()) {
+                out += QByteArrayView(m_bytes).sliced(line.byteStart, line.byteLength);
+            } else if (std::optional<QByteArray> encoded = codec::encodeAnsi(text(line))) {
+                out += *encoded;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    return out;
+}
+
+QString IniDocument::wholeText() const
+{
     qsizetype size = 0;
-    for (const Section &section : std::as_const(m_sections)) {
+    for (const Section &section : m_sections) {
         for (const Line &line : section.lines)
             size += text(line).size() + 2;
     }
     QString out;
     out.reserve(size);
-    for (const Section &section : std::as_const(m_sections)) {
+    for (const Section &section : m_sections) {
         if (section.erased)
             continue;
         for (const Line &line : section.lines) {
-            // Only the file's last line may lack a break; a line that was last once may not be now.
             if (!out.isEmpty() && lineBreakLength(out) == 0)
                 out += lineBreak;
             out += text(line);
         }
     }
-    return encodeProfile(out, m_encoding);
+    return out;
 }
 
 const IniDocument::Section *IniDocument::findSection(const QString &section) const
@@ -485,10 +567,10 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const qsizetype existing = findKey(target, key);
     if (existing < 0) {
         QString line;
-        line.reserve(key.size() + value.size() + 3);
+        line.reserve(key.size() + value.size() + 5);
         line += key;
         line += u'=';
-        line += value;
+        appendStoredValue(line, value);
         line += lineBreak;
         appendKeyLine(target, std::move(line));
         return true;
@@ -500,10 +582,10 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const QStringView content = old.chopped(breakLength);
     const qsizetype equals = content.indexOf(u'=', line.nameStart);
     QString changed;
-    changed.reserve(content.size() + value.size() + 3);
-    changed += equals < 0 ? content : content.first(equals);
+    changed.reserve(content.size() + value.size() + 5);
+    changed += content.first(equals);
     changed += u'=';
-    changed += value;
+    appendStoredValue(changed, value);
     changed += old.last(breakLength);
     if (changed == old)
         return false;
@@ -556,27 +638,96 @@ void IniDocument::EraseSection(const QString &section)
         compact();
 }
 
-void IniDocument::replaceInHeaders(const QString &pattern, const QString &replacement)
+void IniDocument::renameSection(const QString &old, const QString &name)
 {
+    requireSingleLine(name, QString(), QString());
+    const FoldedName folded(old);
     bool renamed = false;
     for (Section &section : m_sections) {
-        if (section.erased || section.name.isNull())
+        // The header's own rule decides which sections are old's, never the header's text.
+        if (section.erased || section.name.isNull() || !(FoldedName(section.name) == folded))
             continue;
         Line &header = section.lines.first();
-        const QStringView old = text(header);
-        if (!old.contains(pattern, Qt::CaseInsensitive))
-            continue;
-        const qsizetype breakLength = lineBreakLength(old);
-        setText(header, ReplaceStr(old.chopped(breakLength).toString(), pattern, replacement)
-                            + old.last(breakLength).toString());
-        const QStringView content = text(header).chopped(breakLength);
-        const LineClass parsed = classifyLine(content);
-        if (parsed.kind == LineClass::Header)
-            section.name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
+        const QStringView breakText = text(header).last(lineBreakLength(text(header)));
+        setText(header, u'[' + name + u']' + (breakText.isEmpty() ? lineBreak : breakText.toString()));
+        section.name = name;
         renamed = true;
     }
     if (renamed)
         rebuildIndex();
+}
+
+IniDocument::Section *IniDocument::firstSection(const QString &section)
+{
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    return index < 0 ? nullptr : &m_sections[index];
+}
+
+bool IniDocument::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
+{
+    Q_ASSERT(keys.size() == values.size());
+    Section *target = firstSection(section);
+    if (!target) {
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            setValue(section, keys[i], values[i]);
+        return !keys.isEmpty();
+    }
+    // An empty listing has no section; but a first copy that shadows later ones stays, empty, so
+    // that those do not come to light.
+    if (keys.isEmpty() && !hasLaterCopy(*target)) {
+        EraseSection(section);
+        return true;
+    }
+    // Keys that already stand in this order keep their lines; only changed values are written.
+    QList<qsizetype> keyLines;
+    for (qsizetype i = 0; i < target->lines.size(); ++i) {
+        if (target->lines[i].isKey())
+            keyLines.append(i);
+    }
+    bool sameKeys = keyLines.size() == keys.size();
+    for (qsizetype i = 0; sameKeys && i < keys.size(); ++i)
+        sameKeys = keyName(target->lines[keyLines[i]]) == keys[i];
+    if (!sameKeys) {
+        for (qsizetype i = keyLines.size() - 1; i >= 0; --i)
+            target->lines.remove(keyLines[i]);
+        target->keyCount = 0;
+        target->keyIndex.clear();
+    }
+    bool changed = !sameKeys;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        changed = setValue(section, keys[i], values[i]) || changed;
+    return changed;
+}
+
+bool IniDocument::hasLaterCopy(const Section &first) const
+{
+    if (!m_hasDuplicateSections)
+        return false;
+    const FoldedName folded(first.name);
+    for (qsizetype i = &first - m_sections.constData() + 1; i < m_sections.size(); ++i) {
+        if (!m_sections[i].erased && FoldedName(m_sections[i].name) == folded)
+            return true;
+    }
+    return false;
+}
+
+QList<IniDocument::LaterCopies> IniDocument::laterCopies() const
+{
+    QList<LaterCopies> copies;
+    if (!m_hasDuplicateSections)
+        return copies;
+    for (qsizetype i = 1; i < m_sections.size(); ++i) {
+        const Section &section = m_sections[i];
+        if (section.erased || m_sectionIndex.value(FoldedName(section.name), -1) == i)
+            continue;
+        LaterCopies copy{section.name, {}};
+        for (const Line &line : section.lines) {
+            if (line.isKey())
+                copy.lines.append(text(line).chopped(lineBreakLength(text(line))).toString());
+        }
+        copies.append(std::move(copy));
+    }
+    return copies;
 }
 
 void IniDocument::compact()
@@ -614,11 +765,7 @@ void IniDocument::rebuildIndex()
 
 bool IniDocument::readsBackAsValue(QStringView value)
 {
-    if (hasLineBreak(value))
-        return false;
-    const QString line = QStringLiteral("k=") + value.toString();
-    const LineClass parsed = classifyLine(line);
-    return QStringView(line).sliced(parsed.valueStart, parsed.valueLength) == value;
+    return !hasLineBreak(value) && readsBackAsIs(value);
 }
 
 bool IniDocument::readsBackAsSectionName(QStringView name)
@@ -642,7 +789,7 @@ void NewProfileFile::appendSection(const QString &section, const QStringList &ke
     for (qsizetype i = 0; i < keys.size(); ++i) {
         m_text += keys[i];
         m_text += u'=';
-        m_text += values[i];
+        appendStoredValue(m_text, values[i]);
         m_text += lineBreak;
     }
 }

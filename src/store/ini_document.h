@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -17,17 +18,15 @@ namespace vantrel {
 bool foldedEqual(QStringView a, QStringView b);
 size_t foldedHash(QStringView text, size_t seed = 0);
 
-// Every occurrence of pattern in text replaced, found left to right without regard to letter case.
-QString ReplaceStr(const QString &text, const QString &pattern, const QString &replacement);
-
 class IniDocument final : public ProfileAccess
 {
 public:
     IniDocument() = default;
-    static IniDocument fromBytes(QByteArrayView bytes);
+    static IniDocument fromBytes(QByteArray bytes);
 
-    // The file's bytes. An ANSI document that holds a character the code page lacks becomes
-    // UTF-16LE, a form the format also reads, rather than lose the character.
+    // The file's bytes: lines no write touched keep their original bytes. An ANSI document whose
+    // written lines hold a character the code page lacks becomes UTF-16LE, a form the format also
+    // reads, rather than lose the character.
     QByteArray toBytes();
     TextEncoding encoding() const { return m_encoding; }
 
@@ -42,20 +41,35 @@ public:
     QStringList sectionValues(const QString &section) const;
 
     // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
+    // A value that the reading rule would change (surrounding blanks, enclosing quotation marks) is
+    // written inside double quotes, so that it reads back exactly.
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     // WriteString that tells whether the file's text changed.
     bool setValue(const QString &section, const QString &key, const QString &value);
+    // Erases every section of that name.
     void EraseSection(const QString &section) override;
+    // Makes keys, with values, the keys of the section, in place; lines that are no keys stay. A
+    // section without keys is erased. Later sections of the same name, which reads never see, are
+    // left as they stand. Returns whether the text changed.
+    bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) override;
+    // Gives every section that reads as old the name name (its header line is rewritten); keys and
+    // values stay as they are.
+    void renameSection(const QString &old, const QString &name);
+
+    // A section name that stands more than once, with the key lines of its later copies.
+    struct LaterCopies
+    {
+        QString section;
+        QStringList lines;
+    };
+    QList<LaterCopies> laterCopies() const;
 
     // Calls visit(section name, values) for every section in file order, values holding the value
     // of each of keys (empty when missing). Reads a whole table without a lookup per value.
     void forEachSection(const QStringList &keys,
                         const std::function<void(const QString &, QStringList &&)> &visit) const;
-    // Replaces pattern by replacement, letter case disregarded, in every section header line and
-    // nowhere else: how a rename gives a section its new name.
-    void replaceInHeaders(const QString &pattern, const QString &replacement);
-
-    // Whether the format gives the text back unchanged as a value or as a section name.
+    // Whether the format gives the text back unchanged as a value written as it is, or as a
+    // section name.
     static bool readsBackAsValue(QStringView value);
     static bool readsBackAsSectionName(QStringView name);
 
@@ -69,12 +83,13 @@ public:
     };
 
 private:
-    // A line of the file, break included: a slice of the decoded file until a write gives it text
-    // of its own. A key line also knows where its name and value stand in it. Plain data, so that
-    // lists of lines move as memory.
+    // A line of the file, break included: a slice of the decoded file, and of its bytes, until a
+    // write gives it text of its own. A key line also knows where its name and value stand in it.
+    // Plain data, so that lists of lines move as memory.
     struct Line
     {
         qsizetype start = 0, length = 0;
+        qsizetype byteStart = 0, byteLength = 0; // where the line stood in m_bytes
         qint32 own = -1; // index into m_ownTexts, or -1
         qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
         qint32 valueStart = 0, valueLength = 0;
@@ -102,7 +117,12 @@ private:
     Section &addSection(const QString &name);
     void rebuildIndex();
     void compact();
+    Section *firstSection(const QString &section);
+    bool hasLaterCopy(const Section &first) const;
+    std::optional<QByteArray> ansiBytes() const;
+    QString wholeText() const;
 
+    QByteArray m_bytes; // the file as read; empty when its lines could not be matched to the text
     QString m_text; // the decoded file
     QStringList m_ownTexts; // the text of lines that writes made or changed
     QList<Section> m_sections{Section()}; // the first holds the lines before any header

@@ -1,6 +1,7 @@
 #include "profile_file.h"
 
 #include "atomic_file.h"
+#include "regular_file.h"
 #include "store_error.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ namespace {
 ProfileFile::Identity identityOf(const QString &path)
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {true,
             quint64(info.st_dev),
@@ -31,27 +32,19 @@ const IniDocument &ProfileFile::document() const
     const Identity now = identityOf(m_path);
     if (m_identity == now)
         return m_document;
-    m_identity = now;
-    m_unreadable = false;
+    m_identity.reset();
     m_document = IniDocument();
-    if (!now.exists)
-        return m_document;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadable = true;
-        m_identity.reset(); // try again next time
+    if (!now.exists) {
+        m_identity = now;
         return m_document;
     }
-    m_document = IniDocument::fromBytes(file.readAll());
+    FileBytes file = readRegularFile(m_path);
+    // A file that is there but cannot be read is no empty file: reading on would lose it.
+    if (file.failure)
+        throw StoreError::cannotOpen(m_path, *file.failure);
+    m_document = IniDocument::fromBytes(std::move(file.bytes));
+    m_identity = now;
     return m_document;
-}
-
-IniDocument ProfileFile::documentForWriting() const
-{
-    IniDocument current = document();
-    if (m_unreadable)
-        throw StoreError::unableToWrite(m_path);
-    return current;
 }
 
 void ProfileFile::replaceWith(IniDocument document)
@@ -63,7 +56,6 @@ void ProfileFile::replaceWith(IniDocument document)
     }
     m_document = std::move(document);
     m_identity = identityOf(m_path);
-    m_unreadable = false;
 }
 
 QStringList ProfileFile::ReadSection(const QString &section) const
@@ -83,7 +75,7 @@ QString ProfileFile::ReadString(const QString &section, const QString &key, cons
 
 void ProfileFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    IniDocument changed = documentForWriting();
+    IniDocument changed = document();
     // A value written again as it stands leaves the file as it is.
     if (changed.setValue(section, key, value))
         replaceWith(std::move(changed));
@@ -93,9 +85,18 @@ void ProfileFile::EraseSection(const QString &section)
 {
     if (!document().hasSection(section))
         return;
-    IniDocument changed = documentForWriting();
+    IniDocument changed = document();
     changed.EraseSection(section);
     replaceWith(std::move(changed));
+}
+
+bool ProfileFile::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
+{
+    IniDocument changed = document();
+    if (!changed.replaceSection(section, keys, values))
+        return false;
+    replaceWith(std::move(changed));
+    return true;
 }
 
 void ProfileBatch::WriteString(const QString &section, const QString &key, const QString &value)
@@ -111,9 +112,16 @@ void ProfileBatch::EraseSection(const QString &section)
     m_changed = true;
 }
 
-void ProfileBatch::replaceInHeaders(const QString &pattern, const QString &replacement)
+bool ProfileBatch::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
 {
-    m_document.replaceInHeaders(pattern, replacement);
+    const bool changed = m_document.replaceSection(section, keys, values);
+    m_changed = changed || m_changed;
+    return changed;
+}
+
+void ProfileBatch::renameSection(const QString &old, const QString &name)
+{
+    m_document.renameSection(old, name);
     m_changed = true;
 }
 

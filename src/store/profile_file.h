@@ -16,11 +16,9 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // The file's content as it is now; a missing or unreadable file is an empty document.
+    // The file's content as it is now; a missing file is an empty document. Throws "Cannot open
+    // file" when the file exists but cannot be read or is no regular file.
     const IniDocument &document() const;
-    // The content to change and write back; throws "Unable to write to" when the file exists but
-    // could not be read, since writing would then destroy it.
-    IniDocument documentForWriting() const;
     // Replaces the file with the document in one atomic write; throws "Unable to write to".
     void replaceWith(IniDocument document);
 
@@ -29,6 +27,7 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
+    bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) override;
 
     // What tells one version of a file from another without reading it.
     struct Identity
@@ -43,7 +42,6 @@ private:
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;
-    mutable bool m_unreadable = false;
 };
 
 // Many writes to one profile file that reach the disk in one atomic replace at commit(), or not at
@@ -51,7 +49,7 @@ private:
 class ProfileBatch final : public ProfileAccess
 {
 public:
-    explicit ProfileBatch(ProfileFile &file) : m_file(file), m_document(file.documentForWriting()) {}
+    explicit ProfileBatch(ProfileFile &file) : m_file(file), m_document(file.document()) {}
     Q_DISABLE_COPY_MOVE(ProfileBatch)
 
     QStringList ReadSection(const QString &section) const override { return m_document.ReadSection(section); }
@@ -62,7 +60,8 @@ public:
     }
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
-    void replaceInHeaders(const QString &pattern, const QString &replacement);
+    bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) override;
+    void renameSection(const QString &old, const QString &name);
 
     // Writes the file when anything was written or erased; throws "Unable to write to".
     void commit();

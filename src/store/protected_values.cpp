@@ -65,12 +65,6 @@ private:
 
 } // namespace
 
-const ProtectedValues &ProtectedValues::forCurrentUser()
-{
-    static const ProtectedValues values(UserKey::defaultFolder());
-    return values;
-}
-
 bool ProtectedValues::isProtectedForm(QStringView text)
 {
     if (!text.startsWith(u"vtp"))
@@ -84,8 +78,6 @@ bool ProtectedValues::isProtectedForm(QStringView text)
 QString ProtectedValues::protect(const QString &text) const
 {
     if (text.isEmpty())
-        return text;
-    if (isProtectedForm(text) && !reveal(text).readable)
         return text;
 
     QByteArrayView key;
@@ -171,7 +163,8 @@ void ProtectedValues::WriteProtected(ProfileAccess &profile, const QString &sect
     const QString current = profile.ReadString(section, key, QString());
     if (!value.isEmpty() && isProtectedForm(current)) {
         const RevealedValue revealed = reveal(current);
-        if (revealed.readable && revealed.text == value) {
+        // The same password, or the undecryptable stored text given back exactly as it was read.
+        if (revealed.text == value) {
             profile.WriteString(section, key, current);
             return;
         }

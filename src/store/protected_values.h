@@ -30,9 +30,6 @@ public:
     explicit ProtectedValues(QString keyFolder) : m_key(std::move(keyFolder)) {}
     Q_DISABLE_COPY_MOVE(ProtectedValues)
 
-    // The current user's, with the key in UserKey::defaultFolder().
-    static const ProtectedValues &forCurrentUser();
-
     const UserKey &userKey() const { return m_key; }
 
     // Whether text carries the marker of a protected value of this or any later version ("vtp",
@@ -40,16 +37,17 @@ public:
     // survive an older one.
     static bool isProtectedForm(QStringView text);
 
-    // The stored form of a password. Empty stays empty, and a protected value this user cannot
-    // decrypt stays as it is, so a re-save never destroys another user's password. Throws
-    // StoreError rather than store a password in plain text when there is no usable key.
+    // The stored form of a password. Empty stays empty; anything else is encrypted, text that only
+    // looks like a stored value too. Throws StoreError rather than store a password in plain text
+    // when there is no usable key.
     QString protect(const QString &text) const;
     // The password in a stored value. A plain value is itself. Never throws.
     RevealedValue reveal(const QString &stored) const;
 
     QString ReadProtected(const ProfileAccess &profile, const QString &section, const QString &key) const;
     // A password equal to the one already stored keeps its stored form, so saving an entry does
-    // not rewrite passwords that did not change.
+    // not rewrite passwords that did not change; so does a stored value this user cannot decrypt
+    // when it is given back exactly as read, so a re-save never destroys another user's password.
     void WriteProtected(ProfileAccess &profile, const QString &section, const QString &key,
                         const QString &value) const;
 

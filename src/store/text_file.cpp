@@ -1,21 +1,22 @@
 #include "text_file.h"
 
 #include "atomic_file.h"
+#include "regular_file.h"
 #include "store_error.h"
 
-#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 namespace vantrel {
 
-DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView))
+DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView), Links links)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StoreError::cannotOpen(path, file.errorString());
-    return decode(bytes);
+    const FileBytes file = readRegularFile(path, links);
+    if (!file.exists)
+        throw StoreError::cannotOpen(path, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    if (file.failure)
+        throw StoreError::cannotOpen(path, *file.failure);
+    return decode(file.bytes);
 }
 
 TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding, FileAccess access)

@@ -4,14 +4,16 @@
 
 #include "atomic_file.h"
 #include "codec.h"
+#include "regular_file.h"
 
 #include <QStringList>
 
 namespace vantrel {
 
 // Reads the whole file and decodes it with decode (by its mark unless told otherwise); throws
-// "Cannot open file".
-DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView) = &codec::decodeByMark);
+// "Cannot open file", also for anything but a regular file.
+DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView) = &codec::decodeByMark,
+                         Links links = Links::Refuse);
 
 // Writes the text atomically with the encoding's mark. A text that the ANSI code page cannot hold
 // is written as UTF-8 with its mark instead; returns the encoding used. Throws "Cannot create file".

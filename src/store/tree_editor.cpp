@@ -1,10 +1,10 @@
 #include "tree_editor.h"
 
+#include "catalogue_keys.h"
+
 namespace vantrel {
 
 namespace {
-
-const QString groupBy = QStringLiteral("GroupBy");
 
 QStringList decimalKeys(qsizetype count)
 {
@@ -15,14 +15,14 @@ QStringList decimalKeys(qsizetype count)
     return keys;
 }
 
-void writeGroupList(ProfileAccess &writes, const AccountTree &tree, const TreeNode *leftOut)
+QStringList groupNames(const AccountTree &tree, const TreeNode *leftOut = nullptr)
 {
-    writes.EraseSection(groupBy);
-    int index = 0;
+    QStringList names;
     for (const auto &group : tree.groups()) {
         if (group.get() != leftOut)
-            writes.WriteString(groupBy, QString::number(index++), group->name());
+            names.append(group->name());
     }
+    return names;
 }
 
 } // namespace
@@ -37,13 +37,9 @@ QStringList listedEntryNames(const TreeNode &group, const TreeNode *added, const
     return names;
 }
 
-void writeGroupListing(ProfileAccess &writes, const QString &group, const QStringList &names)
+void writeListing(ProfileAccess &writes, const QString &section, const QStringList &names)
 {
-    const QStringList keys = decimalKeys(names.size());
-    if (names.isEmpty() || writes.ReadSection(group) != keys)
-        writes.EraseSection(group);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        writes.WriteString(group, keys[i], names[i]);
+    writes.replaceSection(section, decimalKeys(names.size()), names);
 }
 
 NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
@@ -51,7 +47,9 @@ NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
     const NameCheck check = checkName(m_tree, name);
     if (check != NameCheck::Accepted)
         return check;
-    m_catalogue.configIni().WriteString(groupBy, QString::number(m_tree.groups().size()), name);
+    ProfileBatch batch(m_catalogue.configIni());
+    writeListing(batch, CatalogueKey::GroupBy, groupNames(m_tree) << name);
+    batch.commit();
     TreeNode *group = m_tree.appendGroup(name);
     if (added)
         *added = group;
@@ -65,16 +63,18 @@ NameCheck TreeEditor::rename(TreeNode &node, const QString &name)
         return check;
     ProfileBatch batch(m_catalogue.configIni());
     if (node.level() == 0) {
-        batch.WriteString(groupBy, QString::number(node.index()), name);
+        QStringList names = groupNames(m_tree);
+        names[node.index()] = name;
+        writeListing(batch, CatalogueKey::GroupBy, names);
     } else {
         QStringList names;
         for (const auto &entry : node.parent()->children()) {
             if (entry->isSaved())
                 names.append(entry.get() == &node ? name : entry->name());
         }
-        writeGroupListing(batch, node.parent()->name(), names);
+        writeListing(batch, node.parent()->name(), names);
     }
-    batch.replaceInHeaders(u'[' + node.name() + u']', u'[' + name + u']');
+    batch.renameSection(node.name(), name);
     batch.commit();
     m_tree.rename(node, name);
     return check;
@@ -86,13 +86,12 @@ void TreeEditor::deleteNode(TreeNode &node)
     if (node.level() == 1) {
         const TreeNode &group = *node.parent();
         batch.EraseSection(node.name());
-        batch.EraseSection(group.name());
-        writeGroupListing(batch, group.name(), listedEntryNames(group, nullptr, &node));
+        writeListing(batch, group.name(), listedEntryNames(group, nullptr, &node));
     } else {
         for (const QString &key : batch.ReadSection(node.name()))
             batch.EraseSection(batch.ReadString(node.name(), key, QString()));
         batch.EraseSection(node.name());
-        writeGroupList(batch, m_tree, &node);
+        writeListing(batch, CatalogueKey::GroupBy, groupNames(m_tree, &node));
     }
     batch.commit();
     m_tree.remove(node);
@@ -149,12 +148,9 @@ void TreeEditor::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 void TreeEditor::SaveDrop()
 {
     ProfileBatch batch(m_catalogue.configIni());
-    batch.EraseSection(groupBy);
-    for (const auto &group : m_tree.groups()) {
-        batch.WriteString(groupBy, QString::number(group->index()), group->name());
-        batch.EraseSection(group->name());
-        writeGroupListing(batch, group->name(), listedEntryNames(*group));
-    }
+    writeListing(batch, CatalogueKey::GroupBy, groupNames(m_tree));
+    for (const auto &group : m_tree.groups())
+        writeListing(batch, group->name(), listedEntryNames(*group));
     batch.commit();
 }
 

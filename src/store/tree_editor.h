@@ -12,9 +12,10 @@ namespace vantrel {
 QStringList listedEntryNames(const TreeNode &group, const TreeNode *added = nullptr,
                              const TreeNode *leftOut = nullptr);
 
-// Writes a group's section as keys "0" to "k-1"; no section when there are no names. Keys already
-// in that form keep their lines.
-void writeGroupListing(ProfileAccess &writes, const QString &group, const QStringList &names);
+// Writes a listing ("GroupBy", or a group's section) whole: keys "0" to "k-1" naming names, in
+// place of whatever keys it had; no section when there are no names. Keys already in that form keep
+// their lines.
+void writeListing(ProfileAccess &writes, const QString &section, const QStringList &names);
 
 class TreeEditor
 {

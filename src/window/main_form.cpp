@@ -49,7 +49,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate(const QString &appFolder)
 {
     m_catalogue = std::make_unique<Catalogue>(appFolder);
-    m_entries = std::make_unique<EntryStore>(*m_catalogue, ProtectedValues::forCurrentUser());
+    m_entries = std::make_unique<EntryStore>(*m_catalogue, m_protection);
     m_editor = std::make_unique<TreeEditor>(*m_catalogue, m_tree);
     EditIndex = -1;
     PM();

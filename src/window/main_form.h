@@ -4,6 +4,7 @@
 
 #include "account_tree.h"
 #include "catalogue.h"
+#include "protected_values.h"
 #include "record_rules.h"
 #include "status_messages.h"
 #include "window_busy.h"
@@ -165,6 +166,8 @@ private:
     Prompter &m_prompter;
     Launcher &m_launcher;
     std::unique_ptr<Catalogue> m_catalogue;
+    // The passwords of this user, with the key in the user's data folder.
+    const ProtectedValues m_protection{UserKey::defaultFolder()};
     std::unique_ptr<EntryStore> m_entries;
     std::unique_ptr<TreeEditor> m_editor;
     AccountTree m_tree;

@@ -1,6 +1,7 @@
 // Opening the store, loading the tree from the catalogue, and finding stored data-file paths.
 #include "catalogue.h"
 #include "codec.h"
+#include "store_error.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -86,6 +87,44 @@ private slots:
         QCOMPARE(describe(tree), "a: ");
     }
 
+    void namesSpeltInAnotherCaseAreUsed()
+    {
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("CONFIG.INI"), "[GroupBy]\r\n0=a\r\n[Global]\r\nsign=3\r\n");
+        QVERIFY(QDir().mkdir(dir.filePath("config")));
+        Catalogue catalogue(dir.path());
+        QCOMPARE(catalogue.configFilePath(), dir.filePath("CONFIG.INI"));
+        QCOMPARE(catalogue.configPath(), dir.filePath("config") + "/");
+        QCOMPARE(catalogue.fileSign(), 3);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"CONFIG.INI", "config"}));
+
+        // Two spellings of one name: neither is guessed at.
+        writeBytes(dir.filePath("config.ini"), "");
+        QCOMPARE(Catalogue(dir.path()).configFilePath(), dir.filePath("Config.ini"));
+    }
+
+    void newFoldersArePrivate()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue(dir.path());
+        QCOMPARE(fileMode(catalogue.configPath()), 0700);
+        catalogue.configIni().WriteString("GroupBy", "0", "a");
+        QCOMPARE(fileMode(catalogue.configFilePath()), 0600);
+    }
+
+    void anUnreadableCatalogueIsAnError()
+    {
+        QTemporaryDir dir;
+        // A folder in its place: unreadable even for root, who ignores file modes.
+        QVERIFY(QDir().mkdir(dir.filePath("Config.ini")));
+        Catalogue catalogue(dir.path());
+        AccountTree tree;
+        tree.appendGroup("kept");
+        QVERIFY_THROWS_EXCEPTION(StoreError, LoadConfig(catalogue, tree));
+        QCOMPARE(describe(tree), "kept: ");
+    }
+
     void storedPathsAreFound_data()
     {
         QTest::addColumn<QString>("stored");
@@ -93,9 +132,11 @@ private slots:
         QTest::newRow("windows path, file here") << "D:\\工具\\Vantrel\\Config\\1001.ini" << "<data>1001.ini";
         QTest::newRow("windows path, no file") << "D:\\Tools\\Config\\1003.ini" << "<data>1003.ini";
         QTest::newRow("this folder") << "<data>1001.ini" << "<data>1001.ini";
-        QTest::newRow("another folder, file there") << "<other>1002.txt" << "<other>1002.txt";
+        // Only the data folder is ever read or written: a catalogue cannot point anywhere else.
+        QTest::newRow("another folder, file there") << "<other>1002.txt" << "<data>1002.txt";
         QTest::newRow("another folder, file here") << "/gone/Config/1001.ini" << "<data>1001.ini";
-        QTest::newRow("another folder, no file") << "/gone/Config/1009.ini" << "/gone/Config/1009.ini";
+        QTest::newRow("another folder, no file") << "/gone/Config/1009.ini" << "<data>1009.ini";
+        QTest::newRow("system file") << "/etc/shadow" << "<data>shadow";
         QTest::newRow("relative") << "Config/1001.ini" << "<data>1001.ini";
         QTest::newRow("relative upwards") << "..\\..\\1001.ini" << "<data>1001.ini";
         QTest::newRow("no file name") << "D:\\" << "";

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -141,18 +144,94 @@ private slots:
         QCOMPARE(readBytes(fixture.dataFile("1002.txt")), QByteArray("old memo"));
     }
 
-    void nothingToSaveWritesNothing()
+    void emptiedContentIsStoredEmpty()
     {
-        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=<list>\nMemo=<memo>\n");
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n1=new\n[q]\nImg=4\nList=D:\\old\\1001.ini\nMemo=D:\\old\\1002.txt\n"
+                        "[new]\nImg=4\n");
         writeBytes(fixture.dataFile("1001.ini"), gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n"_qs));
         writeBytes(fixture.dataFile("1002.txt"), gbk(u"旧备注"_qs));
-        fixture.catalogue->configIni().WriteString("q", "List", fixture.dataFile("1001.ini"));
-        fixture.catalogue->configIni().WriteString("q", "Memo", fixture.dataFile("1002.txt"));
         fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General, {});
         const EntryContent loaded = fixture.store->LoadEntry("q", EntryType::General);
-        QCOMPARE(loaded.records.size(), 1);
-        QCOMPARE(loaded.records[0].ImageIndex, 5);
-        QCOMPARE(loaded.memo, std::optional<QString>(u"旧备注"_qs));
+        QVERIFY(loaded.records.isEmpty());
+        QCOMPARE(loaded.memo, std::optional<QString>(""));
+        QCOMPARE(readBytes(fixture.dataFile("1001.ini")), QByteArray());
+
+        // An entry that never had files gets none for nothing.
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[1], EntryType::General, {{}, {}, ""});
+        QCOMPARE(fixture.stored("new", "List"), "<none>");
+        QCOMPARE(fixture.stored("new", "Memo"), "<none>");
+        QCOMPARE(QDir(fixture.catalogue->configPath()).count(), 2 + 2u);
+    }
+
+    void numbersTheCatalogueNamesAreSkipped()
+    {
+        // The counter is behind and the files are gone, but the catalogue still names them.
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=4\nList=D:\\x\\1001.ini\nMemo=/gone/1003.TXT\n");
+        fixture.store->SaveEntry(fixture.tree, fixture.newEntry("q", EntryType::General), EntryType::General,
+                                 {{}, {{"QQ", 4, {"1", "2", "3"}}}, "memo"});
+        QCOMPARE(fixture.stored("q", "List"), fixture.dataFile("1002.ini"));
+        QCOMPARE(fixture.stored("q", "Memo"), fixture.dataFile("1004.txt"));
+    }
+
+    void typedPasswordsAreAlwaysEncrypted()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n");
+        const QString looksStored = "vtp1:MySecret";
+        const QString foreign = "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        SiteFields fields(13);
+        fields[2] = looksStored;
+        fields[4] = foreign; // typed, not read: the store has never seen it
+        TreeNode &site = fixture.newEntry("site", EntryType::Site);
+        fixture.store->SaveEntry(fixture.tree, site, EntryType::Site, {fields, {}, {}});
+        TreeNode &list = fixture.newEntry("list", EntryType::General);
+        fixture.store->SaveEntry(fixture.tree, list, EntryType::General, {{}, {{"QQ", 4, {"1", looksStored, ""}}}, {}});
+
+        QVERIFY(fixture.stored("site", "3389Pas") != looksStored);
+        QVERIFY(fixture.stored("site", "DomainPas") != foreign);
+        QVERIFY(!readBytes(fixture.dataFile("1001.ini")).contains("MySecret"));
+        QCOMPARE(fixture.store->LoadEntry("site", EntryType::Site).siteFields, fields);
+        QCOMPARE(fixture.store->ReadRecordList("list", EntryType::General)[0].SubItems[1], looksStored);
+    }
+
+    void undecryptablePasswordsAsReadSurviveASave()
+    {
+        const QString foreign = "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=b\n[b]\nImg=3\nList=1001.ini\n");
+        writeBytes(fixture.dataFile("1001.ini"), gbk(u"[0]\r\n名称=卡\r\n刷密="_qs) + foreign.toLatin1() + "\r\n");
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        QCOMPARE(content.records[0].SubItems[2], foreign);
+        content.records.append(content.records[0]);
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::Bank, content);
+        const ProfileFile list(fixture.dataFile("1001.ini"));
+        QCOMPARE(list.ReadString("0", u"刷密"_qs, ""), foreign);
+        QCOMPARE(list.ReadString("1", u"刷密"_qs, ""), foreign);
+    }
+
+    void dataFilesAreReadOnlyFromTheDataFolder()
+    {
+        QTemporaryDir outside;
+        writeBytes(outside.filePath("1002.txt"), "secret of another file");
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nMemo=" + outside.filePath("1002.txt") + "\n");
+        QCOMPARE(fixture.store->ReadMemo("q"), std::nullopt);
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General, {{}, {}, "mine"});
+        QCOMPARE(readBytes(outside.filePath("1002.txt")), QByteArray("secret of another file"));
+        QCOMPARE(readBytes(fixture.dataFile("1002.txt")), QByteArray("mine"));
+        QCOMPARE(fileMode(fixture.dataFile("1002.txt")), 0600);
+    }
+
+    void dataFilesThatAreNotFilesAreRefused()
+    {
+        QTemporaryDir outside;
+        writeBytes(outside.filePath("target"), "[0]\r\n");
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=1001.ini\nMemo=1002.txt\n");
+        QVERIFY(QFile::link(outside.filePath("target"), fixture.dataFile("1001.ini")));
+        QCOMPARE(::mkfifo(QFile::encodeName(fixture.dataFile("1002.txt")).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->ReadRecordList("q", EntryType::General));
+        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->ReadMemo("q"));
+        TreeNode &entry = *fixture.group().children()[0];
+        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->SaveEntry(fixture.tree, entry, EntryType::General,
+                                                                      {{}, {{"QQ", 4, {"1", "2", "3"}}}, {}}));
+        QCOMPARE(readBytes(outside.filePath("target")), QByteArray("[0]\r\n"));
     }
 
     void listsAreReadInFileOrderAndRewrittenAsNumbers()
@@ -197,13 +276,14 @@ private slots:
     void failedListWriteKeepsTheOldRecordsAndTheCatalogue()
     {
         Fixture fixture("[GroupBy]\n0=G\n[G]\n0=b\n[b]\nImg=3\nList=/gone/1001.ini\n");
+        QVERIFY(QDir().mkdir(fixture.dataFile("1001.ini"))); // nothing can replace a folder
         const QByteArray before = readBytes(fixture.catalogue->configFilePath());
         TreeNode &entry = *fixture.group().children()[0];
         try {
             fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(1), "memo"});
-            QFAIL("writing into a missing folder did not fail");
+            QFAIL("writing over a folder did not fail");
         } catch (const StoreError &error) {
-            QCOMPARE(error.message(), "Unable to write to /gone/1001.ini");
+            QCOMPARE(error.message(), "Unable to write to " + fixture.dataFile("1001.ini"));
         }
         QCOMPARE(readBytes(fixture.catalogue->configFilePath()), before);
     }

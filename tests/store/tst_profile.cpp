@@ -1,9 +1,11 @@
 // Profile files: the format rules, where writes go, encodings, the read cache and batches.
+#include "atomic_file.h"
 #include "profile_file.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,7 +67,6 @@ private slots:
         QTest::newRow("one quote") << "k=\"" << "\"";
         QTest::newRow("two pairs") << "k=\"'x'\"" << "'x'";
         QTest::newRow("second equals") << "k=a=b" << "a=b";
-        QTest::newRow("no equals") << "k" << "";
         QTest::newRow("empty") << "k=" << "";
     }
     void valuesLoseBlanksAndOnePairOfQuotes()
@@ -76,6 +77,114 @@ private slots:
         QCOMPARE(document.ReadSection("s"), QStringList{"k"});
         QCOMPARE(document.ReadString("s", "k", "default"), value);
         QCOMPARE(IniDocument::readsBackAsValue(value), line != "k=\"'x'\"" && line != "k=' x '");
+    }
+
+    void valuesReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line"); // as written
+        QTest::newRow("plain") << "admin" << "k=admin";
+        QTest::newRow("inner quotes") << "a\"b'c" << "k=a\"b'c";
+        QTest::newRow("one quote") << "\"" << "k=\"";
+        QTest::newRow("unmatched pair") << "\"x'" << "k=\"x'";
+        QTest::newRow("surrounding blanks") << " admin " << "k=\" admin \"";
+        QTest::newRow("leading tab") << "\tpw" << "k=\"\tpw\"";
+        QTest::newRow("double-quoted") << "\"http://x\"" << "k=\"\"http://x\"\"";
+        QTest::newRow("single-quoted") << "'q'" << "k=\"'q'\"";
+        QTest::newRow("only blanks") << "   " << "k=\"   \"";
+    }
+    void valuesReadBackExactly()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        IniDocument document;
+        document.WriteString("s", "k", value);
+        const QByteArray bytes = document.toBytes();
+        QCOMPARE(bytes, gbk("[s]\r\n" + line + "\r\n"));
+        QCOMPARE(IniDocument::fromBytes(bytes).ReadString("s", "k", ""), value);
+        document.WriteString("s", "k", value); // the same value again changes nothing
+        QCOMPARE(document.toBytes(), bytes);
+
+        NewProfileFile list;
+        list.appendSection("s", {"k"}, {value});
+        QCOMPARE(list.toBytes(), bytes);
+    }
+
+    void linesWithoutEqualsAreNoKeys()
+    {
+        // The NUL some editors leave at the end of a file is such a line too.
+        const QByteArray original = QByteArray("[GroupBy]\r\n0=A\r\nstray note\r\n[A]\r\n0=a1\r\n") + '\0';
+        IniDocument document = IniDocument::fromBytes(original);
+        QCOMPARE(document.ReadSection("GroupBy"), QStringList{"0"});
+        QCOMPARE(document.ReadSection("A"), QStringList{"0"});
+        QCOMPARE(document.ReadString("GroupBy", "stray note", "none"), "none");
+        document.WriteString("GroupBy", "1", "B");
+        document.WriteString("A", "1", "a2");
+        QCOMPARE(document.toBytes(), QByteArray("[GroupBy]\r\n0=A\r\n1=B\r\nstray note\r\n[A]\r\n0=a1\r\n1=a2\r\n") + '\0');
+    }
+
+    void untouchedLinesKeepBytesThatDoNotDecode()
+    {
+        // 0x81 0x20 is no GBK character; the line that holds it is not written, so it stays.
+        const QByteArray original = gbk(u"[网银]\r\n0=工资卡\r\n"_qs) + "note=\x81 \xFF\r\n" + gbk(u"[a]\r\nk=1\r\n"_qs);
+        IniDocument document = IniDocument::fromBytes(original);
+        document.WriteString("a", "k", u"二"_qs);
+        QCOMPARE(document.encoding(), TextEncoding::Ansi);
+        QCOMPARE(document.toBytes(), QByteArray(original).replace("k=1", gbk(u"k=二"_qs)));
+        // A written character GBK lacks still turns the file into UTF-16LE rather than lose it.
+        document.WriteString("a", "k", u"😀"_qs);
+        QVERIFY(document.toBytes().startsWith("\xFF\xFE"));
+    }
+
+    void renameFollowsTheHeaderRule_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");     // before
+        QTest::addColumn<QString>("expected"); // after
+        QTest::newRow("not inside another name")
+            << u"大号"_qs << u"小号"_qs << u"[QQ[大号]]\r\n0=1\r\n[大号]\r\nImg=4\r\n"_qs
+            << u"[QQ[大号]]\r\n0=1\r\n[小号]\r\nImg=4\r\n"_qs;
+        QTest::newRow("blanks inside the brackets")
+            << u"公司官网"_qs << "web" << u"[公司官网 ]\r\nImg=2\r\n[ 服务器]\r\n"_qs
+            << u"[web]\r\nImg=2\r\n[ 服务器]\r\n"_qs;
+        QTest::newRow("letter case, every copy")
+            << "Web" << "Mail" << "[WEB]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[web]\nk=2\n"
+            << "[Mail]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[Mail]\nk=2\n";
+    }
+    void renameFollowsTheHeaderRule()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        IniDocument document = IniDocument::fromBytes(gbk(text));
+        document.renameSection(old, name);
+        QCOMPARE(document.toBytes(), gbk(expected));
+        QVERIFY(document.hasSection(name));
+    }
+
+    void replacedSectionsKeepTheirPlaceAndLaterCopies()
+    {
+        IniDocument document = IniDocument::fromBytes("[GroupBy]\r\n5=x\r\n; note\r\n2=y\r\n9=z\r\n"
+                                                      "[A]\r\n0=a1\r\n[b]\r\nk=1\r\n[A]\r\n1=a2\r\n");
+        QVERIFY(document.replaceSection("GroupBy", {"0", "1"}, {"y", "x"}));
+        QVERIFY(document.replaceSection("A", {"0", "1"}, {"a0", "a1"}));
+        QVERIFY(!document.replaceSection("A", {"0", "1"}, {"a0", "a1"}));
+        QCOMPARE(document.toBytes(), QByteArray("[GroupBy]\r\n0=y\r\n1=x\r\n; note\r\n[A]\r\n0=a0\r\n1=a1\r\n"
+                                                "[b]\r\nk=1\r\n[A]\r\n1=a2\r\n"));
+        QCOMPARE(document.laterCopies().size(), 1);
+        QCOMPARE(document.laterCopies()[0].section, "A");
+        QCOMPARE(document.laterCopies()[0].lines, QStringList{"1=a2"});
+
+        // Emptied: a section of its own goes; one that hides a later copy stays, so that the copy
+        // does not come to light.
+        document.replaceSection("b", {}, {});
+        document.replaceSection("A", {}, {});
+        QCOMPARE(document.toBytes(), QByteArray("[GroupBy]\r\n0=y\r\n1=x\r\n; note\r\n[A]\r\n[A]\r\n1=a2\r\n"));
+        QVERIFY(document.ReadSection("A").isEmpty());
+        document.replaceSection("new", {"0"}, {"n"});
+        QCOMPARE(document.ReadString("new", "0", ""), "n");
     }
 
     void namesMatchWithoutLetterCase()
@@ -236,6 +345,43 @@ private slots:
             QCOMPARE(again.ReadSections(), document.ReadSections());
         }
         QVERIFY(IniDocument::fromBytes(longLine).ReadString("s", "k", "").startsWith(QString(10 * 1024 * 1024, u'x')));
+    }
+
+    void onlyRegularFilesAreReadOrWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyRegularFilesAreReadOrWritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Config.ini");
+        const QString target = dir.filePath("target");
+        writeBytes(target, "[s]\r\nk=secret\r\n");
+        if (kind == "link")
+            QVERIFY(QFile::link(target, file));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(dir.filePath("nowhere"), file));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(file));
+
+        ProfileFile profile(file);
+        try {
+            profile.ReadSections(); // a FIFO must not be waited on
+            QFAIL("reading did not fail");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().startsWith("Cannot open file \"" + file + "\". "), qPrintable(error.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, profile.WriteString("s", "k", "changed"));
+        QVERIFY(replaceFileAtomically(file, "[s]\r\nk=changed\r\n").has_value());
+        QCOMPARE(readBytes(target), QByteArray("[s]\r\nk=secret\r\n"));
+        QVERIFY(!QFile::exists(dir.filePath("nowhere")));
     }
 
     void changesByOthersAreSeen()

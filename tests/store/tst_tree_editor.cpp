@@ -149,6 +149,52 @@ private slots:
         QVERIFY(find(fixture.tree, "A2"));
     }
 
+    void renameFindsHeadersByTheHeaderRule()
+    {
+        Fixture fixture(u"[GroupBy]\n0=QQ\n1= 服务器\n[QQ]\n0=大号\n1=QQ[大号]\n[大号]\nImg=4\n[QQ[大号]]\nImg=4\n"
+                        "[ 服务器]\n0=公司官网\n[公司官网 ]\nImg=2\n"_qs);
+        QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"大号"_qs), u"小号"_qs), NameCheck::Accepted);
+        QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"公司官网"_qs), "web"), NameCheck::Accepted);
+        QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"服务器"_qs), "srv"), NameCheck::Accepted);
+        const QString text = fixture.text();
+        QVERIFY(text.contains(u"[QQ[大号]]\r\nImg=4"_qs));
+        QVERIFY(text.contains(u"[小号]\r\nImg=4"_qs));
+        AccountTree tree;
+        LoadConfig(*fixture.catalogue, tree);
+        QCOMPARE(describe(tree), u"QQ: 小号, QQ[大号]; srv: web"_qs);
+        QCOMPARE(fixture.catalogue->configIni().ReadInteger("web", "Img", 0), 2);
+    }
+
+    void listingsWithOddKeysAreWrittenWhole_data()
+    {
+        QTest::addColumn<QString>("groupBy");
+        QTest::newRow("1 to 3") << "1=A\n2=B\n3=C\n";
+        QTest::newRow("5, 2, 9") << "5=A\n2=B\n9=C\n";
+        QTest::newRow("a note between") << "0=A\nnote\n1=B\n2=C\n";
+    }
+    void listingsWithOddKeysAreWrittenWhole()
+    {
+        QFETCH(QString, groupBy);
+        Fixture fixture("[GroupBy]\n" + groupBy + "[C]\n0=c1\n[c1]\nImg=4\n");
+        QCOMPARE(fixture.editor->addGroup("D"), NameCheck::Accepted);
+        QCOMPARE(reloaded(*fixture.catalogue), "A: ; B: ; C: c1; D: ");
+        QCOMPARE(fixture.editor->rename(*find(fixture.tree, "B"), "E"), NameCheck::Accepted);
+        QCOMPARE(reloaded(*fixture.catalogue), "A: ; E: ; C: c1; D: ");
+        QCOMPARE(fixture.catalogue->configIni().ReadSection("GroupBy"), (QStringList{"0", "1", "2", "3"}));
+    }
+
+    void laterCopiesOfASectionSurviveWrites()
+    {
+        Fixture fixture("[GroupBy]\n0=A\n1=B\n[A]\n0=a1\n[a1]\nImg=2\n[B]\n0=b1\n[b1]\nImg=2\n[A]\n1=a2\n");
+        fixture.editor->TreeV1DragDrop(*find(fixture.tree, "b1"), find(fixture.tree, "a1"));
+        QCOMPARE(reloaded(*fixture.catalogue), "A: b1, a1; B: ");
+        QVERIFY(fixture.text().endsWith("[A]\r\n1=a2\r\n"));
+        fixture.editor->deleteNode(*find(fixture.tree, "b1"));
+        fixture.editor->deleteNode(*find(fixture.tree, "a1"));
+        QCOMPARE(reloaded(*fixture.catalogue), "A: ; B: ");
+        QVERIFY(fixture.text().endsWith("[A]\r\n1=a2\r\n"));
+    }
+
     void deleteEntry()
     {
         Fixture fixture(twoGroups);
@@ -219,8 +265,8 @@ private slots:
         fixture.editor->TreeV1DragDrop(*find(fixture.tree, moved), find(fixture.tree, target));
         QCOMPARE(describe(fixture.tree), order);
         QCOMPARE(reloaded(*fixture.catalogue), order);
-        // Every listing is rewritten and moved to the end of the file; an empty group has none.
-        QVERIFY(fixture.text().startsWith("[a1]\r\n"));
+        // Listings are rewritten where they stand; an empty group has none.
+        QVERIFY(fixture.text().startsWith("[GroupBy]\r\n"));
         for (const auto &group : fixture.tree.groups())
             QCOMPARE(fixture.catalogue->configIni().document().hasSection(group->name()), !group->children().empty());
     }

@@ -183,7 +183,8 @@ private slots:
         Catalogue catalogue(m_folder.path());
         AccountTree tree;
         LoadConfig(catalogue, tree);
-        EntryStore store(catalogue, ProtectedValues::forCurrentUser());
+        const ProtectedValues protection(UserKey::defaultFolder());
+        EntryStore store(catalogue, protection);
         QCOMPARE(store.ReadRecordList("qq", EntryType::General).size(), 3);
         const QList<EntryRecord> bank = store.ReadRecordList("bank", EntryType::Bank);
         QCOMPARE(bank, (QList<EntryRecord>{{"工行", 3, {"", "", "123456", "", "", "", "", ""}}}));

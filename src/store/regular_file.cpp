@@ -1,0 +1,90 @@
+#include "regular_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QString notRegular = QStringLiteral("It is not a regular file.");
+
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(Descriptor)
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+FileBytes readRegularFile(const QString &path, Links links)
+{
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            return {};
+        return {true, {}, errno == ELOOP ? notRegular : systemReason(errno)};
+    }
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0)
+        return {true, {}, systemReason(errno)};
+    if (!S_ISREG(info.st_mode))
+        return {true, {}, notRegular};
+
+    // One byte more than the file holds, so that the read which finds its end needs no new room.
+    FileBytes result{true, QByteArray(qsizetype(info.st_size) + 1, Qt::Uninitialized), std::nullopt};
+    qsizetype done = 0;
+    for (;;) {
+        // A file that grows while it is read is read on to its end.
+        if (done == result.bytes.size())
+            result.bytes.resize(done + 4096 + done / 2);
+        const ssize_t got = ::read(file.get(), result.bytes.data() + done, size_t(result.bytes.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {true, {}, systemReason(errno)};
+        if (got == 0)
+            break;
+        done += got;
+    }
+    result.bytes.truncate(done);
+    return result;
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+std::optional<QString> notRegularFile(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    return notRegular;
+}
+
+} // namespace vantrel

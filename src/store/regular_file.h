@@ -1,0 +1,32 @@
+// Reading the program's files safely: a file put in place by someone else (a link, a FIFO, a
+// device, a folder) is refused, never read through or waited on.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+// Whether a link in the file's place is followed: yes for a file the user chose, never for the
+// program's own data files.
+enum class Links { Refuse, Follow };
+
+struct FileBytes
+{
+    bool exists = false;
+    QByteArray bytes;
+    std::optional<QString> failure; // why a file that exists could not be read
+};
+
+// Reads the whole file when it is a regular file, opened without blocking.
+FileBytes readRegularFile(const QString &path, Links links = Links::Refuse);
+
+// Whether anything, a dangling link included, stands at path.
+bool pathExists(const QString &path);
+
+// The reason a file at path may not be replaced: something other than a regular file stands there.
+std::optional<QString> notRegularFile(const QString &path);
+
+} // namespace vantrel
