@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IniDocument parsed = IniDocument::fromBytes(input);
     const QByteArray written = parsed.toBytes();
     // Nothing was written, so an ANSI file comes back byte for byte, undecodable bytes included.
-    if (parsed.encoding() == TextEncoding::Ansi)
+    if (parsed.encoding() == vantrel::TextEncoding::Ansi)
         require(written == input);
     const IniDocument reparsed = IniDocument::fromBytes(written);
     requireSameContent(parsed, reparsed);

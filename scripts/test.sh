@@ -7,11 +7,23 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# Every test runs in a scratch home of its own (tests/isolated.sh); this checks that none of them
+# wrote into the real one. Caches are no user data, and the checkout may itself be in the home.
+home_untouched_since() {
+  local touched
+  touched=$(find "$HOME" -xdev -newer "$1" ! -path "$HOME/.cache" ! -path "$HOME/.cache/*" \
+    ! -path "$PWD" ! -path "$PWD/*" 2>/dev/null | head -n 20)
+  [[ -z $touched ]] || { printf 'the tests wrote into %s:\n%s\n' "$HOME" "$touched"; return 1; }
+}
+
 for preset in default asan; do
   echo "== $preset: build and test"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j2
+  stamp=$(mktemp)
   ctest --preset "$preset" -j2
+  home_untouched_since "$stamp"
+  rm -f "$stamp"
 done
 
 echo "== bench: Release build"

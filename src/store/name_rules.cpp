@@ -1,5 +1,6 @@
 #include "name_rules.h"
 
+#include "catalogue_keys.h"
 #include "ini_document.h"
 
 namespace vantrel {
@@ -26,7 +27,7 @@ bool isStorable(const QString &name)
 // The comparison of the section lookup, so that no two nodes can share a section.
 bool isTaken(const AccountTree &tree, const QString &name, const TreeNode *except)
 {
-    if (foldedEqual(name, u"Global") || foldedEqual(name, u"GroupBy"))
+    if (foldedEqual(name, CatalogueKey::Global) || foldedEqual(name, CatalogueKey::GroupBy))
         return true;
     bool taken = false;
     tree.forEachNode([&](const TreeNode &node) {

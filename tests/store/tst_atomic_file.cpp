@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -61,6 +63,31 @@ private slots:
         QCOMPARE(replaceFileAtomically(path, "new"), std::nullopt);
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
+    }
+
+    void modesAreKeptAndNeverWidened_data()
+    {
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << int(FileAccess::Keep) << 0600;
+        QTest::newRow("kept 0640") << 0640 << int(FileAccess::Keep) << 0640;
+        QTest::newRow("kept 0400") << 0400 << int(FileAccess::Keep) << 0400;
+        QTest::newRow("owner only over 0644") << 0644 << int(FileAccess::OwnerOnly) << 0600;
+    }
+    void modesAreKeptAndNeverWidened()
+    {
+        QFETCH(int, before);
+        QFETCH(int, access);
+        QFETCH(int, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.ini");
+        if (before >= 0) {
+            writeBytes(path, oldContent);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+        }
+        QCOMPARE(replaceFileAtomically(path, "new", FileAccess(access)), std::nullopt);
+        QCOMPARE(fileMode(path), after);
     }
 
     void missingFolderGivesAReason()

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -465,6 +466,38 @@ private slots:
         launcher.install("xfreerdp");
         ui.SpeedButton2->click();
         QCOMPARE(launcher.starts(), (QList<RecordingLauncher::Start>{{"xfreerdp", {"/v:203.0.113.10"}}}));
+    }
+
+    void unreadableCatalogueIsShownAsAnErrorAndKeptWhole()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir().mkdir(folder.filePath("Config.ini"))); // unreadable, even for root
+        auto window = open(folder.path());
+        QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Error});
+        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" + folder.filePath("Config.ini")));
+        QCOMPARE(window->treeModel().rowCount(), 0);
+
+        m_prompter->answerInput("G");
+        window->controls().Button1->click();
+        QCOMPARE(m_prompter->kinds().last(), ScriptedPrompter::Kind::Error);
+        QCOMPARE(window->treeModel().rowCount(), 0);
+        QVERIFY(QFileInfo(folder.filePath("Config.ini")).isDir());
+    }
+
+    void typedPasswordThatLooksStoredIsEncrypted()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=web\n[web]\nImg=2\n");
+        auto window = open(folder.path());
+        const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
+        clickNode(*window, entry);
+        window->controls().LabeledEdit3->setText("vtp1:MySecret");
+        window->controls().Button3->click();
+        QVERIFY(!readBytes(folder.filePath("Config.ini")).contains("MySecret"));
+
+        window = open(folder.path());
+        clickNode(*window, window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
+        QCOMPARE(window->controls().LabeledEdit3->text(), "vtp1:MySecret");
     }
 };
 
