@@ -395,6 +395,13 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
         pending.push_back(line);
         pos = next;
     }
+    // An incomplete character after the last break decodes to nothing; its bytes are kept as a line
+    // of no text.
+    const QByteArrayView tail = QByteArrayView(bytes).sliced(bytePos);
+    if (keepBytes && !tail.isEmpty() && !tail.contains('\r') && !tail.contains('\n')) {
+        pending.push_back(Line{text.size(), 0, bytePos, tail.size()});
+        bytePos = bytes.size();
+    }
     close(*current);
     document.indexKeys(*current);
     if (keepBytes && bytePos == bytes.size())

@@ -126,7 +126,9 @@ private slots:
     void untouchedLinesKeepBytesThatDoNotDecode()
     {
         // 0x81 0x20 is no GBK character; the line that holds it is not written, so it stays.
-        const QByteArray original = gbk(u"[网银]\r\n0=工资卡\r\n"_qs) + "note=\x81 \xFF\r\n" + gbk(u"[a]\r\nk=1\r\n"_qs);
+        // So is a lone lead byte at the very end, which decodes to nothing at all.
+        const QByteArray original =
+            gbk(u"[网银]\r\n0=工资卡\r\n"_qs) + "note=\x81 \xFF\r\n" + gbk(u"[a]\r\nk=1\r\n"_qs) + "\x81";
         IniDocument document = IniDocument::fromBytes(original);
         document.WriteString("a", "k", u"二"_qs);
         QCOMPARE(document.encoding(), TextEncoding::Ansi);

@@ -484,6 +484,17 @@ private slots:
         QVERIFY(QFileInfo(folder.filePath("Config.ini")).isDir());
     }
 
+    void unreadableListFileIsShownAsAnError()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=D:\\old\\1001.ini\n");
+        QVERIFY(QDir().mkpath(folder.filePath("Config/1001.ini")));
+        auto window = open(folder.path());
+        clickNode(*window, window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
+        QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Error});
+        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" + folder.filePath("Config/1001.ini")));
+    }
+
     void typedPasswordThatLooksStoredIsEncrypted()
     {
         QTemporaryDir folder;
