@@ -7,7 +7,6 @@
 #include "name_rules.h"
 
 #include <QStringList>
-
 #include <functional>
 
 namespace vantrel {

@@ -8,7 +8,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <stdexcept>
 
 using namespace vantrel;
@@ -17,7 +16,8 @@ using namespace vantrel::test;
 namespace {
 
 // Group G with site entry a and general entry b; group H with site entry h.
-const char *const catalogueText = "[GroupBy]\n0=G\n1=H\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=4\n[H]\n0=h\n[h]\nImg=2\n";
+const char *const catalogueText =
+    "[GroupBy]\n0=G\n1=H\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=4\n[H]\n0=h\n[h]\nImg=2\n";
 
 TreeNode *find(const AccountTree &tree, const QString &name)
 {
@@ -93,12 +93,15 @@ private slots:
         QTest::newRow("typing in the shown entry") << QStringList{"show a", "type"} << true;
         QTest::newRow("typing with nothing shown yet") << QStringList{"type"} << false;
         QTest::newRow("the window filling the panels") << QStringList{"show a", "fill"} << false;
-        QTest::newRow("typing after a group is shown") << QStringList{"show a", "nothing shown", "type"} << false;
+        QTest::newRow("typing after a group is shown")
+            << QStringList{"show a", "nothing shown", "type"} << false;
         QTest::newRow("typing after a save") << QStringList{"show a", "type", "save", "type"} << true;
         QTest::newRow("typing in a new entry made untracked")
             << QStringList{"nothing shown", "create", "type"} << false;
-        QTest::newRow("typing after saving it") << QStringList{"nothing shown", "create", "save", "type"} << true;
-        QTest::newRow("a record command arms tracking") << QStringList{"nothing shown", "create", "mark"} << true;
+        QTest::newRow("typing after saving it")
+            << QStringList{"nothing shown", "create", "save", "type"} << true;
+        QTest::newRow("a record command arms tracking")
+            << QStringList{"nothing shown", "create", "mark"} << true;
         QTest::newRow("a record command with nothing shown") << QStringList{"nothing shown", "mark"} << false;
     }
     void changesCountWhileTracking()
@@ -133,8 +136,8 @@ private slots:
 
     void guardDecides_data()
     {
-        QTest::addColumn<bool>("isNew");        // a new entry "new" is pending
-        QTest::addColumn<bool>("isChanged");    // the shown entry ("new", else "a") is changed
+        QTest::addColumn<bool>("isNew");     // a new entry "new" is pending
+        QTest::addColumn<bool>("isChanged"); // the shown entry ("new", else "a") is changed
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<int>("result");
@@ -142,28 +145,30 @@ private slots:
         QTest::addColumn<bool>("newKept");      // the new entry is still in the tree
         QTest::addColumn<bool>("pendingAfter"); // the guard would ask again
         const int yes = Prompter::Yes, no = Prompter::No, cancel = Prompter::Cancel;
-        QTest::newRow("nothing pending") << false << false << QList<int>{} << QStringList{} << -1 << false << false
-                                         << false;
-        QTest::newRow("changed, yes") << false << true << QList<int>{yes} << QStringList{changedQuestion("a")} << yes
-                                      << true << false << false;
-        QTest::newRow("changed, no") << false << true << QList<int>{no} << QStringList{changedQuestion("a")} << no
-                                     << false << false << false;
-        QTest::newRow("changed, cancel") << false << true << QList<int>{cancel} << QStringList{changedQuestion("a")}
-                                         << cancel << false << false << true;
-        QTest::newRow("new, yes") << true << false << QList<int>{yes} << QStringList{newQuestion("new")} << yes
-                                  << true << true << false;
-        QTest::newRow("new, no") << true << false << QList<int>{no} << QStringList{newQuestion("new")} << no << false
-                                 << false << false;
+        QTest::newRow("nothing pending")
+            << false << false << QList<int>{} << QStringList{} << -1 << false << false << false;
+        QTest::newRow("changed, yes") << false << true << QList<int>{yes} << QStringList{changedQuestion("a")}
+                                      << yes << true << false << false;
+        QTest::newRow("changed, no") << false << true << QList<int>{no} << QStringList{changedQuestion("a")}
+                                     << no << false << false << false;
+        QTest::newRow("changed, cancel")
+            << false << true << QList<int>{cancel} << QStringList{changedQuestion("a")} << cancel << false
+            << false << true;
+        QTest::newRow("new, yes") << true << false << QList<int>{yes} << QStringList{newQuestion("new")}
+                                  << yes << true << true << false;
+        QTest::newRow("new, no") << true << false << QList<int>{no} << QStringList{newQuestion("new")} << no
+                                 << false << false << false;
         QTest::newRow("new, cancel") << true << false << QList<int>{cancel} << QStringList{newQuestion("new")}
                                      << cancel << false << true << true;
         QTest::newRow("both, no then yes: the second counts")
-            << true << true << QList<int>{no, yes} << QStringList{newQuestion("new"), changedQuestion("new")} << yes
-            << true << true << false;
+            << true << true << QList<int>{no, yes} << QStringList{newQuestion("new"), changedQuestion("new")}
+            << yes << true << true << false;
         QTest::newRow("both, yes then no: the second counts")
-            << true << true << QList<int>{yes, no} << QStringList{newQuestion("new"), changedQuestion("new")} << no
-            << false << false << false;
+            << true << true << QList<int>{yes, no} << QStringList{newQuestion("new"), changedQuestion("new")}
+            << no << false << false << false;
         QTest::newRow("both, cancel: never asked twice")
-            << true << true << QList<int>{cancel} << QStringList{newQuestion("new")} << cancel << false << true << true;
+            << true << true << QList<int>{cancel} << QStringList{newQuestion("new")} << cancel << false
+            << true << true;
     }
     void guardDecides()
     {

@@ -121,7 +121,8 @@ private slots:
         m_prompter->answerYesNoCancel(Prompter::Yes);
         clickNode(*m_window, entry(1));
 
-        QCOMPARE(questions(), QStringList{u"项目“"_qs + name + u"”的内容更改后未保存，\r\n是否保存配置？"_qs});
+        QCOMPARE(questions(),
+                 QStringList{u"项目“"_qs + name + u"”的内容更改后未保存，\r\n是否保存配置？"_qs});
         const QString stored = control == "Memo1" ? store().ReadMemo(name).value_or(QString())
                                                   : store().ReadSiteFields(name).value(3); // "Domain"
         QCOMPARE(stored, "typed after the save");
@@ -166,7 +167,8 @@ private slots:
         clickNode(*m_window, entry(row));
 
         QCOMPARE(questions(), QStringList()); // nothing left unsaved
-        QEXPECT_FAIL("", "store fix pending: SaveEntry does not yet write an empty list or memo file", Continue);
+        QEXPECT_FAIL("", "store fix pending: SaveEntry does not yet write an empty list or memo file",
+                     Continue);
         if (row == 2)
             QCOMPARE(m_window->recordModel(EntryType::Bank).rowCount(), 0);
         else
