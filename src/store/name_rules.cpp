@@ -58,6 +58,7 @@ QString refusalNotice(NameCheck check)
     case NameCheck::Duplicate:
         return QStringLiteral("名称重复，请更换！");
     case NameCheck::Empty:
+        return QStringLiteral("名称不能为空！");
     case NameCheck::Unstorable:
         return QStringLiteral("名称含有不能保存的字符，请更换！");
     }

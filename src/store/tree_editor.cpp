@@ -56,6 +56,23 @@ NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
     return check;
 }
 
+NameCheck TreeEditor::addPendingEntry(TreeNode &group, const QString &name, int type, TreeNode **added)
+{
+    const NameCheck check = checkName(m_tree, name);
+    if (check != NameCheck::Accepted)
+        return check;
+    TreeNode *entry = m_tree.appendEntry(group, name, type, false);
+    if (added)
+        *added = entry;
+    return check;
+}
+
+void TreeEditor::discardPendingEntry(TreeNode &entry)
+{
+    if (!entry.isSaved())
+        m_tree.remove(entry);
+}
+
 NameCheck TreeEditor::rename(TreeNode &node, const QString &name)
 {
     const NameCheck check = checkName(m_tree, name, &node);

@@ -4,6 +4,7 @@
 #include "account_tree_model.h"
 #include "atomic_file.h"
 #include "entry_content.h"
+#include "entry_edit_session.h"
 #include "error_guard.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
@@ -51,11 +52,12 @@ void TMainForm::FormCreate(const QString &appFolder)
     m_catalogue = std::make_unique<Catalogue>(appFolder);
     m_entries = std::make_unique<EntryStore>(*m_catalogue, m_protection);
     m_editor = std::make_unique<TreeEditor>(*m_catalogue, m_tree);
+    m_session = std::make_unique<EntryEditSession>(m_tree, *m_editor, *m_entries);
+    m_session->setShownEntryGoneHandler([this] { showAbout(); });
     EditIndex = -1;
     PM();
     runGuarded(m_prompter, [this] { writeReleaseNotes(); });
-    ui.RzPAbout->setVisible(true);
-    ui.RzPAbout->raise();
+    showAbout();
 }
 
 // The notes are written out at every start and shown from the file just written.
@@ -168,6 +170,13 @@ void TMainForm::bringToFront(QWidget *panel)
 {
     if (panel)
         panel->raise();
+}
+
+// The About panel covers the others and the toolbar: what is shown when no entry is.
+void TMainForm::showAbout()
+{
+    ui.RzPAbout->setVisible(true);
+    ui.RzPAbout->raise();
 }
 
 void TMainForm::RzToolButton1Click()

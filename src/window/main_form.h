@@ -10,7 +10,6 @@
 #include "window_busy.h"
 
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <functional>
@@ -24,6 +23,7 @@ namespace vantrel {
 
 class AccountTreeModel;
 struct EntryContent;
+class EntryEditSession;
 class EntryStore;
 enum class ImportFormat;
 class Launcher;
@@ -96,16 +96,12 @@ private:
     void CreateType(int type);
     void clearPanel(int type);
     void LabeledEdit1Change();
-    void InfoChange();
-    EntryContent contentOfPanels() const;
-    void rememberEditedNodes();
-    void findEditedNodes();
-    void resetEditState();
-    TreeNode *nodeOf(const QPersistentModelIndex &index) const;
+    EntryContent contentOfPanels(int type) const;
+    void showAbout();
     bool TreeV1Edited(TreeNode &node, const QString &name);
     void WMEditItem(const TreeNode *node);
     void TreeV1DragDrop(TreeNode &moved, TreeNode *target);
-    void showEntry(const TreeNode &entry);
+    void showEntry(TreeNode &entry);
     void showTypeButton(int type);
     void setupTray();
     void connectCommands();
@@ -170,6 +166,7 @@ private:
     const ProtectedValues m_protection{UserKey::defaultFolder()};
     std::unique_ptr<EntryStore> m_entries;
     std::unique_ptr<TreeEditor> m_editor;
+    std::unique_ptr<EntryEditSession> m_session; // the shown entry, its pending edits and the guard
     AccountTree m_tree;
     AccountTreeModel *m_treeModel = nullptr;
     RecordTableModel *m_generalRecords = nullptr;
@@ -181,19 +178,6 @@ private:
     // The row under modification in the shown entry's list, -1 in adding mode.
     int EditIndex = -1;
     QPointer<QTreeView> PopList; // the list the record popup was last opened on
-
-    // The edit state. CurNode and the shown entry are held as persistent indexes, so that a move
-    // or a removal of their node is followed, and found again by name after a rebuild.
-    int CurType = 0;
-    QString TypeName;
-    QString NewName;
-    QPersistentModelIndex CurNode;
-    QPersistentModelIndex m_shownEntry; // the entry whose content the panels show
-    bool IsNew = false;
-    bool IsChanged = false;
-    bool CanTrack = false;
-    bool m_filling = false; // the window itself is filling the tracked controls
-    QStringList m_curNodePath, m_shownEntryPath; // group and name, across a rebuild
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
     bool m_exiting = false;

@@ -3,6 +3,7 @@
 
 #include "account_tree_model.h"
 #include "entry_content.h"
+#include "entry_edit_session.h"
 #include "labeled_edit.h"
 #include "main_form_ui.h"
 #include "name_rules.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -68,23 +68,20 @@ void TMainForm::TreeV1Click()
     m_treeModel->setRenameAllowed(false);
     if (CheckFileSave() == Prompter::Cancel)
         return;
-    const TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
     if (!node)
         return;
-    CanTrack = false;
-    if (node->level() == 0) {
-        ui.RzPAbout->setVisible(true);
-        ui.RzPAbout->raise();
-        return;
-    }
-    showEntry(*node);
+    m_session->beginShowing();
+    if (node->level() == 0)
+        showAbout();
+    else
+        showEntry(*node);
 }
 
 // Fills the entry's panel from the store and brings it to the front.
-void TMainForm::showEntry(const TreeNode &entry)
+void TMainForm::showEntry(TreeNode &entry)
 {
     const int type = entry.image();
-    const QScopedValueRollback filling(m_filling, true);
     ui.Memo1->clear();
     ui.RzPAbout->setVisible(false);
     QWidget *panel = panelOfType(type);
@@ -108,8 +105,7 @@ void TMainForm::showEntry(const TreeNode &entry)
     }
     if (content.memo)
         ui.Memo1->setPlainText(*content.memo);
-    m_shownEntry = m_treeModel->indexOf(&entry);
-    CanTrack = true;
+    m_session->entryShown(entry);
 }
 
 void TMainForm::showTypeButton(int type)
@@ -144,39 +140,34 @@ void TMainForm::CreateType(int type)
 {
     if (CheckFileSave() == Prompter::Cancel)
         return;
-    CurType = type;
-    TypeName = typeName(type);
     PM();
     // Taken as typed: no trimming, so that what is refused is what the user sees.
-    const QString name = m_prompter.inputBox(QStringLiteral("新建") + TypeName, QStringLiteral("名称　"), QString());
+    const QString name = m_prompter.inputBox(QStringLiteral("新建") + typeName(type), QStringLiteral("名称　"), QString());
     if (name.isEmpty())
         return;
-    const NameCheck check = checkName(m_tree, name);
+    // A refused name changes nothing, so it is refused before the panels are set up.
+    TreeNode *selected = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    const NameCheck check = selected ? m_session->createEntry(*selected, name, type) : checkName(m_tree, name);
     if (check != NameCheck::Accepted) {
         Msg(refusalNotice(check));
         return;
     }
     ui.RzPAbout->setVisible(false);
     {
-        const QScopedValueRollback filling(m_filling, true);
+        const EntryEditSession::Filling filling(*m_session);
         ui.Memo1->clear();
-        clearPanel(CurType);
+        clearPanel(type);
     }
-    bringToFront(panelOfType(CurType));
-    showTypeButton(CurType);
-    TreeNode *selected = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    bringToFront(panelOfType(type));
+    showTypeButton(type);
     if (!selected) {
+        m_session->beginShowing(); // the emptied panel shows no entry
         Msg(QStringLiteral("没有发现组，请先新建组"));
         return;
     }
-    TreeNode &group = selected->level() == 0 ? *selected : *selected->parent();
-    TreeNode *entry = m_tree.appendEntry(group, name, CurType, false);
-    ui.TreeV1->expand(m_treeModel->indexOf(&group));
+    const TreeNode *entry = m_session->editedEntry();
+    ui.TreeV1->expand(m_treeModel->indexOf(entry->parent()));
     ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(entry));
-    CurNode = m_treeModel->indexOf(entry);
-    m_shownEntry = CurNode;
-    IsNew = true;
-    NewName = name;
 }
 
 // Empties the editors of a type's panel (ClearWeb, Clear1, Clear2, Clear3) and its rows.
@@ -193,29 +184,17 @@ void TMainForm::clearPanel(int type)
 
 void TMainForm::LabeledEdit1Change()
 {
-    if (CanTrack && !m_filling)
-        InfoChange();
+    m_session->controlChanged();
 }
 
-// The changed entry is the one the panels show, whatever the tree's selection is now.
-void TMainForm::InfoChange()
-{
-    const TreeNode *shown = nodeOf(m_shownEntry);
-    if (!shown)
-        return;
-    IsChanged = true;
-    CurNode = m_shownEntry;
-    CurType = shown->image();
-}
-
-EntryContent TMainForm::contentOfPanels() const
+EntryContent TMainForm::contentOfPanels(int type) const
 {
     EntryContent content;
-    if (CurType == EntryType::Site) {
+    if (type == EntryType::Site) {
         for (const LabeledEdit *editor : siteEditors(ui))
             content.siteFields << editor->text();
-    } else if (isListType(CurType)) {
-        content.records = recordModel(CurType).records();
+    } else if (isListType(type)) {
+        content.records = recordModel(type).records();
     }
     content.memo = memoText(ui.Memo1->toPlainText());
     return content;
@@ -223,49 +202,13 @@ EntryContent TMainForm::contentOfPanels() const
 
 void TMainForm::Button3Click()
 {
-    TreeNode *node = nodeOf(CurNode);
-    if ((!IsNew && !IsChanged) || !node)
-        return;
-    m_entries->SaveEntry(m_tree, *node, CurType, contentOfPanels());
-    IsNew = false;
-    IsChanged = false;
-    CanTrack = false;
-    SetBarText(u'[' + node->name() + QStringLiteral("]信息保存完毕！"));
+    if (const TreeNode *saved = m_session->save(contentOfPanels(m_session->editedType())))
+        SetBarText(u'[' + saved->name() + QStringLiteral("]信息保存完毕！"));
 }
 
 int TMainForm::CheckFileSave()
 {
-    const TreeNode *node = nodeOf(CurNode);
-    if (!node)
-        return -1;
-    const auto ask = [this](const QString &name, const QString &what) {
-        return m_prompter.askYesNoCancel(u"项目“"_qs + name + what + u"\r\n是否保存配置？"_qs);
-    };
-    int answer = -1;
-    if (IsNew) {
-        answer = ask(NewName, u"”的内容未保存，"_qs);
-        if (answer == Prompter::Cancel)
-            return answer; // Cancel means cancel, even with a second question to come
-    }
-    if (IsChanged)
-        answer = ask(node->name(), u"”的内容更改后未保存，"_qs);
-    if (answer == Prompter::Yes) {
-        Button3Click();
-    } else if (answer == Prompter::No) {
-        if (IsNew) {
-            m_tree.remove(*const_cast<TreeNode *>(node)); // nothing of it was ever written
-            IsNew = false;
-        }
-        IsChanged = false;
-    }
-    return answer;
-}
-
-void TMainForm::resetEditState()
-{
-    IsNew = false;
-    IsChanged = false;
-    CurNode = QPersistentModelIndex();
+    return m_session->CheckFileSave(m_prompter, [this] { Button3Click(); });
 }
 
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include "main_form.h"
 
 #include "account_lines.h"
+#include "entry_edit_session.h"
 #include "labeled_edit.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
@@ -318,8 +319,7 @@ void TMainForm::N18Click()
 // What typing into a tracked editor does: the shown entry counts as changed.
 void TMainForm::markChanged()
 {
-    CanTrack = true;
-    LabeledEdit1Change();
+    m_session->markChanged();
 }
 
 } // namespace vantrel

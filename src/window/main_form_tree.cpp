@@ -3,6 +3,7 @@
 
 #include "about_delegate.h"
 #include "account_tree_model.h"
+#include "entry_edit_session.h"
 #include "error_guard.h"
 #include "main_form_ui.h"
 #include "name_rules.h"
@@ -19,20 +20,9 @@
 
 namespace vantrel {
 
-namespace {
-
-QStringList pathOf(const TreeNode *node)
-{
-    return node && node->parent() ? QStringList{node->parent()->name(), node->name()} : QStringList{};
-}
-
-} // namespace
-
 void TMainForm::connectTreeCommands()
 {
     bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
-    connect(m_treeModel, &QAbstractItemModel::modelAboutToBeReset, this, &TMainForm::rememberEditedNodes);
-    connect(m_treeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TMainForm::rememberEditedNodes);
     bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
     bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
     bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);
@@ -58,7 +48,9 @@ void TMainForm::setupTree()
 
 void TMainForm::LoadConfig()
 {
-    if (vantrel::LoadConfig(*m_catalogue, m_tree))
+    bool loaded = false;
+    m_session->changeTree([&] { loaded = vantrel::LoadConfig(*m_catalogue, m_tree); });
+    if (loaded)
         showLoadedTree();
 }
 
@@ -68,7 +60,6 @@ void TMainForm::N11Click()
     if (CheckFileSave() == Prompter::Cancel)
         return;
     LoadConfig();
-    findEditedNodes();
 }
 
 void TMainForm::showLoadedTree()
@@ -132,9 +123,8 @@ void TMainForm::D1Click()
     if (!m_prompter.confirm(question))
         return;
     PM();
-    m_editor->deleteNode(*node);
+    m_session->changeTree([&] { m_editor->deleteNode(*node); });
     showLoadedTree();
-    findEditedNodes();
     SetBarText(QStringLiteral("删除信息完毕~"));
 }
 
@@ -142,7 +132,6 @@ void TMainForm::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 {
     PM();
     m_editor->TreeV1DragDrop(moved, target);
-    findEditedNodes();
     if (moved.level() == 1)
         ui.TreeV1->expand(m_treeModel->indexOf(moved.parent()));
 }
@@ -159,53 +148,6 @@ void TMainForm::PopTreeViewPopup(const QPoint &position)
     for (QAction *item : {ui.N5, ui.QQ1, ui.N1, ui.N22, ui.D1, ui.N3})
         item->setEnabled(hasNode);
     ui.PopTreeView->popup(ui.TreeV1->viewport()->mapToGlobal(position));
-}
-
-TreeNode *TMainForm::nodeOf(const QPersistentModelIndex &index) const
-{
-    return index.isValid() ? m_treeModel->nodeAt(index) : nullptr;
-}
-
-// Before a rebuild or a removal: the edited and the shown entry by group and name.
-void TMainForm::rememberEditedNodes()
-{
-    // A node already gone keeps the path it had when it was still there.
-    if (const TreeNode *node = nodeOf(CurNode))
-        m_curNodePath = pathOf(node);
-    if (const TreeNode *node = nodeOf(m_shownEntry))
-        m_shownEntryPath = pathOf(node);
-}
-
-// After a rebuild or a removal: the same entries again, or a clean state when they are gone.
-void TMainForm::findEditedNodes()
-{
-    const auto find = [this](const QStringList &path) -> QPersistentModelIndex {
-        if (path.isEmpty())
-            return {};
-        for (const auto &group : m_tree.groups()) {
-            if (group->name() != path[0])
-                continue;
-            for (const auto &entry : group->children()) {
-                if (entry->name() == path[1])
-                    return m_treeModel->indexOf(entry.get());
-            }
-        }
-        return {};
-    };
-    if (!CurNode.isValid())
-        CurNode = find(m_curNodePath);
-    if (!m_shownEntry.isValid() && !m_shownEntryPath.isEmpty()) {
-        m_shownEntry = find(m_shownEntryPath);
-        if (!m_shownEntry.isValid()) {
-            CanTrack = false;
-            ui.RzPAbout->setVisible(true);
-            ui.RzPAbout->raise();
-        }
-    }
-    if (!CurNode.isValid())
-        resetEditState();
-    m_curNodePath.clear();
-    m_shownEntryPath.clear();
 }
 
 } // namespace vantrel

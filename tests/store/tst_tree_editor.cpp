@@ -285,6 +285,25 @@ private slots:
         QCOMPARE(reloaded(*fixture.catalogue), "A: a2, a3; B: b1; C: ");
     }
 
+    void pendingEntriesLiveInTheTreeOnly()
+    {
+        Fixture fixture(twoGroups);
+        const QString text = fixture.text();
+        TreeNode *added = nullptr;
+        QCOMPARE(fixture.editor->addPendingEntry(*find(fixture.tree, "B"), "A1", EntryType::Site, &added),
+                 NameCheck::Duplicate);
+        QCOMPARE(added, nullptr);
+        QCOMPARE(fixture.editor->addPendingEntry(*find(fixture.tree, "B"), "new", EntryType::Bank, &added),
+                 NameCheck::Accepted);
+        QCOMPARE(added->image(), EntryType::Bank);
+        QCOMPARE(describe(fixture.tree), "A: a1, a2, a3; B: b1, new*; C: ");
+
+        fixture.editor->discardPendingEntry(*find(fixture.tree, "b1")); // saved: only deleteNode removes it
+        fixture.editor->discardPendingEntry(*added);
+        QCOMPARE(describe(fixture.tree), "A: a1, a2, a3; B: b1; C: ");
+        QCOMPARE(fixture.text(), text);
+    }
+
     void failedWritesLeaveTheTreeAsItWas()
     {
         Fixture fixture(twoGroups);

@@ -154,8 +154,17 @@ private slots:
         QCOMPARE(m_prompter->calls()[2].text, u"名称重复，请更换！"_qs);
     }
 
+    void renameInPlaceWritesOrRefuses_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("duplicate") << "MAIL" << u"名称重复，请更换！"_qs;
+        QTest::newRow("empty") << "" << u"名称不能为空！"_qs;
+    }
     void renameInPlaceWritesOrRefuses()
     {
+        QFETCH(QString, refused);
+        QFETCH(QString, notice);
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=A\n[A]\n0=web\n1=mail\n[web]\nImg=2\n[mail]\nImg=2\n");
         const auto window = open(folder.path());
@@ -166,8 +175,8 @@ private slots:
         ui.N3->trigger();
         QVERIFY(model.flags(web) & Qt::ItemIsEditable);
 
-        QVERIFY(!model.setData(web, "MAIL"));
-        QCOMPARE(m_prompter->calls().last().text, u"名称重复，请更换！"_qs);
+        QVERIFY(!model.setData(web, refused));
+        QCOMPARE(m_prompter->calls().last().text, notice);
         QCOMPARE(model.data(web).toString(), "web");
         QVERIFY(model.flags(web) & Qt::ItemIsEditable); // editing starts again
 
