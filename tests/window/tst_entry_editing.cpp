@@ -167,8 +167,6 @@ private slots:
         clickNode(*m_window, entry(row));
 
         QCOMPARE(questions(), QStringList()); // nothing left unsaved
-        QEXPECT_FAIL("", "store fix pending: SaveEntry does not yet write an empty list or memo file",
-                     Continue);
         if (row == 2)
             QCOMPARE(m_window->recordModel(EntryType::Bank).rowCount(), 0);
         else
