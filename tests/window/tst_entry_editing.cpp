@@ -48,6 +48,7 @@ class TestEntryEditing : public QObject
     Q_OBJECT
 
     QTemporaryDir m_keys;
+    std::optional<ProtectedValues> m_protection;
     QTemporaryDir m_folder;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     RecordingLauncher m_launcher;
@@ -67,10 +68,14 @@ class TestEntryEditing : public QObject
         }
         return texts;
     }
-    EntryStore store() const { return EntryStore(m_window->catalogue(), ProtectedValues::forCurrentUser()); }
+    EntryStore store() const { return EntryStore(m_window->catalogue(), *m_protection); }
 
 private slots:
-    void initTestCase() { qputenv("XDG_DATA_HOME", m_keys.path().toLocal8Bit()); }
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_keys.path().toLocal8Bit());
+        m_protection.emplace(UserKey::defaultFolder()); // the window's key
+    }
 
     void init()
     {
