@@ -56,7 +56,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Checks that the file takes the decoding path the case is about and gives every row.
 bool importsAll(const QString &path, ImportFormat format, TextEncoding encoding)
 {
-    if (readTextFile(path, &codec::decodeByMarkOrUtf8).encoding != encoding)
+    if (readTextFile(path, &codec::decodeByMarkOrContent).encoding != encoding)
         return false;
     const ImportedAccounts imported = importAccountFile(path, format);
     if (imported.records.size() != lineCount)
@@ -69,7 +69,7 @@ bool importsAll(const QString &path, ImportFormat format, TextEncoding encoding)
 void readLines(benchmark::State &state, const QString &path)
 {
     for (auto _ : state) {
-        const QStringList lines = splitLines(readTextFile(path, &codec::decodeByMarkOrUtf8).text);
+        const QStringList lines = splitLines(readTextFile(path, &codec::decodeByMarkOrContent).text);
         if (lines.size() != lineCount) {
             state.SkipWithError("the file did not give every line");
             break;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace vantrel;
     const QByteArrayView bytes(data, qsizetype(size));
-    const DecodedText decoded = codec::decodeByMarkOrUtf8(bytes);
+    const DecodedText decoded = codec::decodeByMarkOrContent(bytes);
     // A guess of UTF-8 is only ever made for bytes that are UTF-8.
     if (decoded.encoding == TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF"))
         require(decoded.text.toUtf8() == bytes);
