@@ -33,9 +33,9 @@ bool isAscii(char byte)
     return static_cast<unsigned char>(byte) < 0x80;
 }
 
-// The detector reads at most this much: ample for its character statistics, and a list of 100,000
-// lines costs no more than a short one.
-constexpr qsizetype detectorSampleSize = 16 * 1024;
+// The detector reads at most this much: a hundred account lines and more, ample for its character
+// statistics, and under a millisecond of its time however long the list.
+constexpr qsizetype detectorSampleSize = 4 * 1024;
 
 // The text from its first non-ASCII byte (ASCII before it reads alike in both encodings), bounded,
 // and ending after a byte below 0x80: in GBK such a byte ends a character, in UTF-8 it is one, so
