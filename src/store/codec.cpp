@@ -83,8 +83,10 @@ std::optional<Likelihood> detectorLikelihood(QByteArrayView sample)
     return likelihood;
 }
 
-// Valid UTF-8 with non-ASCII bytes: GBK or UTF-8. The detector decides between these two alone, and
-// a tie goes to GBK, the code page of markless files.
+// Valid UTF-8 with non-ASCII bytes: GBK or UTF-8, as ICU's detector judges between these two alone.
+// Its UTF-8 confidence says only that the bytes are valid UTF-8 (certain beyond three sequences),
+// its GB18030 confidence how common the hanzi of the GBK reading are; a tie goes to GBK, the code
+// page of markless files.
 TextEncoding gbkOrUtf8(QByteArrayView bytes)
 {
     const QByteArrayView sample = detectorSample(bytes);

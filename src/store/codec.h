@@ -1,5 +1,5 @@
 // The one place where bytes become text and text becomes bytes: byte-order marks, the ANSI code
-// page, UTF-8 and UTF-16.
+// page, UTF-8 and UTF-16, and telling GBK from UTF-8 in markless files.
 #pragma once
 
 #include <QByteArray>
