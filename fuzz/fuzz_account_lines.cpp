@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!marked && !bytes.isValidUtf8())
         require(decoded.encoding == TextEncoding::Ansi);
     // Plain ASCII reads as itself, whichever encoding is named.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
         require(decoded.text == QString::fromLatin1(bytes));
 
     QStringList lines = splitLines(decoded.text);

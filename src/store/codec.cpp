@@ -4,12 +4,10 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <unicode/ucsdet.h>
-
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <unicode/ucsdet.h>
 
 namespace vantrel::codec {
 
@@ -98,8 +96,8 @@ TextEncoding gbkOrUtf8(QByteArrayView bytes)
     // to be valid UTF-8 read as two-byte sequences, Greek, Cyrillic or accented Latin letters
     // ("ѧϰ"), while Chinese in UTF-8 takes three bytes a character. A few Chinese accounts from a
     // Windows list are far likelier than a few such letters, which are read as GBK.
-    const bool longerSequence = std::any_of(sample.begin(), sample.end(),
-                                            [](char byte) { return static_cast<unsigned char>(byte) >= 0xE0; });
+    const bool longerSequence = std::any_of(
+        sample.begin(), sample.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0xE0; });
     return longerSequence ? TextEncoding::Utf8 : TextEncoding::Ansi;
 }
 

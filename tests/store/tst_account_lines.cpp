@@ -91,7 +91,8 @@ private slots:
         utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         QTest::newRow("UTF-16LE") << utf16 << row;
         // These GBK bytes are valid UTF-8 too, where they would read as "ѧϰ----Сѧ".
-        QTest::newRow("GBK that is valid UTF-8") << gbk("学习----小学\r\n") << QStringList{"学习", "小学", " "};
+        QTest::newRow("GBK that is valid UTF-8")
+            << gbk("学习----小学\r\n") << QStringList{"学习", "小学", " "};
     }
     void filesAreDecodedByTheirForm()
     {

@@ -57,30 +57,35 @@ private slots:
         const QString cyrillicAfterAscii = QString(20 * 1024, u'a') + u"\r\n"_qs + cyrillic;
 
         QTest::newRow("ascii") << QByteArray("a----b\r\n") << TextEncoding::Utf8 << u"a----b\r\n"_qs;
-        QTest::newRow("gbk that is not utf-8") << gbk("张三----密码") << TextEncoding::Ansi << u"张三----密码"_qs;
+        QTest::newRow("gbk that is not utf-8")
+            << gbk("张三----密码") << TextEncoding::Ansi << u"张三----密码"_qs;
         // Ten double-byte characters or fewer: the detector has no say, the form decides.
         QTest::newRow("short: gbk 学习 alone") << gbk("学习") << TextEncoding::Ansi << u"学习"_qs;
-        QTest::newRow("short: gbk 小学 line") << gbk("10001----pw----小学\r\n") << TextEncoding::Ansi
-                                              << u"10001----pw----小学\r\n"_qs;
-        QTest::newRow("short: gbk five lines") << gbk(lines(5, twoByteHanzi)) << TextEncoding::Ansi
-                                               << lines(5, twoByteHanzi);
-        QTest::newRow("short: utf-8 中文 alone, also gbk") << u"中文"_qs.toUtf8() << TextEncoding::Utf8 << u"中文"_qs;
-        QTest::newRow("short: utf-8 line, also gbk") << u"张三----密码\r\n"_qs.toUtf8() << TextEncoding::Utf8
-                                                    << u"张三----密码\r\n"_qs;
+        QTest::newRow("short: gbk 小学 line")
+            << gbk("10001----pw----小学\r\n") << TextEncoding::Ansi << u"10001----pw----小学\r\n"_qs;
+        QTest::newRow("short: gbk five lines")
+            << gbk(lines(5, twoByteHanzi)) << TextEncoding::Ansi << lines(5, twoByteHanzi);
+        QTest::newRow("short: utf-8 中文 alone, also gbk")
+            << u"中文"_qs.toUtf8() << TextEncoding::Utf8 << u"中文"_qs;
+        QTest::newRow("short: utf-8 line, also gbk")
+            << u"张三----密码\r\n"_qs.toUtf8() << TextEncoding::Utf8 << u"张三----密码\r\n"_qs;
         QTest::newRow("short: utf-8 emoji") << u"a----😀"_qs.toUtf8() << TextEncoding::Utf8 << u"a----😀"_qs;
         // The price of the short rule: a few accented or Cyrillic letters in UTF-8 read as GBK hanzi.
-        QTest::newRow("short: utf-8 café reads as gbk") << u"café"_qs.toUtf8() << TextEncoding::Ansi << u"caf茅"_qs;
+        QTest::newRow("short: utf-8 café reads as gbk")
+            << u"café"_qs.toUtf8() << TextEncoding::Ansi << u"caf茅"_qs;
         // Longer texts: the detector weighs how common the GBK reading's hanzi are.
         QTest::newRow("long: gbk 50 lines") << gbk(ambiguous50) << TextEncoding::Ansi << ambiguous50;
-        QTest::newRow("long: gbk beyond the sample") << gbk(ambiguous3000) << TextEncoding::Ansi << ambiguous3000;
+        QTest::newRow("long: gbk beyond the sample")
+            << gbk(ambiguous3000) << TextEncoding::Ansi << ambiguous3000;
         QTest::newRow("long: utf-8 names, also gbk") << names.toUtf8() << TextEncoding::Utf8 << names;
-        QTest::newRow("long: utf-8 cyrillic, also gbk") << cyrillic.toUtf8() << TextEncoding::Utf8 << cyrillic;
+        QTest::newRow("long: utf-8 cyrillic, also gbk")
+            << cyrillic.toUtf8() << TextEncoding::Utf8 << cyrillic;
         // The detector reads from the first non-ASCII byte, wherever it stands.
         QTest::newRow("long: utf-8 cyrillic after 20 KiB of ascii")
             << cyrillicAfterAscii.toUtf8() << TextEncoding::Utf8 << cyrillicAfterAscii;
         // A mark decides before any detector.
-        QTest::newRow("utf-8 mark before gbk-looking bytes") << "\xEF\xBB\xBF" + gbk("学习") << TextEncoding::Utf8
-                                                             << u"ѧϰ"_qs;
+        QTest::newRow("utf-8 mark before gbk-looking bytes")
+            << "\xEF\xBB\xBF" + gbk("学习") << TextEncoding::Utf8 << u"ѧϰ"_qs;
     }
     void marklessImportsAreReadAsWhatTheyHold()
     {
