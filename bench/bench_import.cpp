@@ -1,4 +1,5 @@
-// Importing a 100,000-line "----" account list, as a ratio to reading the same file as lines.
+// Importing a 100,000-line "----" account list, as a ratio to reading the same file as lines; and
+// what telling GBK from UTF-8 adds to reading a markless UTF-8 file.
 #include "account_lines.h"
 #include "codec.h"
 #include "ratio_report.h"
@@ -25,6 +26,7 @@ const char *const linesThree = "read lines GBK 3 fields (baseline)";
 const char *const importThree = "importAccountFile GBK 3 fields";
 const char *const linesUtf8 = "read lines UTF-8 3 fields (baseline)";
 const char *const importUtf8 = "importAccountFile UTF-8 3 fields";
+const char *const linesUtf8Outright = "read lines UTF-8 3 fields, decoded unexamined (baseline)";
 
 // Account numbers, passwords and names that differ from line to line, as in a real list.
 QString accountLines(ImportFormat format)
@@ -56,7 +58,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Checks that the file takes the decoding path the case is about and gives every row.
 bool importsAll(const QString &path, ImportFormat format, TextEncoding encoding)
 {
-    if (readTextFile(path, &codec::decodeByMarkOrUtf8).encoding != encoding)
+    if (readTextFile(path, &codec::decodeByMarkOrContent).encoding != encoding)
         return false;
     const ImportedAccounts imported = importAccountFile(path, format);
     if (imported.records.size() != lineCount)
@@ -65,11 +67,17 @@ bool importsAll(const QString &path, ImportFormat format, TextEncoding encoding)
     return format == ImportFormat::TwoField ? other == u" " : !other.isEmpty();
 }
 
-// The baseline: the same file by the same reading rules, split into lines only.
-void readLines(benchmark::State &state, const QString &path)
+// UTF-8 without a look at the content: no validity check, no detector.
+DecodedText decodeUtf8Unexamined(QByteArrayView bytes)
+{
+    return {codec::decode(bytes, TextEncoding::Utf8), TextEncoding::Utf8};
+}
+
+// The baseline: the file read by the given rules (the import's own, or fewer), split into lines only.
+void readLines(benchmark::State &state, const QString &path, DecodedText (*decode)(QByteArrayView))
 {
     for (auto _ : state) {
-        const QStringList lines = splitLines(readTextFile(path, &codec::decodeByMarkOrUtf8).text);
+        const QStringList lines = splitLines(readTextFile(path, decode).text);
         if (lines.size() != lineCount) {
             state.SkipWithError("the file did not give every line");
             break;
@@ -130,18 +138,22 @@ int main(int argc, char **argv)
     const auto configure = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->MinTime(0.25)->Repetitions(9)->DisplayAggregatesOnly();
     };
-    configure(benchmark::RegisterBenchmark(linesTwo, readLines, twoPath));
+    const auto byContent = &codec::decodeByMarkOrContent;
+    configure(benchmark::RegisterBenchmark(linesTwo, readLines, twoPath, byContent));
     configure(benchmark::RegisterBenchmark(importTwo, importFile, twoPath, ImportFormat::TwoField));
-    configure(benchmark::RegisterBenchmark(linesThree, readLines, threePath));
+    configure(benchmark::RegisterBenchmark(linesThree, readLines, threePath, byContent));
     configure(benchmark::RegisterBenchmark(importThree, importFile, threePath, ImportFormat::ThreeField));
-    configure(benchmark::RegisterBenchmark(linesUtf8, readLines, utf8Path));
+    configure(benchmark::RegisterBenchmark(linesUtf8, readLines, utf8Path, byContent));
     configure(benchmark::RegisterBenchmark(importUtf8, importFile, utf8Path, ImportFormat::ThreeField));
+    configure(benchmark::RegisterBenchmark(linesUtf8Outright, readLines, utf8Path, &decodeUtf8Unexamined));
 
     // The files stay in the page cache, so nothing waits for the disk: CPU time.
     bench::RatioReport report;
     report.compare(importTwo, linesTwo, 3.0, bench::Clock::Cpu);
     report.compare(importThree, linesThree, 3.0, bench::Clock::Cpu);
     report.compare(importUtf8, linesUtf8, 3.0, bench::Clock::Cpu);
+    // The detector reads a bounded sample, so it must not weigh on a long list.
+    report.compare(linesUtf8, linesUtf8Outright, 1.5, bench::Clock::Cpu);
     // Shuffling goes first, so that a flag given on the command line still decides.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";

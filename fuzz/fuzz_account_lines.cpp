@@ -1,9 +1,10 @@
-// Fuzzes the import of "----" account lists: decoding with the UTF-8 guess, both line formats and
+// Fuzzes the import of "----" account lists: decoding by mark or content, both line formats and
 // the export line read back.
 #include "account_lines.h"
 #include "fuzz_require.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,10 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace vantrel;
     const QByteArrayView bytes(data, qsizetype(size));
-    const DecodedText decoded = codec::decodeByMarkOrUtf8(bytes);
-    // A guess of UTF-8 is only ever made for bytes that are UTF-8.
-    if (decoded.encoding == TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF"))
+    const DecodedText decoded = codec::decodeByMarkOrContent(bytes);
+    const bool marked = codec::decodeByMark(bytes).encoding != TextEncoding::Ansi;
+    // A guess of UTF-8 is only ever made for bytes that are UTF-8; other markless bytes are GBK.
+    if (decoded.encoding == TextEncoding::Utf8 && !marked)
         require(decoded.text.toUtf8() == bytes);
+    if (!marked && !bytes.isValidUtf8())
+        require(decoded.encoding == TextEncoding::Ansi);
+    // Plain ASCII reads as itself, whichever encoding is named.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        require(decoded.text == QString::fromLatin1(bytes));
 
     QStringList lines = splitLines(decoded.text);
     lines.removeIf([](const QString &line) { return !line.contains(accountSeparator); });

@@ -63,7 +63,7 @@ ImportedAccounts importAccounts(QStringView text, ImportFormat format)
 
 ImportedAccounts importAccountFile(const QString &path, ImportFormat format)
 {
-    return importAccounts(readTextFile(path, &codec::decodeByMarkOrUtf8, Links::Follow).text, format);
+    return importAccounts(readTextFile(path, &codec::decodeByMarkOrContent, Links::Follow).text, format);
 }
 
 QString exportLine(const EntryRecord &record)

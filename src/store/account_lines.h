@@ -24,7 +24,7 @@ struct ImportedAccounts
 
 // The rows of every line of the text that holds a separator, in text order.
 ImportedAccounts importAccounts(QStringView text, ImportFormat format);
-// The same from a file read by the text-file rules, where markless UTF-8 counts as UTF-8.
+// The same from a file read by its mark or, without one, as the GBK or UTF-8 its content shows.
 // Throws "Cannot open file".
 ImportedAccounts importAccountFile(const QString &path, ImportFormat format);
 

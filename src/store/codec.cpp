@@ -4,6 +4,10 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unicode/ucsdet.h>
 
 namespace vantrel::codec {
 
@@ -21,6 +25,81 @@ bool startsWith(QByteArrayView bytes, QByteArrayView mark)
 const QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
 const QByteArrayView utf16LEMark("\xFF\xFE", 2);
 const QByteArrayView utf16BEMark("\xFE\xFF", 2);
+
+bool isAscii(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+// The detector reads at most this much: a hundred account lines and more, ample for its character
+// statistics, and under a millisecond of its time however long the list.
+constexpr qsizetype detectorSampleSize = 4 * 1024;
+
+// The text from its first non-ASCII byte (ASCII before it reads alike in both encodings), bounded,
+// and ending after a byte below 0x80: in GBK such a byte ends a character, in UTF-8 it is one, so
+// the detector never sees a character cut in two.
+QByteArrayView detectorSample(QByteArrayView bytes)
+{
+    const auto first = std::find_if_not(bytes.begin(), bytes.end(), isAscii);
+    const QByteArrayView rest = bytes.sliced(first - bytes.begin());
+    if (rest.size() <= detectorSampleSize)
+        return rest;
+    const QByteArrayView window = rest.first(detectorSampleSize);
+    const auto last = std::find_if(window.rbegin(), window.rend(), isAscii);
+    return last == window.rend() ? rest : window.first(window.rend() - last);
+}
+
+// ICU weighs how common the characters are only beyond ten double-byte characters (GBK hanzi that are
+// valid UTF-8 take two bytes each); below that it has no opinion.
+constexpr qsizetype fewestBytesDetectorWeighs = 21;
+
+struct Likelihood
+{
+    int gbk = 0;
+    int utf8 = 0;
+};
+
+// ICU's confidence (0 to 100) in each of the two candidates; nothing when the detector fails.
+// GB18030 is the superset of GBK that ICU names.
+std::optional<Likelihood> detectorLikelihood(QByteArrayView sample)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocalUCharsetDetectorPointer detector(ucsdet_open(&status));
+    ucsdet_setText(detector.getAlias(), sample.data(), int32_t(sample.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(detector.getAlias(), &count, &status);
+    Likelihood likelihood;
+    for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+        const std::string_view name = ucsdet_getName(matches[i], &status);
+        if (name == "GB18030")
+            likelihood.gbk = ucsdet_getConfidence(matches[i], &status);
+        else if (name == "UTF-8")
+            likelihood.utf8 = ucsdet_getConfidence(matches[i], &status);
+    }
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return likelihood;
+}
+
+// Valid UTF-8 with non-ASCII bytes: GBK or UTF-8, as ICU's detector judges between these two alone.
+// Its UTF-8 confidence says only that the bytes are valid UTF-8 (certain beyond three sequences),
+// its GB18030 confidence how common the hanzi of the GBK reading are; a tie goes to GBK, the code
+// page of markless files.
+TextEncoding gbkOrUtf8(QByteArrayView bytes)
+{
+    const QByteArrayView sample = detectorSample(bytes);
+    if (std::count_if(sample.begin(), sample.end(), std::not_fn(isAscii)) >= fewestBytesDetectorWeighs) {
+        if (const std::optional<Likelihood> likelihood = detectorLikelihood(sample))
+            return likelihood->gbk >= likelihood->utf8 ? TextEncoding::Ansi : TextEncoding::Utf8;
+    }
+    // Too short for the detector (a single "学习" line), so the form decides. GBK hanzi that happen
+    // to be valid UTF-8 read as two-byte sequences, Greek, Cyrillic or accented Latin letters
+    // ("ѧϰ"), while Chinese in UTF-8 takes three bytes a character. A few Chinese accounts from a
+    // Windows list are far likelier than a few such letters, which are read as GBK.
+    const bool longerSequence = std::any_of(
+        sample.begin(), sample.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0xE0; });
+    return longerSequence ? TextEncoding::Utf8 : TextEncoding::Ansi;
+}
 
 } // namespace
 
@@ -65,13 +144,17 @@ DecodedText decodeByMark(QByteArrayView bytes)
     return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 
-DecodedText decodeByMarkOrUtf8(QByteArrayView bytes)
+DecodedText decodeByMarkOrContent(QByteArrayView bytes)
 {
     const bool marked = startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
-    // The check stops at the first byte that is not UTF-8, so GBK text costs little.
-    if (!marked && bytes.isValidUtf8())
-        return {decode(bytes, TextEncoding::Utf8), TextEncoding::Utf8};
-    return decodeByMark(bytes);
+    // The check stops at the first byte that is not UTF-8, so most GBK text costs little.
+    if (marked || !bytes.isValidUtf8())
+        return decodeByMark(bytes);
+    // Valid UTF-8 gives one UTF-16 unit a byte only when it is all ASCII, which needs no detector.
+    QString text = decode(bytes, TextEncoding::Utf8);
+    if (text.size() == bytes.size() || gbkOrUtf8(bytes) == TextEncoding::Utf8)
+        return {std::move(text), TextEncoding::Utf8};
+    return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 
 DecodedText decodeProfile(QByteArrayView bytes)

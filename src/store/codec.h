@@ -1,5 +1,5 @@
 // The one place where bytes become text and text becomes bytes: byte-order marks, the ANSI code
-// page, UTF-8 and UTF-16.
+// page, UTF-8 and UTF-16, and telling GBK from UTF-8 in markless files.
 #pragma once
 
 #include <QByteArray>
@@ -31,10 +31,10 @@ QString decode(QByteArrayView bytes, TextEncoding encoding);
 // The text-file rule: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; no mark means ANSI.
 DecodedText decodeByMark(QByteArrayView bytes);
 
-// For text that comes from elsewhere: the text-file rule, except that markless bytes that are valid
-// UTF-8 are UTF-8. Such files are the norm on Linux, GBK text is practically never valid UTF-8, and
-// plain ASCII reads the same either way.
-DecodedText decodeByMarkOrUtf8(QByteArrayView bytes);
+// For text that comes from elsewhere: a byte-order mark decides first. Markless bytes that are not
+// valid UTF-8 are ANSI (GBK), plain ASCII reads the same either way, and valid UTF-8 that holds more
+// is UTF-8 or GBK as a charset detector judges it: some GBK text is valid UTF-8 ("学习" as "ѧϰ").
+DecodedText decodeByMarkOrContent(QByteArrayView bytes);
 
 // The profile-file rule: FF FE is UTF-16LE; anything else is ANSI from the first byte.
 DecodedText decodeProfile(QByteArrayView bytes);

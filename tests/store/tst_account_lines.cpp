@@ -81,22 +81,28 @@ private slots:
     void filesAreDecodedByTheirForm_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("row");
         const QString text = "张三----密码\r\n";
-        QTest::newRow("GBK") << gbk(text);
-        QTest::newRow("UTF-8 without mark") << text.toUtf8();
-        QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        const QStringList row = {"张三", "密码", " "};
+        QTest::newRow("GBK") << gbk(text) << row;
+        QTest::newRow("UTF-8 without mark") << text.toUtf8() << row;
+        QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + text.toUtf8() << row;
         QByteArray utf16("\xFF\xFE", 2);
         utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        QTest::newRow("UTF-16LE") << utf16;
+        QTest::newRow("UTF-16LE") << utf16 << row;
+        // These GBK bytes are valid UTF-8 too, where they would read as "ѧϰ----Сѧ".
+        QTest::newRow("GBK that is valid UTF-8")
+            << gbk("学习----小学\r\n") << QStringList{"学习", "小学", " "};
     }
     void filesAreDecodedByTheirForm()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, row);
         const QString path = m_dir.filePath("in.txt");
         writeBytes(path, bytes);
         const ImportedAccounts imported = importAccountFile(path, ImportFormat::TwoField);
         QCOMPARE(imported.records.size(), 1);
-        QCOMPARE(imported.records[0].SubItems, (QStringList{"张三", "密码", " "}));
+        QCOMPARE(imported.records[0].SubItems, row);
     }
 
     void missingFileRaisesTheOpenError()

@@ -35,6 +35,71 @@ private slots:
         QCOMPARE(codec::encodeWithMark(decoded.text, encoding), std::optional<QByteArray>(bytes));
     }
 
+    // Imports read markless files as what they hold; the GBK rows are all valid UTF-8 as well, save one.
+    void marklessImportsAreReadAsWhatTheyHold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QString>("text");
+        const auto gbk = [](const QString &text) { return codec::encodeAnsi(text).value(); };
+        // n account lines named by the words in turn.
+        const auto lines = [](int n, const QStringList &words) {
+            QString text;
+            for (int i = 0; i < n; ++i)
+                text += u"%1----pw%2----%3\r\n"_qs.arg(100000 + i * 37).arg(i).arg(words[i % words.size()]);
+            return text;
+        };
+        const QStringList twoByteHanzi = {"学习", "小学", "同学", "知识", "一直", "实时", "医院", "专业"};
+        const QString ambiguous50 = lines(50, twoByteHanzi);
+        const QString ambiguous3000 = lines(3000, twoByteHanzi);
+        const QString names = lines(30, {"张三", "李四", "王五", "赵六"});
+        const QString cyrillic = lines(10, {"Иван Петров", "Мария"});
+        const QString cyrillicAfterAscii = QString(20 * 1024, u'a') + u"\r\n"_qs + cyrillic;
+
+        QTest::newRow("ascii") << QByteArray("a----b\r\n") << TextEncoding::Utf8 << u"a----b\r\n"_qs;
+        QTest::newRow("gbk that is not utf-8")
+            << gbk("张三----密码") << TextEncoding::Ansi << u"张三----密码"_qs;
+        // Ten double-byte characters or fewer: the detector has no say, the form decides.
+        QTest::newRow("short: gbk 学习 alone") << gbk("学习") << TextEncoding::Ansi << u"学习"_qs;
+        QTest::newRow("short: gbk 小学 line")
+            << gbk("10001----pw----小学\r\n") << TextEncoding::Ansi << u"10001----pw----小学\r\n"_qs;
+        QTest::newRow("short: gbk five lines")
+            << gbk(lines(5, twoByteHanzi)) << TextEncoding::Ansi << lines(5, twoByteHanzi);
+        QTest::newRow("short: utf-8 中文 alone, also gbk")
+            << u"中文"_qs.toUtf8() << TextEncoding::Utf8 << u"中文"_qs;
+        QTest::newRow("short: utf-8 line, also gbk")
+            << u"张三----密码\r\n"_qs.toUtf8() << TextEncoding::Utf8 << u"张三----密码\r\n"_qs;
+        QTest::newRow("short: utf-8 emoji") << u"a----😀"_qs.toUtf8() << TextEncoding::Utf8 << u"a----😀"_qs;
+        // The price of the short rule: a few accented or Cyrillic letters in UTF-8 read as GBK hanzi.
+        QTest::newRow("short: utf-8 café reads as gbk")
+            << u"café"_qs.toUtf8() << TextEncoding::Ansi << u"caf茅"_qs;
+        // Longer texts: the detector weighs how common the GBK reading's hanzi are.
+        QTest::newRow("long: gbk 50 lines") << gbk(ambiguous50) << TextEncoding::Ansi << ambiguous50;
+        QTest::newRow("long: gbk beyond the sample")
+            << gbk(ambiguous3000) << TextEncoding::Ansi << ambiguous3000;
+        QTest::newRow("long: utf-8 names, also gbk") << names.toUtf8() << TextEncoding::Utf8 << names;
+        QTest::newRow("long: utf-8 cyrillic, also gbk")
+            << cyrillic.toUtf8() << TextEncoding::Utf8 << cyrillic;
+        // The detector reads from the first non-ASCII byte, wherever it stands.
+        QTest::newRow("long: utf-8 cyrillic after 20 KiB of ascii")
+            << cyrillicAfterAscii.toUtf8() << TextEncoding::Utf8 << cyrillicAfterAscii;
+        // A mark decides before any detector.
+        QTest::newRow("utf-8 mark before gbk-looking bytes")
+            << "\xEF\xBB\xBF" + gbk("学习") << TextEncoding::Utf8 << u"ѧϰ"_qs;
+    }
+    void marklessImportsAreReadAsWhatTheyHold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QString, text);
+        // The table's premise: but for the row that says so, the GBK rows are valid UTF-8 too.
+        if (encoding == TextEncoding::Ansi && qstrcmp(QTest::currentDataTag(), "gbk that is not utf-8") != 0)
+            QVERIFY(QByteArrayView(bytes).isValidUtf8());
+        const DecodedText decoded = codec::decodeByMarkOrContent(bytes);
+        QCOMPARE(decoded.encoding, encoding);
+        QCOMPARE(decoded.text, text);
+    }
+
     void profileFilesKnowOnlyTheUtf16Mark()
     {
         QCOMPARE(codec::decodeProfile("\xFF\xFE[\0a\0]\0").encoding, TextEncoding::Utf16LE);

@@ -350,6 +350,8 @@ private slots:
         QTest::newRow("three fields") << "N16" << lines << QStringList{"1002", "pw2", "名字"} << 2;
         QTest::newRow("UTF-8 without mark") << "N16" << QString("张三----密----名\n").toUtf8()
                                             << QStringList{"张三", "密", "名"} << 1;
+        QTest::newRow("GBK that is valid UTF-8")
+            << "N17" << gbk("学习----小学\r\n") << QStringList{"学习", "小学", " "} << 1;
         QTest::newRow("no separator anywhere") << "N17" << QByteArray("a\r\nb\r\n") << QStringList{"x", "x-pw", "x-note"}
                                                << 0;
     }
