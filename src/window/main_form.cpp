@@ -44,8 +44,12 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
     connectCommands();
 }
 
-// The catalogue is released with the window.
-TMainForm::~TMainForm() = default;
+// The catalogue is released with the window. The tree model listens to m_tree, which is gone by the
+// time Qt deletes the window's children: the model goes first.
+TMainForm::~TMainForm()
+{
+    delete m_treeModel;
+}
 
 void TMainForm::FormCreate(const QString &appFolder)
 {
