@@ -1,5 +1,7 @@
 #include "regular_file.h"
 
+#include "file_descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -19,30 +21,13 @@ QString systemReason(int error)
 
 const QString notRegular = QStringLiteral("It is not a regular file.");
 
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(Descriptor)
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
 } // namespace
 
 FileBytes readRegularFile(const QString &path, Links links)
 {
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
-    if (file.get() < 0) {
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    if (!file.isOpen()) {
         if (errno == ENOENT)
             return {};
         return {true, {}, errno == ELOOP ? notRegular : systemReason(errno)};

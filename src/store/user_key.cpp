@@ -2,6 +2,7 @@
 // and never replaced.
 #include "user_key.h"
 
+#include "file_descriptor.h"
 #include "store_error.h"
 
 #include <QDir>
@@ -52,24 +53,6 @@ StoreError cannotCreateKey(const QString &path, int error)
         QStringLiteral("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
 }
 
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(Descriptor)
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
 // mkdir -p where every folder made is private: the key folder has to be, and a new parent holds
 // nothing else yet (XDG asks the same of the data folder).
 bool makeFolders(const QByteArray &path)
@@ -100,7 +83,7 @@ void checkFolder(int folder, const QString &path)
 bool readKeyFile(int folder, const QString &path, unsigned char *key)
 {
     // O_NONBLOCK: a FIFO put in place of the key must be refused, not waited on.
-    const Descriptor file(::openat(folder, keyFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::openat(folder, keyFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) {
         if (errno == ENOENT)
             return false;
@@ -159,7 +142,7 @@ void createKeyFile(int folder, const QString &path, unsigned char *key)
     sodium_bin2hex(uniqueHex, sizeof uniqueHex, unique, sizeof unique);
     const QByteArray tempName = QByteArray(".") + keyFileName + '-' + uniqueHex;
 
-    const Descriptor temp(
+    const FileDescriptor temp(
         ::openat(folder, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!temp.isOpen())
         throw cannotCreateKey(path, errno);
@@ -233,7 +216,7 @@ QByteArrayView UserKey::load(Missing missing) const
         throw StoreError(
             QStringLiteral("Cannot create the key folder %1: %2").arg(native(m_folder), systemReason(errno)));
 
-    const Descriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         if (errno == ENOENT)
             throw StoreError(QStringLiteral("There is no key file %1").arg(native(path)));
