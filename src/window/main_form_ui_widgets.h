@@ -70,6 +70,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// The status bar's message pane: one line of plain text that never widens the window. It asks
+// for no width of its own, takes what the status bar gives it and elides the rest of a long text.
+class MessagePane final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit MessagePane(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A group box with its title on the frame line and a flat frame. Qt's styles put the title above
 // the frame line, where the first row of fields, 16 pixels down, would run into the line.
 class CaptionedGroupBox final : public QGroupBox
