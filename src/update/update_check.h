@@ -1,16 +1,31 @@
 // The update check's rules: where the version file is and what its reply means.
 #pragma once
 
+#include "my_http.h"
+
 #include <QString>
 #include <QUrl>
+
+#include <chrono>
 
 namespace vantrel {
 
 inline constexpr QStringView currentVersion = u"1.1";
 // The maker's download server, for the version file and for the address in the notice.
 inline constexpr QStringView downloadHost = u"vantrel.example.org";
+// The status text while a check runs.
+inline constexpr QStringView checkingText = u"正在检测新版…";
+// Longer replies are not a version, whatever they hold.
+inline constexpr qsizetype maxVersionLength = 32;
 
 QUrl versionFileUrl();
+
+// Where a check asks and how long it may take.
+struct UpdateSource
+{
+    QUrl url = versionFileUrl();
+    std::chrono::milliseconds deadline = TMyHttp::defaultDeadline;
+};
 
 struct UpdateOutcome
 {
@@ -18,8 +33,9 @@ struct UpdateOutcome
     QString text; // the notice for a new version, the status text otherwise
 };
 
-// The reply compared whole with the current version: nothing is trimmed, so "1.1" and a line
-// break is another version. A failed request or an empty body is a failed check, not "up to date".
-UpdateOutcome judgeVersionReply(bool ok, const QString &body);
+// The version is the reply without surrounding white space (editors end the file with a line
+// break), made only of digit groups joined by dots. Anything else (an error page, a portal's
+// HTML, an empty or oversized body) is a failed check, never a new version or "up to date".
+UpdateOutcome judgeVersionReply(const HttpReply &reply);
 
 } // namespace vantrel
