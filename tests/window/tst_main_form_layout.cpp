@@ -88,7 +88,9 @@ private slots:
             ui.LabeledEdit1->setText("203.0.113.10");
             ui.SpeedButton2->click();
         }
-        QCoreApplication::processEvents(); // the layout's requests
+        // The status bar's layout asks the window's layout again, a posted request each.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
         QCOMPARE(ui.RzStatusPane2->text(), message);
         QCOMPARE(window->width(), width);
