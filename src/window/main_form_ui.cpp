@@ -103,14 +103,13 @@ void MainFormUi::setupWindow(QMainWindow *window)
 
 void MainFormUi::setupTree()
 {
-    TreeV1 = new QTreeView(client);
+    TreeV1 = new NameTreeView(client);
     TreeV1->setObjectName(QStringLiteral("TreeV1"));
     TreeV1->setGeometry(2, 2, 155, 404);
     Anchors::attach(TreeV1, Anchors::Left | Anchors::Top | Anchors::Bottom);
     TreeV1->setHeaderHidden(true);
-    // The one column is as wide as its longest name, so a long name scrolls into view sideways.
+    // NameTreeView sizes the column itself.
     TreeV1->header()->setStretchLastSection(false);
-    TreeV1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeV1->setIndentation(19);
     TreeV1->setIconSize(QSize(16, 16));
     TreeV1->setUniformRowHeights(true);

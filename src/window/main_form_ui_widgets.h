@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 class QFrame;
 class QToolButton;
@@ -81,6 +82,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The tree of groups and entries. Its one column fills the view, so a selected row is marked
+// across it, and grows past the view for a longer name, which a horizontal scroll bar then reaches.
+class NameTreeView final : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void updateGeometries() override;
 };
 
 // A group box with its title on the frame line and a flat frame. Qt's styles put the title above

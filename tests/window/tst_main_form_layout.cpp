@@ -111,23 +111,31 @@ private slots:
             QCOMPARE(pane->textFormat(), Qt::PlainText);
     }
 
-    void longNamesInTheTreeScrollSideways()
+    void treeColumnFitsTheLongestNameAndFillsTheView_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short name: the selection marks the whole row") << u"邮件"_qs << false;
+        QTest::newRow("long name: scrolled to sideways") << u"很长的名称"_qs.repeated(20) << true;
+    }
+    void treeColumnFitsTheLongestNameAndFillsTheView()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, scrolls);
         QTemporaryDir folder;
-        const QString longName = u"很长的名称"_qs.repeated(20);
-        writeCatalogue(folder.path(),
-                       u"[GroupBy]\n0=G\n[G]\n0="_qs + longName + u"\n["_qs + longName + u"]\nImg=2\n"_qs);
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=G\n[G]\n0="_qs + name + u"\n["_qs + name + u"]\nImg=2\n"_qs);
         const auto window = open(folder.path());
         const QTreeView *tree = window->controls().TreeV1;
         QCoreApplication::processEvents();
 
         const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
-        QCOMPARE(entry.data().toString(), longName);
+        QCOMPARE(entry.data().toString(), name);
         QVERIFY(tree->isExpanded(entry.parent()));
-        const int nameWidth = tree->fontMetrics().horizontalAdvance(longName);
+        const int nameWidth = tree->fontMetrics().horizontalAdvance(name);
         QCOMPARE_GE(tree->header()->sectionSize(0), tree->indentation() + nameWidth);
+        QCOMPARE_GE(tree->header()->sectionSize(0), tree->viewport()->width());
         QScrollBar *bar = tree->horizontalScrollBar();
-        QCOMPARE_GT(bar->maximum(), 0);
+        QCOMPARE(bar->maximum() > 0, scrolls);
         bar->setValue(bar->maximum());
         QCOMPARE_LE(tree->visualRect(entry).right(), tree->viewport()->width());
     }
