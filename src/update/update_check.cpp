@@ -10,6 +10,8 @@ namespace {
 
 const QString networkFailureText = QStringLiteral("检测新版失败，请检查网络连接。");
 const QString invalidReplyText = QStringLiteral("检测新版失败：服务器回复无效。");
+// Longer replies are not a version, whatever they hold.
+constexpr qsizetype maxVersionLength = 32;
 
 bool isVersion(const QString &text)
 {

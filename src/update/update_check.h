@@ -15,8 +15,6 @@ inline constexpr QStringView currentVersion = u"1.1";
 inline constexpr QStringView downloadHost = u"vantrel.example.org";
 // The status text while a check runs.
 inline constexpr QStringView checkingText = u"正在检测新版…";
-// Longer replies are not a version, whatever they hold.
-inline constexpr qsizetype maxVersionLength = 32;
 
 QUrl versionFileUrl();
 
@@ -34,8 +32,8 @@ struct UpdateOutcome
 };
 
 // The version is the reply without surrounding white space (editors end the file with a line
-// break), made only of digit groups joined by dots. Anything else (an error page, a portal's
-// HTML, an empty or oversized body) is a failed check, never a new version or "up to date".
+// break): digit groups joined by dots, at most 32 characters. Anything else (an error page, a
+// portal's HTML, an empty or oversized body) is a failed check, never a new version or "up to date".
 UpdateOutcome judgeVersionReply(const HttpReply &reply);
 
 } // namespace vantrel

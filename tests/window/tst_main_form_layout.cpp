@@ -123,7 +123,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, scrolls);
         QTemporaryDir folder;
-        writeCatalogue(folder.path(), u"[GroupBy]\n0=G\n[G]\n0="_qs + name + u"\n["_qs + name + u"]\nImg=2\n"_qs);
+        writeCatalogue(folder.path(),
+                       u"[GroupBy]\n0=G\n[G]\n0="_qs + name + u"\n["_qs + name + u"]\nImg=2\n"_qs);
         const auto window = open(folder.path());
         const QTreeView *tree = window->controls().TreeV1;
         QCoreApplication::processEvents();
