@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config        # the build
   qt6-base-dev qt6-svg-dev libsodium-dev  # the program
   libicu-dev                              # the charset detector of imports (Qt loads the same ICU)
+  qt6-translations-l10n                   # Qt's own buttons and dialogs in Chinese
   xdg-utils fonts-noto-cjk                # opening web addresses; Chinese text
   libbenchmark-dev libinih-dev            # the benchmarks
   clang-14 libclang-rt-14-dev             # the fuzzers (clang only recommends its runtime)

@@ -18,6 +18,15 @@ LabeledEdit::LabeledEdit(const QString &labelText, QWidget *parent)
     placeLabel();
 }
 
+// Hidden or shown on its own, the edit takes its label along; a parent's hiding needs nothing, as
+// it hides the label too.
+bool LabeledEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent)
+        m_label->setVisible(event->type() == QEvent::ShowToParent);
+    return QLineEdit::event(event);
+}
+
 void LabeledEdit::moveEvent(QMoveEvent *event)
 {
     QLineEdit::moveEvent(event);

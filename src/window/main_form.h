@@ -7,6 +7,7 @@
 #include "protected_values.h"
 #include "record_rules.h"
 #include "status_messages.h"
+#include "update_check.h"
 #include "window_busy.h"
 
 #include <QMainWindow>
@@ -63,6 +64,10 @@ public:
 
     // Whether closing and minimising hide the window in the tray; without a tray they may not.
     bool hidesInTray() const;
+
+    // Where the update check asks and how long it may take: the maker's server unless a test
+    // points it elsewhere.
+    void setUpdateSource(const UpdateSource &source) { m_updateSource = source; }
 
 public slots:
     void LoadConfig();
@@ -173,6 +178,7 @@ private:
     RecordTableModel *m_bankRecords = nullptr;
     RecordTableModel *m_tradeRecords = nullptr;
     std::unique_ptr<StatusMessages> m_status;
+    UpdateSource m_updateSource;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     WindowBusy m_busy;
     // The row under modification in the shown entry's list, -1 in adding mode.

@@ -33,17 +33,20 @@ void TMainForm::connectServiceCommands()
 void TMainForm::N24Click()
 {
     ui.N24->setEnabled(false);
+    m_status->setLastingText(checkingText.toString());
     PM();
-    auto *http = new TMyHttp(this);
-    http->HttpGetS(versionFileUrl(), [this, http](bool ok, const QString &body) {
+    auto *http = new TMyHttp(this, m_updateSource.deadline);
+    http->HttpGetS(m_updateSource.url, [this, http](const HttpReply &reply) {
         http->deleteLater();
         ui.N24->setEnabled(true);
-        const UpdateOutcome outcome = judgeVersionReply(ok, body);
+        const UpdateOutcome outcome = judgeVersionReply(reply);
         runGuarded(m_prompter, [&] {
-            if (outcome.kind == UpdateOutcome::NewVersion)
+            if (outcome.kind == UpdateOutcome::NewVersion) {
+                SetBarText(QString()); // the check is over; the notice tells the rest
                 Msg(outcome.text);
-            else
+            } else {
                 SetBarText(outcome.text);
+            }
         });
     });
 }

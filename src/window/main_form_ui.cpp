@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -54,6 +55,7 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
 QLabel *statusPane(QLabel *pane, const char *name, const QString &text)
 {
     pane->setObjectName(QLatin1StringView(name));
+    pane->setTextFormat(Qt::PlainText);
     pane->setText(text);
     return pane;
 }
@@ -101,11 +103,13 @@ void MainFormUi::setupWindow(QMainWindow *window)
 
 void MainFormUi::setupTree()
 {
-    TreeV1 = new QTreeView(client);
+    TreeV1 = new NameTreeView(client);
     TreeV1->setObjectName(QStringLiteral("TreeV1"));
     TreeV1->setGeometry(2, 2, 155, 404);
     Anchors::attach(TreeV1, Anchors::Left | Anchors::Top | Anchors::Bottom);
     TreeV1->setHeaderHidden(true);
+    // NameTreeView sizes the column itself.
+    TreeV1->header()->setStretchLastSection(false);
     TreeV1->setIndentation(19);
     TreeV1->setIconSize(QSize(16, 16));
     TreeV1->setUniformRowHeights(true);
@@ -152,7 +156,7 @@ void MainFormUi::setupStatusBar(QMainWindow *window)
     RzStatusPane1 =
         statusPane(new QLabel(RzStatusBar1), "RzStatusPane1", u"Ver1.1 2012.03.20 Vantrel 开发组"_qs);
     RzStatusPane1->setFixedWidth(189);
-    RzStatusPane2 = statusPane(new QLabel(RzStatusBar1), "RzStatusPane2", QString());
+    RzStatusPane2 = statusPane(new MessagePane(RzStatusBar1), "RzStatusPane2", QString());
     RzStatusPane3 = new ClickLabel(RzStatusBar1);
     statusPane(RzStatusPane3, "RzStatusPane3", u"官网 vantrel.example.org"_qs);
     RzStatusPane3->setFixedWidth(159);

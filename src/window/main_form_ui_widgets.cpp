@@ -4,6 +4,7 @@
 #include "labeled_edit.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -70,6 +71,33 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+MessagePane::MessagePane(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void MessagePane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown, foregroundRole());
+}
+
+void NameTreeView::updateGeometries()
+{
+    // Before the base class sets the scroll bars from the column's width.
+    if (header()->count() > 0) {
+        const int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+        if (header()->sectionSize(0) != wanted)
+            header()->resizeSection(0, wanted);
+    }
+    QTreeView::updateGeometries();
 }
 
 QRect CaptionedGroupBox::titleRect() const

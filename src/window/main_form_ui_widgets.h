@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 class QFrame;
 class QToolButton;
@@ -68,6 +69,32 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The status bar's message pane: one line of plain text that never widens the window. It asks
+// for no width of its own, takes what the status bar gives it and elides the rest of a long text.
+class MessagePane final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit MessagePane(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The tree of groups and entries. Its one column fills the view, so a selected row is marked
+// across it, and grows past the view for a longer name, which a horizontal scroll bar then reaches.
+class NameTreeView final : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void updateGeometries() override;
 };
 
 // A group box with its title on the frame line and a flat frame. Qt's styles put the title above

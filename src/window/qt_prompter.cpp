@@ -1,11 +1,50 @@
 // The prompts as real Qt dialogs: QInputDialog, QMessageBox and QFileDialog.
 #include "qt_prompter.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStyle>
+
+#include <memory>
 
 namespace vantrel {
+
+namespace {
+
+// What the caption needs in a window manager's title bar: its text, drawn bold as most title bars
+// draw it, and room for the window icon and up to three caption buttons. Qt sizes a box to its text
+// and buttons, so a short notice would otherwise cut its own caption short.
+int captionBarWidth(const QMessageBox &box)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int buttonWidth = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    constexpr int captionButtonsAndIcon = 4;
+    return QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + captionButtonsAndIcon * buttonWidth;
+}
+
+// Every box shows its text as it is: a name, a path or a server's reply is never read as HTML,
+// so it cannot become a link, load a picture or change the box's look.
+std::unique_ptr<QMessageBox> messageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                        QMessageBox::StandardButtons buttons, QWidget *owner)
+{
+    auto box = std::make_unique<QMessageBox>(icon, caption, QString(), buttons, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    // A row of no height that the box's own sizing cannot go below. It shares the bottom row with
+    // the buttons, so it adds no height of its own.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const int bottomRow = grid->rowCount() - 1;
+        grid->addItem(new QSpacerItem(captionBarWidth(*box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      bottomRow, 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
+} // namespace
 
 QString QtPrompter::inputBox(const QString &caption, const QString &prompt, const QString &initial,
                              bool *accepted)
@@ -19,22 +58,22 @@ QString QtPrompter::inputBox(const QString &caption, const QString &prompt, cons
 
 bool QtPrompter::confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, noticeCaption.toString(), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, m_owner);
+    const auto box = messageBox(QMessageBox::Information, noticeCaption.toString(), text,
+                                QMessageBox::Ok | QMessageBox::Cancel, m_owner);
     // Enter on a question that may delete something must not say yes.
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box->exec() == QMessageBox::Ok;
 }
 
 int QtPrompter::askYesNoCancel(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, applicationTitle.toString(), text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_owner);
-    box.setDefaultButton(QMessageBox::Yes);
+    const auto box = messageBox(QMessageBox::Question, applicationTitle.toString(), text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_owner);
+    box->setDefaultButton(QMessageBox::Yes);
     // With an escape button, the caption's close button and Esc both answer Cancel.
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    box->setEscapeButton(QMessageBox::Cancel);
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return Yes;
     case QMessageBox::No:
@@ -46,16 +85,16 @@ int QtPrompter::askYesNoCancel(const QString &text)
 
 void QtPrompter::notice(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, noticeCaption.toString(), text, QMessageBox::Ok, m_owner);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    const auto box = messageBox(QMessageBox::Information, noticeCaption.toString(), text, QMessageBox::Ok, m_owner);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->exec();
 }
 
 void QtPrompter::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle.toString(), text, QMessageBox::Ok, m_owner);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    const auto box = messageBox(QMessageBox::Critical, applicationTitle.toString(), text, QMessageBox::Ok, m_owner);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->exec();
 }
 
 QString QtPrompter::openFileName(const QString &caption, const QString &filter)

@@ -5,17 +5,32 @@
 
 namespace vantrel {
 
+void StatusMessages::show(const QString &text)
+{
+    m_pane->setText(text);
+    // A long handler may not return to the event loop for a while; the message must show now.
+    m_pane->repaint();
+}
+
 void StatusMessages::setBarText(const QString &text)
 {
     if (!m_pane)
         return;
-    m_pane->setText(text);
-    // A long handler may not return to the event loop for a while; the message must show now.
-    m_pane->repaint();
-    // The pane is the timer's context: a blanking due after the pane is destroyed never runs.
+    m_lasting = false;
+    show(text);
     // A precise timer keeps the blankings in the order of their messages.
-    QLabel *const pane = m_pane;
-    QTimer::singleShot(m_blankingDelay, Qt::PreciseTimer, pane, [pane] { pane->clear(); });
+    QTimer::singleShot(m_blankingDelay, Qt::PreciseTimer, &m_blankings, [this] {
+        if (m_pane && !m_lasting)
+            m_pane->clear();
+    });
+}
+
+void StatusMessages::setLastingText(const QString &text)
+{
+    if (!m_pane)
+        return;
+    m_lasting = true;
+    show(text);
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QObject>
 #include <QPointer>
 #include <chrono>
 
@@ -21,13 +22,22 @@ public:
     // blanking, and a blanking clears whatever the pane shows when it comes due.
     void setBarText(const QString &text);
 
+    // Shows the text of something still running, until the next setBarText replaces it: no
+    // blanking is scheduled for it, and one that comes due meanwhile leaves it.
+    void setLastingText(const QString &text);
+
     // Null once the pane is gone; then setBarText does nothing.
     QLabel *pane() const { return m_pane; }
 
 private:
     Q_DISABLE_COPY_MOVE(StatusMessages)
+    void show(const QString &text);
+
     QPointer<QLabel> m_pane;
     std::chrono::milliseconds m_blankingDelay = defaultBlankingDelay;
+    bool m_lasting = false;
+    // The blankings' context: those still pending when this object goes are dropped with it.
+    QObject m_blankings;
 };
 
 } // namespace vantrel

@@ -1,71 +1,34 @@
-// The update check against a small HTTP server on 127.0.0.1: what each reply means, and that a
-// failed check is never reported as "up to date".
+// The update check's parts: what TMyHttp makes of each reply from a server on 127.0.0.1, and what
+// the check makes of each reply, offline. A failed check is never "up to date" nor a new version.
 #include "my_http.h"
 #include "update_check.h"
+#include "version_server.h"
 
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
+using namespace std::chrono_literals;
 using namespace vantrel;
+using namespace vantrel::test;
 
 namespace {
 
-// Answers one canned reply per path; "/silent" accepts and never answers.
-class TestServer final : public QTcpServer
+// Runs one request to its end.
+HttpReply get(const QUrl &url, std::chrono::milliseconds deadline = TMyHttp::defaultDeadline)
 {
-public:
-    QByteArray lastRequest;
+    TMyHttp http(nullptr, deadline);
+    std::optional<HttpReply> reply;
+    http.HttpGetS(url, [&](const HttpReply &result) { reply = result; });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 15000); }();
+    return reply.value_or(HttpReply{});
+}
 
-    TestServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
+const QString networkFailure = u"检测新版失败，请检查网络连接。"_qs;
+const QString invalidReply = u"检测新版失败：服务器回复无效。"_qs;
 
-    QUrl url(const QString &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
-    }
-
-private:
-    void answer(QTcpSocket *socket)
-    {
-        // Each connection gathers its own request until the blank line that ends the headers.
-        const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-        socket->setProperty("request", request);
-        if (!request.contains("\r\n\r\n"))
-            return;
-        lastRequest = request.left(request.indexOf("\r\n\r\n"));
-        const QByteArray path = request.split(' ').value(1);
-        if (path == "/silent")
-            return;
-        QByteArray status = "200 OK", body, extra;
-        if (path == "/v11")
-            body = "1.1";
-        else if (path == "/crlf")
-            body = "1.1\r\n";
-        else if (path == "/high")
-            body = "2.0";
-        else if (path == "/low")
-            body = "1.0";
-        else if (path == "/big")
-            body = QByteArray(5000, '1');
-        else if (path == "/redirect")
-            status = "302 Found", extra = "Location: /high\r\n";
-        else if (path != "/empty")
-            status = "404 Not Found", body = "not here";
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nConnection: close\r\n" + extra + "\r\n" + body);
-        socket->disconnectFromHost();
-    }
-};
+QString newVersionNotice(const QString &version)
+{
+    return u"发现新版"_qs + version + u"，请到官网下载升级！\r\nhttp://vantrel.example.org"_qs;
+}
 
 } // namespace
 
@@ -73,75 +36,112 @@ class TestUpdateCheck : public QObject
 {
     Q_OBJECT
 
-    // Runs one request and returns what the check makes of it.
-    UpdateOutcome check(const QUrl &url, std::chrono::milliseconds timeout = TMyHttp::defaultTimeout)
-    {
-        TMyHttp http(nullptr, timeout);
-        std::optional<UpdateOutcome> outcome;
-        http.HttpGetS(url, [&](bool ok, const QString &body) { outcome = judgeVersionReply(ok, body); });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 15000); }();
-        return outcome.value_or(UpdateOutcome{});
-    }
-
 private slots:
-    void replies_data()
+    void replyMeans_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<HttpReply::Status>("status");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        const QString notice = u"发现新版%1，请到官网下载升级！\r\nhttp://vantrel.example.org"_qs;
-        QTest::newRow("this version") << "/v11" << int(UpdateOutcome::UpToDate) << u"已经是最新版。"_qs;
-        QTest::newRow("this version and a line break") << "/crlf" << int(UpdateOutcome::NewVersion)
-                                                       << notice.arg("1.1\r\n");
-        QTest::newRow("higher") << "/high" << int(UpdateOutcome::NewVersion) << notice.arg("2.0");
-        QTest::newRow("lower") << "/low" << int(UpdateOutcome::NewVersion) << notice.arg("1.0");
-        QTest::newRow("redirect followed") << "/redirect" << int(UpdateOutcome::NewVersion) << notice.arg("2.0");
-        const QString failed = u"检测新版失败，请检查网络连接。"_qs;
-        QTest::newRow("404") << "/missing" << int(UpdateOutcome::Failed) << failed;
-        QTest::newRow("empty body") << "/empty" << int(UpdateOutcome::Failed) << failed;
-        QTest::newRow("body too large") << "/big" << int(UpdateOutcome::Failed) << failed;
+        const int upToDate = UpdateOutcome::UpToDate, newVersion = UpdateOutcome::NewVersion,
+                  failed = UpdateOutcome::Failed;
+        const QString latest = u"已经是最新版。"_qs;
+        QTest::newRow("this version") << HttpReply::Received << QByteArray("1.1") << upToDate << latest;
+        QTest::newRow("this version, CR LF") << HttpReply::Received << QByteArray("1.1\r\n") << upToDate << latest;
+        QTest::newRow("this version, spaces") << HttpReply::Received << QByteArray(" \t1.1 \n") << upToDate << latest;
+        QTest::newRow("this version, UTF-8 mark")
+            << HttpReply::Received << QByteArray("\xEF\xBB\xBF" "1.1\r\n") << upToDate << latest;
+        QTest::newRow("higher") << HttpReply::Received << QByteArray("2.0") << newVersion << newVersionNotice("2.0");
+        QTest::newRow("lower") << HttpReply::Received << QByteArray("1.0") << newVersion << newVersionNotice("1.0");
+        QTest::newRow("higher, line break not shown")
+            << HttpReply::Received << QByteArray("1.2.10\n") << newVersion << newVersionNotice("1.2.10");
+        const QByteArray longest = "1." + QByteArray(30, '9');
+        QTest::newRow("32 characters") << HttpReply::Received << longest << newVersion
+                                       << newVersionNotice(QString::fromLatin1(longest));
+        QTest::newRow("33 characters") << HttpReply::Received << longest + '9' << failed << invalidReply;
+        QTest::newRow("version and markup")
+            << HttpReply::Received << QByteArray("2.0 <a href=\"file:///etc/passwd\">x</a><img src=\"/tmp/x.png\">")
+            << failed << invalidReply;
+        QTest::newRow("portal page") << HttpReply::Received << QByteArray("<html><body>Login</body></html>")
+                                     << failed << invalidReply;
+        QTest::newRow("error text") << HttpReply::Received << QByteArray("Service Unavailable") << failed
+                                    << invalidReply;
+        QTest::newRow("dots only") << HttpReply::Received << QByteArray("..") << failed << invalidReply;
+        QTest::newRow("a dot too many") << HttpReply::Received << QByteArray("1..1") << failed << invalidReply;
+        QTest::newRow("full-width digits") << HttpReply::Received << QString(u"１.２"_qs).toUtf8() << failed
+                                           << invalidReply;
+        QTest::newRow("empty") << HttpReply::Received << QByteArray() << failed << invalidReply;
+        QTest::newRow("white space only") << HttpReply::Received << QByteArray("\r\n") << failed << invalidReply;
+        QTest::newRow("error status") << HttpReply::ErrorStatus << QByteArray() << failed << invalidReply;
+        QTest::newRow("too large") << HttpReply::TooLarge << QByteArray() << failed << invalidReply;
+        QTest::newRow("network failure") << HttpReply::NetworkFailure << QByteArray() << failed << networkFailure;
     }
-    void replies()
+    void replyMeans()
     {
-        QFETCH(QString, path);
+        QFETCH(HttpReply::Status, status);
+        QFETCH(QByteArray, body);
         QFETCH(int, kind);
         QFETCH(QString, text);
-        TestServer server;
-        const UpdateOutcome outcome = check(server.url(path));
+        const UpdateOutcome outcome = judgeVersionReply(HttpReply{status, body});
         QCOMPARE(int(outcome.kind), kind);
         QCOMPARE(outcome.text, text);
     }
 
+    void requestEndsAs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::chrono::milliseconds>("deadline");
+        QTest::addColumn<HttpReply::Status>("status");
+        QTest::addColumn<QByteArray>("body");
+        const std::chrono::milliseconds normal = TMyHttp::defaultDeadline, shortly = 300ms;
+        QTest::newRow("body") << "/crlf" << normal << HttpReply::Received << QByteArray("1.1\r\n");
+        QTest::newRow("empty body") << "/empty" << normal << HttpReply::Received << QByteArray();
+        QTest::newRow("redirect followed") << "/redirect" << normal << HttpReply::Received << QByteArray("2.0");
+        QTest::newRow("404") << "/missing" << normal << HttpReply::ErrorStatus << QByteArray();
+        QTest::newRow("500 with a version") << "/error500" << normal << HttpReply::ErrorStatus << QByteArray();
+        QTest::newRow("body too large") << "/big" << normal << HttpReply::TooLarge << QByteArray();
+        QTest::newRow("silent server") << "/silent" << shortly << HttpReply::NetworkFailure << QByteArray();
+        QTest::newRow("trickling server: the deadline counts from the start")
+            << "/trickle" << shortly << HttpReply::NetworkFailure << QByteArray();
+    }
+    void requestEndsAs()
+    {
+        QFETCH(QString, path);
+        QFETCH(std::chrono::milliseconds, deadline);
+        QFETCH(HttpReply::Status, status);
+        QFETCH(QByteArray, body);
+        VersionServer server;
+        const HttpReply reply = get(server.url(path), deadline);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.body, body);
+    }
+
+    void closedPortIsANetworkFailure()
+    {
+        quint16 port = 0;
+        {
+            VersionServer closed;
+            port = closed.serverPort();
+        }
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/v11").arg(port));
+        QCOMPARE(get(url).status, HttpReply::NetworkFailure);
+    }
+
     void requestCarriesItsHeaders()
     {
-        TestServer server;
-        check(server.url("/v11"));
+        VersionServer server;
+        get(server.url("/v11"));
         QVERIFY(server.lastRequest.startsWith("GET /v11 HTTP/1.1"));
         QVERIFY(server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; "
                                             ".NET CLR 2.0.50727; MAXTHON 2.0)"));
         QVERIFY(server.lastRequest.contains("Content-Type: application/x-www-form-urlencoded"));
     }
 
-    void silentServerTimesOut()
-    {
-        TestServer server;
-        QCOMPARE(int(check(server.url("/silent"), std::chrono::milliseconds(300)).kind), int(UpdateOutcome::Failed));
-    }
-
-    void closedPortFails()
-    {
-        quint16 port = 0;
-        {
-            TestServer closed;
-            port = closed.serverPort();
-        }
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1/v11").arg(port));
-        QCOMPARE(int(check(url).kind), int(UpdateOutcome::Failed));
-    }
-
     void theRealAddressIsTheVersionFile()
     {
         QCOMPARE(versionFileUrl(), QUrl("http://vantrel.example.org/Vantrel.txt"));
+        QCOMPARE(UpdateSource().url, versionFileUrl());
+        QCOMPARE(UpdateSource().deadline, 10000ms);
     }
 };
 

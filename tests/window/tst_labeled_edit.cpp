@@ -26,6 +26,24 @@ private slots:
         QCOMPARE(edit->label()->geometry().right(), 100 - 3 - 1);
         QCOMPARE(edit->label()->buddy(), edit);
     }
+
+    void labelHidesAndShowsWithTheEdit()
+    {
+        QWidget panel;
+        auto *edit = new LabeledEdit(u"名称"_qs, &panel);
+        edit->hide();
+        panel.show();
+        QVERIFY(!edit->label()->isVisible()); // hidden before its panel was first shown
+
+        edit->show();
+        QVERIFY(edit->label()->isVisible());
+        panel.hide();
+        panel.show();
+        QVERIFY(edit->label()->isVisible()); // the panel's hiding leaves it to the panel
+
+        edit->setVisible(false);
+        QVERIFY(!edit->label()->isVisible());
+    }
 };
 
 QTEST_MAIN(TestLabeledEdit)

@@ -1,16 +1,20 @@
 // The real dialogs: captions, icons, buttons and answers, each dialog answered as soon as it shows.
 #include "qt_prompter.h"
+#include "qt_translations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 
 using namespace vantrel;
@@ -177,6 +181,70 @@ private slots:
         QVERIFY(next.seen());
     }
 
+    void outsideTextIsShownAsItIs_data()
+    {
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("entry name in the guard's question")
+            << Box::YesNoCancel << u"项目“<b>网银</b>”的内容未保存，\r\n是否保存配置？"_qs;
+        QTest::newRow("group name in a confirmation")
+            << Box::Confirm << u"确定要删除分组“<u>A</u>”，及分组下全部内容？"_qs;
+        QTest::newRow("export path in a notice") << Box::Notice << u"号码已保存到 /home/user/<h1>BIG.txt"_qs;
+        QTest::newRow("update reply in a notice")
+            << Box::Notice
+            << u"发现新版2.0 <a href=\"file:///etc/passwd\">下载</a><img src=\"/tmp/x.png\">，请到官网下载升级！"_qs;
+        QTest::newRow("file name in an error") << Box::Error << u"Cannot create file \"/tmp/<i>x</i>.txt\"."_qs;
+    }
+
+    // Rich text would make a link of any scheme, load a local picture, or set the text in a heading.
+    void outsideTextIsShownAsItIs()
+    {
+        QFETCH(Box, box);
+        QFETCH(QString, text);
+        QWidget window;
+        QtPrompter prompter(&window);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *shown = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(shown);
+            QCOMPARE(shown->text(), text);
+            QCOMPARE(shown->textFormat(), Qt::PlainText);
+            const auto *label = shown->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+            QVERIFY(label);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->text(), text);
+        });
+        ask(prompter, box, text);
+        QVERIFY(next.seen());
+    }
+
+    void boxIsAsWideAsItsCaption_data()
+    {
+        QTest::addColumn<Box>("box");
+        QTest::newRow("notice") << Box::Notice;
+        QTest::newRow("confirm") << Box::Confirm;
+        QTest::newRow("yes/no/cancel") << Box::YesNoCancel;
+        QTest::newRow("error") << Box::Error;
+    }
+
+    // A short text must not cut the caption short: a title bar draws it (in bold, often) beside
+    // the window's icon and caption buttons, each about a title bar's height wide.
+    void boxIsAsWideAsItsCaption()
+    {
+        QFETCH(Box, box);
+        QtPrompter prompter(nullptr);
+
+        const NextDialog next([&](QDialog *dialog) {
+            QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+            titleFont.setBold(true);
+            const int buttons = 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            const int caption = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle());
+            QCOMPARE_GE(dialog->width(), caption + buttons);
+        });
+        ask(prompter, box, u"好"_qs);
+        QVERIFY(next.seen());
+    }
+
     void inputBoxGivesTheTextOnlyWhenAccepted_data()
     {
         QTest::addColumn<bool>("accept");
@@ -250,6 +318,24 @@ private slots:
         const QString name = save ? prompter.saveFileName(u"选择文件"_qs, u"文本文件 (*.txt)"_qs)
                                   : prompter.openFileName(u"选择文件"_qs, u"文本文件 (*.txt)"_qs);
         QCOMPARE(name, accept ? chosen : QString());
+        QVERIFY(next.seen());
+    }
+
+    // Last: from here on Qt speaks Chinese in this program.
+    void guardButtonsReadChinese()
+    {
+        QTranslator *translator = installQtTranslations(*qApp);
+        QVERIFY2(translator, "qtbase_zh_CN is not installed (Debian: qt6-translations-l10n)");
+        QtPrompter prompter(nullptr);
+
+        const NextDialog next([&](QDialog *dialog) {
+            auto *shown = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(shown);
+            QCOMPARE(shown->button(QMessageBox::Yes)->text(), u"是(&Y)"_qs);
+            QCOMPARE(shown->button(QMessageBox::No)->text(), u"否(&N)"_qs);
+            QCOMPARE(shown->button(QMessageBox::Cancel)->text(), u"取消"_qs);
+        });
+        prompter.askYesNoCancel(u"是否保存？"_qs);
         QVERIFY(next.seen());
     }
 };

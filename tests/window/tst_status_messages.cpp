@@ -86,6 +86,37 @@ private slots:
         QTRY_COMPARE(pane.text(), QString());
     }
 
+    void lastingTextOutlivesBlankingsUntilTheNextMessage()
+    {
+        QLabel pane;
+        StatusMessages messages(&pane, 100ms);
+        messages.setBarText(u"已保存"_qs);
+        messages.setLastingText(u"正在检测新版…"_qs);
+        bool firstBlankingPassed = false;
+        QTimer::singleShot(150ms, Qt::PreciseTimer, &pane, [&] { firstBlankingPassed = true; });
+        QTRY_VERIFY(firstBlankingPassed);
+        QCOMPARE(pane.text(), u"正在检测新版…"_qs);
+
+        messages.setBarText(u"已经是最新版。"_qs);
+        QCOMPARE(pane.text(), u"已经是最新版。"_qs);
+        QTRY_COMPARE(pane.text(), QString());
+    }
+
+    void blankingDueAfterTheMessagesAreGoneDoesNothing()
+    {
+        QLabel pane;
+        auto messages = std::make_unique<StatusMessages>(&pane, 20ms);
+        messages->setBarText(u"正在退出"_qs);
+        messages.reset();
+        pane.setText(u"shown by someone else"_qs);
+
+        // Under the sanitizers a touch of the freed messages fails here.
+        bool waitedPastIt = false;
+        QTimer::singleShot(60ms, Qt::PreciseTimer, [&] { waitedPastIt = true; });
+        QTRY_VERIFY(waitedPastIt);
+        QCOMPARE(pane.text(), u"shown by someone else"_qs);
+    }
+
     void blankingDueAfterThePaneIsGoneDoesNothing()
     {
         auto pane = std::make_unique<QLabel>();
