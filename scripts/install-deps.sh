@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever Vantrel needs to build and test that is not there yet.
+# Installs, from Debian's archive, whatever Vantrel needs that is not there yet. The purpose says how
+# much: "run" what building and running the program needs, "test" that and everything the tests,
+# benchmarks, fuzzers and the package need.
 set -euo pipefail
 
-packages=(
+purpose=${1:-test}
+run_packages=(
   cmake ninja-build g++ pkg-config        # the build
   qt6-base-dev qt6-svg-dev libsodium-dev  # the program
   libicu-dev                              # the charset detector of imports (Qt loads the same ICU)
   qt6-translations-l10n                   # Qt's own buttons and dialogs in Chinese
   xdg-utils fonts-noto-cjk                # opening web addresses; Chinese text
+)
+test_packages=(
   libbenchmark-dev libinih-dev            # the benchmarks
   clang-14 libclang-rt-14-dev             # the fuzzers (clang only recommends its runtime)
   llvm-14                                 # llvm-symbolizer, so fuzzer reports show source lines
   strace util-linux                       # tests that watch system calls or drop privileges (setpriv)
+  clang-format                            # the code's layout is checked
+  dpkg-dev lintian desktop-file-utils     # the Debian package and the desktop entry are checked
+  xvfb xauth                              # the installed package is started on a virtual display
 )
+case $purpose in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 # Every test runs in a scratch home of its own (tests/isolated.sh); this checks that none of them
 # wrote into the real one. Caches are no user data, and the checkout may itself be in the home.

@@ -2,12 +2,12 @@
 // and never replaced.
 #include "user_key.h"
 
+#include "data_folder.h"
 #include "file_descriptor.h"
 #include "store_error.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -51,20 +51,6 @@ StoreError cannotCreateKey(const QString &path, int error)
 {
     return StoreError(
         QStringLiteral("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
-}
-
-// mkdir -p where every folder made is private: the key folder has to be, and a new parent holds
-// nothing else yet (XDG asks the same of the data folder).
-bool makeFolders(const QByteArray &path)
-{
-    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST)
-        return true;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (errno != ENOENT || slash <= 0)
-        return false;
-    if (!makeFolders(path.first(slash)))
-        return false;
-    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
 // The folder decides who may put a key file in it, so others must not be able to write there.
@@ -177,8 +163,7 @@ void UserKey::SecureFree::operator()(unsigned char *bytes) const
 
 QString UserKey::defaultFolder()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : data + QStringLiteral("/vantrel");
+    return userDataFolder();
 }
 
 QString UserKey::filePath() const
@@ -212,7 +197,7 @@ QByteArrayView UserKey::load(Missing missing) const
         throw StoreError(QStringLiteral("There is no data folder for the key file"));
     const QString path = filePath();
     const QByteArray folderName = QFile::encodeName(m_folder);
-    if (missing == Missing::Create && !makeFolders(folderName))
+    if (missing == Missing::Create && !makePrivateFolders(folderName))
         throw StoreError(
             QStringLiteral("Cannot create the key folder %1: %2").arg(native(m_folder), systemReason(errno)));
 

@@ -1,0 +1,34 @@
+# The Debian package: `cmake --build --preset package --target package` makes vantrel_<version>_amd64.deb
+# with the programs in /usr/bin, the desktop entry, the icon, and the documents Debian asks for.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${doc_dir})
+
+# Debian wants the changelog compressed, reproducibly (no name or time stamp in the gzip header).
+find_program(GZIP gzip REQUIRED)
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog}
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(vantrel_changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${doc_dir})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vantrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Vantrel developers <developers@vantrel.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notebook for account credentials")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "notebook for account credentials\n\
+ Vantrel keeps the logins of servers, web sites, bank cards and shopping sites\n\
+ in named groups, with a memo for each, encrypted with a key of the user's own.\n\
+ It has a Chinese interface, lives in the tray, imports and exports account\n\
+ lists, and comes with vantrel-cli to read and check the data from a terminal.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, fonts-noto-cjk")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
