@@ -19,11 +19,12 @@ set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vantrel developers <developers@vantrel.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notebook for account credentials")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "notebook for account credentials\n\
- Vantrel keeps the logins of servers, web sites, bank cards and shopping sites\n\
- in named groups, with a memo for each, encrypted with a key of the user's own.\n\
- It has a Chinese interface, lives in the tray, imports and exports account\n\
- lists, and comes with vantrel-cli to read and check the data from a terminal.")
+# The summary is the package's synopsis; this text, its lines indented by CPack, the long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantrel keeps the logins of servers, web sites, bank cards and
+shopping sites in named groups, with a memo for each, encrypted with a
+key of the user's own. It has a Chinese interface, lives in the tray,
+imports and exports account lists, and comes with vantrel-cli to read,
+change and check the data from a terminal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

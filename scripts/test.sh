@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests plain and under the sanitizers, a Release build of the
-# programs and benchmarks (built, not run: timings need a quiet machine), then the fuzz targets,
+# programs and benchmarks (built, not run: timings need a quiet machine) with the Debian package,
+# checked and run from a scratch root, then the fuzz targets,
 # each replaying its seed corpus and then fuzzing for a bounded time (FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,9 +27,10 @@ for preset in default asan; do
   rm -f "$stamp"
 done
 
-echo "== bench: Release build"
+echo "== bench: Release build, and the Debian package installed into a scratch root and run"
 cmake --preset bench
-cmake --build --preset bench -j2
+cmake --build --preset bench -j2 --target all package
+tests/package/installed_package.sh build/bench/vantrel_1.1_amd64.deb
 
 echo "== fuzz: build, replay the corpora, fuzz"
 cmake --preset fuzz
