@@ -2,6 +2,7 @@
 #include "launcher.h"
 #include "main_form.h"
 #include "qt_prompter.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
@@ -12,10 +13,18 @@ int main(int argc, char *argv[])
     // Closing or minimising hides the window in the tray; only the exit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::unique_ptr<vantrel::Launcher> launcher = vantrel::systemLauncher();
+    const QString appFolder = QCoreApplication::applicationDirPath();
     // Boxes belong to the application, not to the window: they show while it is hidden too.
     vantrel::QtPrompter prompter(nullptr);
-    vantrel::TMainForm MainForm(QCoreApplication::applicationDirPath(), prompter, *launcher);
+    // One writer per folder: a second start raises the window that has the folder, then ends.
+    vantrel::SingleInstance instance(appFolder);
+    if (const auto start = instance.claim(prompter); start != vantrel::SingleInstance::Start::Open)
+        return start == vantrel::SingleInstance::Start::RaisedOther ? 0 : 1;
+
+    const std::unique_ptr<vantrel::Launcher> launcher = vantrel::systemLauncher();
+    vantrel::TMainForm MainForm(appFolder, prompter, *launcher);
+    QObject::connect(&instance, &vantrel::SingleInstance::raiseRequested, &MainForm,
+                     &vantrel::TMainForm::restoreFromTray);
     MainForm.show();
     return QApplication::exec();
 }
