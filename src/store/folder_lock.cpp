@@ -12,7 +12,8 @@ QString FolderLock::lockFilePath(const QString &appPath)
 FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
 {
     // A window holds the lock for hours without touching the file: only a dead owner (QLockFile
-    // knows it by the process id and name written in the file) makes a lock stale, never its age.
+    // knows it by the process id and name written in the file) makes a lock stale, never its age,
+    // also where the owner's native lock is not seen.
     m_file.setStaleLockTime(0);
     m_heldElsewhere = !m_file.tryLock(0) && m_file.error() == QLockFile::LockFailedError;
 }

@@ -2,9 +2,11 @@
 #include "folder_lock.h"
 #include "test_files.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,19 +97,23 @@ private slots:
         QVERIFY(lock.isLocked());
     }
 
-    // A window keeps the folder for days: the age of the lock file says nothing about its holder.
-    void oldLockOfALivingHolderIsNotTakenOver()
+    // A window keeps the folder for days. Where the holder's native lock is not seen (a network
+    // share), only the process named in the file tells: a lock naming a living process stays held,
+    // however old the file.
+    void oldLockOfALivingProcessIsNotTakenOver()
     {
         QTemporaryDir dir;
-        const std::unique_ptr<QProcess> holder = startHolder(dir.path());
-        QVERIFY(holder);
-        QFile lockFile(FolderLock::lockFilePath(dir.path()));
+        const QString path = FolderLock::lockFilePath(dir.path());
+        writeBytes(path, QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                             QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n');
+        QFile lockFile(path);
         QVERIFY(lockFile.open(QIODevice::ReadWrite));
         QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
         lockFile.close();
 
         QVERIFY(FolderLock(dir.path()).heldElsewhere());
-        stop(*holder);
+        QVERIFY(QFile::exists(path));
     }
 
     // The data folder holds data files only: the lock stays beside the catalogue.
