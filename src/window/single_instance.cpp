@@ -26,10 +26,12 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::serverName(const QString &appPath)
 {
     const QFileInfo folder(appPath);
-    const QString path = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
+    const QString path =
+        folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
     // A socket path is limited to about a hundred bytes: the name carries a digest, not the path.
     return QStringLiteral("vantrel-") +
-           QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+           QString::fromLatin1(
+               QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 SingleInstance::Start SingleInstance::claim(Prompter &prompter)

@@ -109,7 +109,8 @@ private slots:
                              QSysInfo::machineHostName().toUtf8() + '\n');
         QFile lockFile(path);
         QVERIFY(lockFile.open(QIODevice::ReadWrite));
-        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                     QFileDevice::FileModificationTime));
         lockFile.close();
 
         QVERIFY(FolderLock(dir.path()).heldElsewhere());
@@ -124,7 +125,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Config"));
         const FolderLock lock(dir.path());
         QVERIFY(lock.isLocked());
-        QCOMPARE(QFileInfo(FolderLock::lockFilePath(dir.path())).absolutePath(), QDir(dir.path()).absolutePath());
+        QCOMPARE(QFileInfo(FolderLock::lockFilePath(dir.path())).absolutePath(),
+                 QDir(dir.path()).absolutePath());
         QVERIFY(QDir(dir.path() + "/Config").isEmpty());
     }
 
