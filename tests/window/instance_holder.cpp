@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().size() != 2)
         return 1;
-    SingleInstance instance(app.arguments()[1], std::chrono::milliseconds(500));
+    SingleInstance instance(app.arguments()[1]);
     test::ScriptedPrompter prompter;
     switch (instance.claim(prompter)) {
     case SingleInstance::Start::RaisedOther:

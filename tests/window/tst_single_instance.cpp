@@ -19,14 +19,14 @@ using Start = SingleInstance::Start;
 
 namespace {
 
-// An instance_holder process on folder; null unless its first line is expected.
-std::unique_ptr<QProcess> startHolder(const QString &folder, const QByteArray &expected = "open")
+// An instance_holder process that holds folder with its window open; null if it could not.
+std::unique_ptr<QProcess> startHolder(const QString &folder)
 {
     auto holder = std::make_unique<QProcess>();
     holder->start(INSTANCE_HOLDER, {folder});
     if (!holder->waitForStarted() || !holder->waitForReadyRead())
         return nullptr;
-    return holder->readLine().trimmed() == expected ? std::move(holder) : nullptr;
+    return holder->readLine().trimmed() == "open" ? std::move(holder) : nullptr;
 }
 
 // Runs a holder while this process serves the folder; its output, once it ended.
