@@ -1,9 +1,11 @@
 // vantrel: the window program.
 #include "core_dumps.h"
+#include "data_folder.h"
 #include "launcher.h"
 #include "main_form.h"
 #include "qt_prompter.h"
 #include "qt_translations.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
@@ -17,10 +19,19 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     vantrel::installQtTranslations(app);
 
-    const std::unique_ptr<vantrel::Launcher> launcher = vantrel::systemLauncher();
+    // Beside the program for a portable copy; in the user's data folder when installed.
+    const QString appFolder = vantrel::dataFolderFor(QCoreApplication::applicationDirPath());
     // Boxes belong to the application, not to the window: they show while it is hidden too.
     vantrel::QtPrompter prompter(nullptr);
-    vantrel::TMainForm MainForm(QCoreApplication::applicationDirPath(), prompter, *launcher);
+    // One writer per folder: a second start raises the window that has the folder, then ends.
+    vantrel::SingleInstance instance(appFolder);
+    if (const auto start = instance.claim(prompter); start != vantrel::SingleInstance::Start::Open)
+        return start == vantrel::SingleInstance::Start::RaisedOther ? 0 : 1;
+
+    const std::unique_ptr<vantrel::Launcher> launcher = vantrel::systemLauncher();
+    vantrel::TMainForm MainForm(appFolder, prompter, *launcher);
+    QObject::connect(&instance, &vantrel::SingleInstance::raiseRequested, &MainForm,
+                     &vantrel::TMainForm::restoreFromTray);
     MainForm.show();
     return QApplication::exec();
 }

@@ -84,6 +84,8 @@ public slots:
     void N3Click();
     void D1Click();
     void N24Click();
+    // Un-minimises, shows and activates the window: the tray's double click, and a second start.
+    void restoreFromTray();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -128,7 +130,6 @@ private:
     void SpeedButton5Click();
     void SpeedButton6Click();
     void openAddress(const QString &text, QStringView emptyText);
-    void restoreFromTray();
 
     // Record lists.
     struct RecordPanel

@@ -433,6 +433,20 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    // What a second start of the program asks of the window, hidden or minimised.
+    void restoreFromTrayBringsTheWindowBack()
+    {
+        const auto window = open(m_dir.path());
+        window->hide();
+        window->restoreFromTray();
+        QVERIFY(window->isVisible());
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        window->restoreFromTray();
+        QTRY_VERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+    }
+
     void addressButtonsUseTheirFields_data()
     {
         QTest::addColumn<QString>("button");
