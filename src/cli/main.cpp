@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
         QStringLiteral("dir"), QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
         QStringLiteral("DIR"));
@@ -120,7 +120,13 @@ int main(int argc, char *argv[])
                                             QStringLiteral("import: lines carry a name after the password."));
     parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."));
-    parser.process(app);
+    // process() would end with exit code 1, which tells a refusal by the store's rules.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printLine(QStringLiteral("vantrel-cli: ") + parser.errorText(), stderr);
+        return exitError;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
 
     const QStringList arguments = parser.positionalArguments();
     Invocation invocation;

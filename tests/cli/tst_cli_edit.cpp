@@ -205,6 +205,167 @@ private slots:
 
     void rm() { runTreeCase(); }
 
+    void set_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // as show prints it afterwards
+        QTest::newRow("plain key from the argument") << QStringList{"set", u"官网"_qs, "3389IP", "10.0.0.1"}
+                                                     << QByteArray() << 0 << "" << "3389IP" << "10.0.0.1";
+        QTest::newRow("password from standard input") << QStringList{"set", u"官网"_qs, "FtpPas"}
+                                                      << QByteArray("s3cret, \"quoted\"\n") << 0 << "" << "FtpPas"
+                                                      << "s3cret, \"quoted\"";
+        QTest::newRow("one final line break goes, blanks stay")
+            << QStringList{"set", u"官网"_qs, "SqlLib"} << QByteArray("  db  \r\n") << 0 << "" << "SqlLib" << "  db  ";
+        QTest::newRow("key in other letters") << QStringList{"set", "MAIL", "domainurl", u"域名.中国"_qs}
+                                              << QByteArray() << 0 << "" << "DomainUrl" << u"域名.中国"_qs;
+        QTest::newRow("password as an argument") << QStringList{"set", u"官网"_qs, "3389Pas", "s3cret"}
+                                                 << QByteArray() << 2 << "standard input" << "3389Pas" << "";
+        QTest::newRow("a value of two lines") << QStringList{"set", u"官网"_qs, "3389User"} << QByteArray("a\nb\n")
+                                              << 2 << "line break" << "3389User" << "";
+        QTest::newRow("no such key") << QStringList{"set", u"官网"_qs, "Port", "22"} << QByteArray() << 2 << "Port"
+                                     << "3389IP" << "";
+        QTest::newRow("no site entry") << QStringList{"set", "QQ", "3389IP", "x"} << QByteArray() << 2
+                                       << "no site entry" << "" << "";
+    }
+
+    void set()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        checkRun(cli(arguments, input), exitCode, error);
+        if (!key.isEmpty())
+            QCOMPARE(show(arguments[1])["fields"][key].toString(), value);
+        QVERIFY(!readBytes(programFile("Config.ini")).contains("s3cret")); // passwords only protected
+        QCOMPARE(tree(), fixtureTree);
+    }
+
+    void addRecord_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("general QQ number") << "QQ" << u"{\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": \"pw\"}"_qs.toUtf8()
+                                           << 0 << "" << QStringList{u"QQ号:5:10001,pw,"_qs};
+        QTest::newRow("general mailbox") << "QQ" << u"{\"名称\": \"邮箱\", \"帐号\": \"a@b\", \"其他\": \"x\"}"_qs.toUtf8()
+                                         << 0 << "" << QStringList{u"邮箱:16:a@b,,x"_qs};
+        QTest::newRow("general custom name") << "QQ" << u"{\"名称\": \"Steam\", \"帐号\": \"gamer\"}"_qs.toUtf8() << 0
+                                             << "" << QStringList{"Steam:4:gamer,,"};
+        QTest::newRow("general without account") << "QQ" << u"{\"名称\": \"QQ号\", \"密码\": \"pw\"}"_qs.toUtf8() << 1
+                                                 << u"帐号信息为空，不能添加！"_qs << QStringList{};
+        QTest::newRow("bank") << "bank" << u"{\"名称\": \"工行\", \"卡号\": \"6222\", \"刷密\": \"1234\"}"_qs.toUtf8()
+                              << 0 << "" << QStringList{u"工行:3:6222,,1234,,,,,"_qs};
+        QTest::newRow("bank without name") << "Bank" << u"{\"卡号\": \"6222\"}"_qs.toUtf8() << 1
+                                           << u"名称信息为空，不能添加！"_qs << QStringList{};
+        QTest::newRow("key of another type") << "Bank" << u"{\"名称\": \"x\", \"帐号\": \"1\"}"_qs.toUtf8() << 2
+                                             << u"帐号"_qs << QStringList{};
+        QTest::newRow("no object") << "QQ" << QByteArray("[1]") << 2 << "JSON object" << QStringList{};
+        QTest::newRow("number value") << "QQ" << u"{\"帐号\": 10001}"_qs.toUtf8() << 2 << "no string"
+                                      << QStringList{};
+        QTest::newRow("site entry") << u"官网"_qs << QByteArray("{}") << 2 << "no general, bank or trade entry"
+                                    << QStringList{};
+    }
+
+    void addRecord()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(QStringList, records);
+        succeed({"add-record", "QQ"}, u"{\"名称\": \"QQ号\", \"帐号\": \"first\"}"_qs.toUtf8());
+        succeed({"add-record", "Bank"}, u"{\"名称\": \"first\"}"_qs.toUtf8());
+        const QStringList before = this->records(entry);
+        checkRun(cli({"add-record", entry}, input), exitCode, error);
+        QCOMPARE(this->records(entry), before + records); // added last
+    }
+
+    void rmRecord_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("middle") << "1" << 0 << QStringList{"a", "c"};
+        QTest::newRow("first") << "0" << 0 << QStringList{"b", "c"};
+        QTest::newRow("last") << "2" << 0 << QStringList{"a", "b"};
+        QTest::newRow("past the end") << "3" << 2 << QStringList{"a", "b", "c"};
+        QTest::newRow("negative") << "-1" << 2 << QStringList{"a", "b", "c"};
+        QTest::newRow("no number") << "one" << 2 << QStringList{"a", "b", "c"};
+    }
+
+    void rmRecord()
+    {
+        QFETCH(QString, index);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, accounts);
+        for (const char *account : {"a", "b", "c"})
+            succeed({"add-record", "QQ"}, QByteArray("{\"") + u"帐号"_qs.toUtf8() + "\": \"" + account + "\"}");
+        QCOMPARE(cli({"rm-record", "QQ", "--", index}).exitCode, exitCode);
+        QStringList left;
+        for (const QJsonValue &record : show("QQ")["records"].toArray())
+            left << record["fields"][u"帐号"_qs].toString();
+        QCOMPARE(left, accounts);
+    }
+
+    void memo_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QJsonValue>("memo");
+        QTest::newRow("lines as the memo editor keeps them")
+            << u"官网"_qs << QByteArray("机房A\nrack 4\n") << QByteArray() << QJsonValue(u"机房A\r\nrack 4\r\n"_qs);
+        QTest::newRow("empty input clears it") << "QQ" << QByteArray("x") << QByteArray("") << QJsonValue("");
+        QTest::newRow("replaced whole") << "Bank" << QByteArray("old\nlines") << QByteArray("new")
+                                        << QJsonValue("new");
+        QTest::newRow("no memo made from nothing") << "Mail" << QByteArray("") << QByteArray() << QJsonValue();
+    }
+
+    void memo()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QJsonValue, memo);
+        succeed({"memo", entry}, first);
+        if (!second.isNull())
+            succeed({"memo", entry}, second);
+        QCOMPARE(show(entry)["memo"], memo.isUndefined() ? QJsonValue(QJsonValue::Null) : memo);
+    }
+
+    void contentCommandsKeepTheRestOfTheEntry()
+    {
+        succeed({"set", u"官网"_qs, "3389Pas"}, "pw1");
+        succeed({"memo", u"官网"_qs}, "note");
+        succeed({"set", u"官网"_qs, "3389IP", "10.0.0.9"});
+        const QJsonObject site = show(u"官网"_qs);
+        QCOMPARE(site["fields"]["3389Pas"].toString(), "pw1");
+        QCOMPARE(site["memo"].toString(), "note");
+
+        succeed({"add-record", "QQ"}, u"{\"帐号\": \"a\", \"密码\": \"pa\"}"_qs.toUtf8());
+        succeed({"memo", "QQ"}, "m");
+        succeed({"add-record", "QQ"}, u"{\"帐号\": \"b\"}"_qs.toUtf8());
+        QCOMPARE(records("QQ"), (QStringList{":4:a,pa,", ":4:b,,"})); // no name: a custom one, empty
+        QCOMPARE(show("QQ")["memo"].toString(), "m");
+        QCOMPARE(cli({"check"}).out, QByteArray());
+    }
+
+    void badOptionsAreErrors()
+    {
+        const Run run = cli({"rm-record", "QQ", "-1"});
+        QCOMPARE(run.exitCode, 2); // never 1, which tells a refusal by the store's rules
+        QVERIFY(run.err.contains("Unknown option"));
+    }
+
     void move_data()
     {
         const QString refused = "a group goes only before a group";
