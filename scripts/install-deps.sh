@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev             # the fuzzers (clang only recommends its runtime)
   llvm-14                                 # llvm-symbolizer, so fuzzer reports show source lines
   strace util-linux                       # tests that watch system calls or drop privileges (setpriv)
+  python3                                 # the CLI test parses the CSV export with its csv module
 )
 
 missing=()

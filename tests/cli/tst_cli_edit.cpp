@@ -366,6 +366,145 @@ private slots:
         QVERIFY(run.err.contains("Unknown option"));
     }
 
+    void import_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("withName");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // standard output, or a part of standard error
+        QTest::addColumn<QStringList>("records"); // read back, the picture comes from the caption
+        QTest::newRow("two fields") << "QQ" << QByteArray("10001----pw1\r\nno separator\r\n10002----a----b") << false
+                                    << 0 << u"成功导入 2 个帐号"_qs << QStringList{"QQ:4:10001,pw1, ", "QQ:4:10002,a----b, "};
+        QTest::newRow("three fields") << "QQ" << QByteArray("10001----pw1----main\n10002----pw2\n") << true << 0
+                                      << u"成功导入 2 个帐号"_qs << QStringList{"QQ:4:10001,pw1,main", "QQ:4:10002,pw2,"};
+        QTest::newRow("GBK without a mark") << "QQ" << gbk(u"帐号----密码\r\n"_qs) << false << 0
+                                            << u"成功导入 1 个帐号"_qs << QStringList{u"QQ:4:帐号,密码, "_qs};
+        QTest::newRow("empty file does nothing") << "QQ" << QByteArray() << false << 0 << "" << QStringList{};
+        QTest::newRow("bank entry") << "Bank" << QByteArray("a----b") << false << 2 << "no general entry"
+                                    << QStringList{};
+    }
+
+    void import()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, withName);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, records);
+        const QString path = m_data->filePath("accounts.txt");
+        writeBytes(path, file);
+        QStringList arguments{"import", entry, path};
+        if (withName)
+            arguments << "--with-name";
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0)
+            QCOMPARE(QString::fromUtf8(run.out).trimmed(), message);
+        else
+            QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(this->records(entry), records);
+    }
+
+    void importOfAMissingFileFails()
+    {
+        const Run run = cli({"import", "QQ", m_data->filePath("none.txt")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("Cannot open file"));
+    }
+
+    void exportWritesEveryRowPrivately()
+    {
+        succeed({"add-record", "QQ"}, u"{\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": \"pw\", \"其他\": \"主号\"}"_qs.toUtf8());
+        succeed({"add-record", "QQ"}, u"{\"名称\": \"x\", \"帐号\": \"a\"}"_qs.toUtf8());
+        const QString path = m_data->filePath("out.txt");
+        const Run run = cli({"export", "QQ", path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out).trimmed(), u"号码已保存到 "_qs + path);
+        QCOMPARE(readBytes(path), gbk(u"10001----pw----主号\r\na--------\r\n"_qs));
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(cli({"export", "Bank", path}).exitCode, 2);
+    }
+
+    void exportCsvHoldsEveryFieldExactly()
+    {
+        succeed({"set", u"官网"_qs, "3389IP", "10.0.0.1"});
+        succeed({"set", u"官网"_qs, "3389User", "admin, \"root\""});
+        succeed({"set", u"官网"_qs, "3389Pas"}, "p,w\"1");
+        succeed({"set", u"官网"_qs, "SqlLib", "shop"});
+        succeed({"memo", u"官网"_qs}, u"第一行\n\"second\", line"_qs.toUtf8());
+        succeed({"add-record", "Bank"}, u"{\"名称\": \"工行\", \"卡号\": \"6222\", \"网号\": \"net\", \"登密\": \"lp\", "
+                                        "\"网址\": \"https://bank.example/?a=1,b=2\"}"_qs.toUtf8());
+        const QString path = m_data->filePath("all.csv");
+        QCOMPARE(cli({"export-csv", path}).exitCode, 0);
+        QCOMPARE(fileMode(path), 0600);
+
+        QProcess python;
+        python.start("python3", {"-c", "import csv, json, sys\n"
+                                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                       "    print(json.dumps(list(csv.reader(f, strict=True))))",
+                                 path});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        QStringList rows;
+        for (const QJsonValue &row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+            QStringList fields;
+            for (const QJsonValue &field : row.toArray())
+                fields << field.toString();
+            rows << fields.join(u'|');
+        }
+        const QString memo = u"第一行\r\n\"second\", line"_qs;
+        QCOMPARE(rows, (QStringList{
+                           "Group|Title|Username|Password|URL|Notes",
+                           u"服务器|官网 / 远程桌面|admin, \"root\"|p,w\"1|10.0.0.1|"_qs + memo,
+                           u"服务器|官网 / 数据库||||SqlLib: shop\n"_qs + memo,
+                           u"服务器|Mail||||"_qs,
+                           u"帐号|QQ||||"_qs,
+                           u"帐号|Bank / 工行|net|lp|https://bank.example/?a=1,b=2|卡号: 6222"_qs,
+                       }));
+    }
+
+    void ini_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after "ini FILE"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // JSON compared as JSON
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray file = "; kept\r\n[a]\r\nk=v\r\nK=second\r\n[b]\r\nx=1\r\n";
+        QTest::newRow("get") << QStringList{"get", "A", "k"} << 0 << "v" << file;
+        QTest::newRow("get with default") << QStringList{"get", "a", "none", "dflt"} << 0 << "dflt" << file;
+        QTest::newRow("get nothing") << QStringList{"get", "c", "k"} << 0 << "" << file;
+        QTest::newRow("set in place") << QStringList{"set", "b", "X", "2"} << 0 << ""
+                                      << QByteArray("; kept\r\n[a]\r\nk=v\r\nK=second\r\n[b]\r\nx=2\r\n");
+        QTest::newRow("set keeps blanks") << QStringList{"set", "c", "k", " v "} << 0 << ""
+                                          << file + "[c]\r\nk=\" v \"\r\n";
+        QTest::newRow("sections") << QStringList{"sections"} << 0 << "[\"a\",\"b\"]" << file;
+        QTest::newRow("keys") << QStringList{"keys", "a"} << 0 << "[\"k\",\"K\"]" << file;
+        QTest::newRow("erase section") << QStringList{"erase", "A"} << 0 << "" << QByteArray("; kept\r\n[b]\r\nx=1\r\n");
+        QTest::newRow("erase key") << QStringList{"erase", "a", "k"} << 0 << ""
+                                   << QByteArray("; kept\r\n[a]\r\n[b]\r\nx=1\r\n");
+        QTest::newRow("unknown action") << QStringList{"list"} << 2 << "" << file;
+        QTest::newRow("set without value") << QStringList{"set", "a", "k"} << 2 << "" << file;
+        QTest::newRow("line break") << QStringList{"set", "a", "k", "1\n2"} << 2 << "" << file;
+    }
+
+    void ini()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QByteArray, after);
+        const QString path = m_data->filePath("any.ini");
+        writeBytes(path, "; kept\r\n[a]\r\nk=v\r\nK=second\r\n[b]\r\nx=1\r\n");
+        const Run run = cli(QStringList{"ini", path} + arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        const QJsonDocument json = QJsonDocument::fromJson(run.out);
+        const QByteArray printed = json.isArray() ? json.toJson(QJsonDocument::Compact) : run.out.trimmed();
+        QCOMPARE(QString::fromUtf8(printed), out);
+        QCOMPARE(readBytes(path), after);
+    }
+
     void move_data()
     {
         const QString refused = "a group goes only before a group";
