@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <cstdio>
 
 namespace vantrel::cli {
@@ -77,7 +76,8 @@ TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
 {
     TreeNode &entry = entryNamed(tree, name);
     if (entry.image() != EntryType::General)
-        throw CliError{QStringLiteral("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
+        throw CliError{
+            QStringLiteral("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
     return entry;
 }
 

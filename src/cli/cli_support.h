@@ -28,7 +28,7 @@ struct Refusal
 struct Invocation
 {
     QStringList arguments; // those after the command's name
-    QString folder; // the program folder
+    QString folder;        // the program folder
     QString type, before, into;
     bool withName = false;
     bool showProtected = false;

@@ -58,7 +58,8 @@ int ini(const Invocation &invocation)
         ProfileFile file(arguments[0]);
         return action.run(file, rest);
     }
-    throw CliError{QStringLiteral("ini takes FILE and get, set, sections, keys or erase with their arguments; try --help")};
+    throw CliError{QStringLiteral(
+        "ini takes FILE and get, set, sections, keys or erase with their arguments; try --help")};
 }
 
 } // namespace vantrel::cli

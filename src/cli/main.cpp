@@ -58,7 +58,8 @@ const QString description = QStringLiteral(
     "  set ENTRY KEY [VALUE]       one of a site entry's 13 keys; without VALUE, standard input\n"
     "                              (one final line break removed); passwords only so\n"
     "  add-record ENTRY            a record from a JSON object on standard input, keys as show\n"
-    "                              prints them, e.g. {\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": \"pw\"}\n"
+    "                              prints them, e.g. {\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": "
+    "\"pw\"}\n"
     "  rm-record ENTRY INDEX       the record at INDEX (from 0, in list order)\n"
     "  memo ENTRY                  the memo, from standard input (empty input clears it)\n"
     "  rename NAME NEW             a group or an entry\n"
@@ -75,7 +76,8 @@ const QString description = QStringLiteral(
 int run(const Command &command, const Invocation &invocation)
 {
     if (!QFileInfo(invocation.folder).isDir())
-        throw CliError{QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
+        throw CliError{
+            QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
     const ProtectedValues protection(UserKey::defaultFolder());
     Store store(invocation.folder, command.use, protection);
     return command.run(store, invocation);
@@ -106,14 +108,15 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(description);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
-        QStringLiteral("dir"), QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
+        QStringLiteral("dir"),
+        QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
                                                  QStringLiteral("show: print passwords instead of ******."));
-    const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("add-entry: the entry's type."),
-                                        QStringLiteral("TYPE"));
-    const QCommandLineOption beforeOption(QStringLiteral("before"), QStringLiteral("move: the node to go before."),
-                                          QStringLiteral("OTHER"));
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"), QStringLiteral("add-entry: the entry's type."), QStringLiteral("TYPE"));
+    const QCommandLineOption beforeOption(
+        QStringLiteral("before"), QStringLiteral("move: the node to go before."), QStringLiteral("OTHER"));
     const QCommandLineOption intoOption(QStringLiteral("into"), QStringLiteral("move: the group to go into."),
                                         QStringLiteral("GROUP"));
     const QCommandLineOption withNameOption(QStringLiteral("with-name"),
@@ -131,7 +134,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = parser.positionalArguments();
     Invocation invocation;
     invocation.arguments = arguments.mid(1);
-    invocation.folder = parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
+    invocation.folder =
+        parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
     invocation.type = parser.value(typeOption);
     invocation.before = parser.value(beforeOption);
     invocation.into = parser.value(intoOption);

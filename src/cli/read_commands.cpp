@@ -35,7 +35,8 @@ private:
     {
         const RevealedValue revealed = m_protection.reveal(stored);
         if (!revealed.readable) {
-            printLine(QStringLiteral("vantrel-cli: the %1 of \"%2\" cannot be decrypted").arg(key, m_entry), stderr);
+            printLine(QStringLiteral("vantrel-cli: the %1 of \"%2\" cannot be decrypted").arg(key, m_entry),
+                      stderr);
             return QJsonValue::Null;
         }
         return m_showProtected || revealed.text.isEmpty() ? revealed.text : QStringLiteral("******");
@@ -69,7 +70,8 @@ int show(Store &store, const Invocation &invocation)
     const int type = entry.image();
     QJsonObject object{{"name", entry.name()}, {"group", entry.parent()->name()}, {"type", type}};
     if (type == EntryType::Site) {
-        object.insert("fields", printer.fields(siteFieldKeys(), 0, entries.readStoredSiteFields(entry.name())));
+        object.insert("fields",
+                      printer.fields(siteFieldKeys(), 0, entries.readStoredSiteFields(entry.name())));
     } else if (isListType(type)) {
         QJsonArray records;
         entries.readStoredRecords(entry.name(), type, [&](EntryRecord &&record) {

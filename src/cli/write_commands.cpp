@@ -41,8 +41,7 @@ QString withoutFinalLineBreak(QString text)
 }
 
 // Loads, changes and saves an entry's content, as the window's Save does after an edit.
-template <typename Change>
-void editContent(Store &store, TreeNode &entry, Change change)
+template <typename Change> void editContent(Store &store, TreeNode &entry, Change change)
 {
     const int type = entry.image();
     if (type != EntryType::Site && !isListType(type))
@@ -63,7 +62,8 @@ qsizetype siteKeyIndex(const QString &key)
     QStringList names;
     for (const FieldKey &field : keys)
         names << field.key;
-    throw CliError{QStringLiteral("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
+    throw CliError{
+        QStringLiteral("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
 }
 
 // The editors a record's JSON fills, keys named as show names them.
@@ -77,7 +77,8 @@ RecordEditors editorsFromJson(int type, const QByteArray &json)
     const QList<FieldKey> &keys = recordKeys(type);
     QStringList values(keys.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
+        const auto key =
+            std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
         if (key == keys.cend())
             throw CliError{QStringLiteral("a record of this entry has no key \"%1\"").arg(it.key())};
         if (!it.value().isString())
@@ -121,7 +122,8 @@ int setSiteField(Store &store, const Invocation &invocation)
 {
     TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
     if (entry.image() != EntryType::Site)
-        throw CliError{QStringLiteral("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
+        throw CliError{
+            QStringLiteral("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
     const qsizetype index = siteKeyIndex(invocation.arguments[1]);
     const bool given = invocation.arguments.size() == 3;
     // Argument lists are seen by other users and kept in shell history.
@@ -140,7 +142,8 @@ int addRecord(Store &store, const Invocation &invocation)
     const RecordEditors editors = editorsFromJson(type, standardInput().toUtf8());
     if (const std::optional<QString> missing = missingRequiredText(type, editors))
         throw Refusal{*missing};
-    editContent(store, entry, [&](EntryContent &content) { content.records.append(recordFromEditors(type, editors)); });
+    editContent(store, entry,
+                [&](EntryContent &content) { content.records.append(recordFromEditors(type, editors)); });
     return 0;
 }
 
@@ -192,7 +195,8 @@ int move(Store &store, const Invocation &invocation)
                                                  : groupNamed(store.tree(), invocation.into);
     const bool fits = invocation.into.isEmpty() ? target.level() == moved.level() : moved.level() == 1;
     if (!fits || !TreeEditor::TreeV1DragOver(&target, &moved))
-        throw Refusal{QStringLiteral("a group goes only before a group, an entry before an entry or into a group")};
+        throw Refusal{
+            QStringLiteral("a group goes only before a group, an entry before an entry or into a group")};
     TreeEditor(store.catalogue, store.tree()).TreeV1DragDrop(moved, &target);
     return 0;
 }
@@ -205,7 +209,8 @@ int importAccounts(Store &store, const Invocation &invocation)
     if (!imported.hadLines)
         return 0;
     const qsizetype count = imported.records.size();
-    editContent(store, entry, [&](EntryContent &content) { content.records.append(std::move(imported.records)); });
+    editContent(store, entry,
+                [&](EntryContent &content) { content.records.append(std::move(imported.records)); });
     printLine(QStringLiteral("成功导入 %1 个帐号").arg(count), stdout);
     return 0;
 }

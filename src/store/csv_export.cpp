@@ -126,7 +126,8 @@ QByteArray csvBytes(const QList<CsvLogin> &rows)
 
 void writeCsvFile(const QString &path, const QList<CsvLogin> &rows)
 {
-    if (const std::optional<QString> failure = replaceFileAtomically(path, csvBytes(rows), FileAccess::OwnerOnly))
+    if (const std::optional<QString> failure =
+            replaceFileAtomically(path, csvBytes(rows), FileAccess::OwnerOnly))
         throw StoreError::cannotCreate(path, *failure);
 }
 

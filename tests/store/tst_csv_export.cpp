@@ -33,8 +33,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QByteArray, quoted);
         const QByteArray bytes = csvBytes({{value, "t", "u", "p", "l", "n"}});
-        QCOMPARE(bytes, "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n" + quoted
-                            + ",\"t\",\"u\",\"p\",\"l\",\"n\"\r\n");
+        QCOMPARE(bytes, "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n" + quoted +
+                            ",\"t\",\"u\",\"p\",\"l\",\"n\"\r\n");
     }
 
     void entriesBecomeRows_data()
@@ -56,8 +56,11 @@ private slots:
             << QList<CsvLogin>{{"G", u"E / QQ号"_qs, "10001", "pw", "", u"其他: note"_qs}};
         QTest::newRow("bank record")
             << int(EntryType::Bank)
-            << EntryContent{{}, {{u"工行"_qs, 3, {"6222", "alias", "pin", "net", "login", "pay", "url", ""}}}, {}}
-            << QList<CsvLogin>{{"G", u"E / 工行"_qs, "net", "login", "url", u"卡号: 6222\n别名: alias\n刷密: pin\n支密: pay"_qs}};
+            << EntryContent{{},
+                            {{u"工行"_qs, 3, {"6222", "alias", "pin", "net", "login", "pay", "url", ""}}},
+                            {}}
+            << QList<CsvLogin>{{"G", u"E / 工行"_qs, "net", "login", "url",
+                                u"卡号: 6222\n别名: alias\n刷密: pin\n支密: pay"_qs}};
         QTest::newRow("trade record")
             << int(EntryType::Trade)
             << EntryContent{{}, {{"shop", 15, {"main", "lp", "payid", "plp", "pp", "mail", "url", "x"}}}, {}}
