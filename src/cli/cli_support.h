@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace vantrel::cli {
 
 constexpr int exitRefused = 1; // a rule of the store refused the change; check: something was found

@@ -47,6 +47,20 @@ private:
     QString m_entry;
 };
 
+// A password this user cannot decrypt goes out in its stored form; says which.
+void warnUndecryptable(const ProtectedValues &protection, const QString &entry, const QList<FieldKey> &keys,
+                       qsizetype firstKey, QStringList values)
+{
+    forEachProtected(keys, firstKey, values, [&](const FieldKey &key, const QString &value) {
+        if (!protection.reveal(value).readable)
+            printLine(
+                QStringLiteral(
+                    "vantrel-cli: the %1 of \"%2\" cannot be decrypted; the CSV file holds it as stored")
+                    .arg(key.key, entry),
+                stderr);
+    });
+}
+
 } // namespace
 
 int tree(Store &store, const Invocation &)
@@ -115,8 +129,12 @@ int exportCsv(Store &store, const Invocation &invocation)
     QList<CsvLogin> rows;
     for (const auto &group : store.tree().groups()) {
         for (const auto &entry : group->children()) {
-            rows << entryLogins(group->name(), entry->name(), entry->image(),
-                                entries.LoadEntry(entry->name(), entry->image()));
+            const EntryContent content = entries.LoadEntry(entry->name(), entry->image());
+            warnUndecryptable(store.protection, entry->name(), siteFieldKeys(), 0, content.siteFields);
+            for (const EntryRecord &record : content.records)
+                warnUndecryptable(store.protection, entry->name(), recordKeys(entry->image()), 1,
+                                  record.SubItems);
+            rows << entryLogins(group->name(), entry->name(), entry->image(), content);
         }
     }
     writeCsvFile(invocation.arguments[0], rows);
