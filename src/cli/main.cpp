@@ -23,7 +23,7 @@ struct Command
     int (*run)(Store &store, const Invocation &invocation);
 };
 
-// Refused arities print the usage of --help; each command's words are in its help line.
+// Argument counts leave options out; the help text below names each command's arguments.
 constexpr Command commands[] = {
     {u"tree", 0, 0, Catalogue::Use::ReadOnly, tree},
     {u"show", 1, 1, Catalogue::Use::ReadOnly, show},
