@@ -20,6 +20,7 @@ test_packages=(
   clang-format                            # the code's layout is checked
   dpkg-dev lintian desktop-file-utils     # the Debian package and the desktop entry are checked
   xvfb xauth                              # the installed package is started on a virtual display
+  python3                                 # the CLI test parses the CSV export with its csv module
 )
 case $purpose in
   run) packages=("${run_packages[@]}") ;;

@@ -1,135 +1,100 @@
-// vantrel-cli: the account store from the command line, without a window.
-#include "catalogue.h"
-#include "entry_content.h"
-#include "folder_check.h"
+// vantrel-cli: the account store from the command line, without a window. Reads as the window
+// shows, and changes the store through the very operations the window's commands use.
+#include "ini_command.h"
+#include "read_commands.h"
 #include "store_error.h"
+#include "write_commands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <cstdio>
 
 using namespace vantrel;
+using namespace vantrel::cli;
 
 namespace {
 
-constexpr int exitFound = 1;
-constexpr int exitError = 2;
-
-void printLine(const QString &text, FILE *stream)
+struct Command
 {
-    std::fprintf(stream, "%s\n", text.toUtf8().constData());
-}
-
-void print(const QJsonObject &object)
-{
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-}
-
-int fail(const QString &message)
-{
-    printLine(QStringLiteral("vantrel-cli: ") + message, stderr);
-    return exitError;
-}
-
-QJsonObject treeAsJson(const Catalogue &catalogue, const AccountTree &tree)
-{
-    QJsonArray groups;
-    for (const auto &group : tree.groups()) {
-        QJsonArray entries;
-        for (const auto &entry : group->children())
-            entries.append(QJsonObject{{"name", entry->name()}, {"type", entry->image()}});
-        groups.append(QJsonObject{{"name", group->name()}, {"entries", entries}});
-    }
-    return QJsonObject{{"sign", catalogue.fileSign()}, {"groups", groups}};
-}
-
-const TreeNode *findEntry(const AccountTree &tree, const QString &name)
-{
-    const TreeNode *found = nullptr;
-    tree.forEachNode([&](const TreeNode &node) {
-        if (!found && node.level() == 1 && foldedEqual(node.name(), name))
-            found = &node;
-    });
-    return found;
-}
-
-// Builds the JSON of one entry, hiding passwords unless asked to show them.
-class EntryPrinter
-{
-public:
-    EntryPrinter(const ProtectedValues &protection, bool showProtected, QString entry)
-        : m_protection(protection), m_showProtected(showProtected), m_entry(std::move(entry))
-    {
-    }
-
-    QJsonObject fields(const QList<FieldKey> &keys, qsizetype firstKey, const QStringList &values) const
-    {
-        QJsonObject object;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const FieldKey &key = keys[i + firstKey];
-            object.insert(key.key, key.isProtected ? password(key.key, values[i]) : QJsonValue(values[i]));
-        }
-        return object;
-    }
-
-private:
-    QJsonValue password(const QString &key, const QString &stored) const
-    {
-        const RevealedValue revealed = m_protection.reveal(stored);
-        if (!revealed.readable) {
-            printLine(QStringLiteral("vantrel-cli: the %1 of \"%2\" cannot be decrypted").arg(key, m_entry), stderr);
-            return QJsonValue::Null;
-        }
-        return m_showProtected || revealed.text.isEmpty() ? revealed.text : QStringLiteral("******");
-    }
-
-    const ProtectedValues &m_protection;
-    bool m_showProtected;
-    QString m_entry;
+    QStringView name;
+    qsizetype minArguments, maxArguments; // after the command's name
+    Catalogue::Use use;
+    int (*run)(Store &store, const Invocation &invocation);
 };
 
-int show(Catalogue &catalogue, const ProtectedValues &protection, const QString &name, bool showProtected)
-{
-    AccountTree tree;
-    LoadConfig(catalogue, tree);
-    const TreeNode *entry = findEntry(tree, name);
-    if (!entry)
-        return fail(QStringLiteral("no entry is named \"%1\"").arg(name));
+// Argument counts leave options out; the help text below names each command's arguments.
+constexpr Command commands[] = {
+    {u"tree", 0, 0, Catalogue::Use::ReadOnly, tree},
+    {u"show", 1, 1, Catalogue::Use::ReadOnly, show},
+    {u"check", 0, 0, Catalogue::Use::ReadOnly, check},
+    {u"export", 2, 2, Catalogue::Use::ReadOnly, exportAccounts},
+    {u"export-csv", 1, 1, Catalogue::Use::ReadOnly, exportCsv},
+    {u"add-group", 1, 1, Catalogue::Use::ReadWrite, addGroup},
+    {u"add-entry", 2, 2, Catalogue::Use::ReadWrite, addEntry},
+    {u"set", 2, 3, Catalogue::Use::ReadWrite, setSiteField},
+    {u"add-record", 1, 1, Catalogue::Use::ReadWrite, addRecord},
+    {u"rm-record", 2, 2, Catalogue::Use::ReadWrite, removeRecord},
+    {u"memo", 1, 1, Catalogue::Use::ReadWrite, setMemo},
+    {u"rename", 2, 2, Catalogue::Use::ReadWrite, rename},
+    {u"rm", 1, 1, Catalogue::Use::ReadWrite, remove},
+    {u"move", 1, 1, Catalogue::Use::ReadWrite, move},
+    {u"import", 2, 2, Catalogue::Use::ReadWrite, importAccounts},
+};
 
-    EntryStore store(catalogue, protection);
-    const EntryPrinter printer(protection, showProtected, entry->name());
-    const int type = entry->image();
-    QJsonObject object{{"name", entry->name()}, {"group", entry->parent()->name()}, {"type", type}};
-    if (type == EntryType::Site) {
-        object.insert("fields", printer.fields(siteFieldKeys(), 0, store.readStoredSiteFields(entry->name())));
-    } else if (isListType(type)) {
-        QJsonArray records;
-        store.readStoredRecords(entry->name(), type, [&](EntryRecord &&record) {
-            records.append(QJsonObject{{"caption", record.Caption},
-                                       {"image", record.ImageIndex},
-                                       {"fields", printer.fields(recordKeys(type), 1, record.SubItems)}});
-        });
-        object.insert("records", records);
-    }
-    const std::optional<QString> memo = store.ReadMemo(entry->name());
-    object.insert("memo", memo ? QJsonValue(*memo) : QJsonValue::Null);
-    print(object);
-    return 0;
+const QString description = QStringLiteral(
+    "Reads and changes a Vantrel data folder. Exit code 0: done; 1: refused by a rule of the store (its "
+    "message on standard error) or, for check, something found; 2: an error.\n\n"
+    "Reading:\n"
+    "  tree                        the groups and entries as JSON\n"
+    "  show NAME                   one entry as JSON (--show-protected: passwords too)\n"
+    "  check                       what is wrong with the data folder; exit code 1 when anything is\n"
+    "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600)\n"
+    "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600)\n"
+    "Changing:\n"
+    "  add-group NAME              a new last group\n"
+    "  add-entry GROUP NAME --type site|bank|general|trade\n"
+    "                              a new, empty entry at the end of GROUP\n"
+    "  set ENTRY KEY [VALUE]       one of a site entry's 13 keys; without VALUE, standard input\n"
+    "                              (one final line break removed); passwords only so\n"
+    "  add-record ENTRY            a record from a JSON object on standard input, keys as show\n"
+    "                              prints them, e.g. {\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": "
+    "\"pw\"}\n"
+    "  rm-record ENTRY INDEX       the record at INDEX (from 0, in list order)\n"
+    "  memo ENTRY                  the memo, from standard input (empty input clears it)\n"
+    "  rename NAME NEW             a group or an entry\n"
+    "  rm NAME                     an entry, or a group with all its entries\n"
+    "  move NAME --before OTHER    an entry before an entry, a group before a group\n"
+    "  move NAME --into GROUP      an entry to the end of GROUP\n"
+    "  import ENTRY FILE [--with-name]\n"
+    "                              \"----\" lines (account----password, or with --with-name\n"
+    "                              account----password----name) appended to a general entry\n"
+    "Any profile file:\n"
+    "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
+    "      | erase SECTION [KEY]");
+
+int run(const Command &command, const Invocation &invocation)
+{
+    if (!QFileInfo(invocation.folder).isDir())
+        throw CliError{
+            QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
+    const ProtectedValues protection(UserKey::defaultFolder());
+    Store store(invocation.folder, command.use, protection);
+    return command.run(store, invocation);
 }
 
-int check(Catalogue &catalogue, const ProtectedValues &protection)
+int dispatch(const QString &name, const Invocation &invocation)
 {
-    const QStringList findings = checkDataFolder(catalogue, protection);
-    for (const QString &finding : findings)
-        printLine(finding, stdout);
-    return findings.isEmpty() ? 0 : exitFound;
+    const qsizetype count = invocation.arguments.size();
+    if (name == u"ini" && count >= 2)
+        return ini(invocation);
+    for (const Command &command : commands) {
+        if (name == command.name && count >= command.minArguments && count <= command.maxArguments)
+            return run(command, invocation);
+    }
+    throw CliError{name.isEmpty() ? QStringLiteral("no command given; try --help")
+                                  : QStringLiteral("unknown command or wrong arguments: %1; try --help")
+                                        .arg((QStringList{name} + invocation.arguments).join(u' '))};
 }
 
 } // namespace
@@ -140,43 +105,52 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-cli"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reads a Vantrel data folder without changing it.\n\n"
-                                                    "Commands:\n"
-                                                    "  tree        the groups and entries as JSON\n"
-                                                    "  show NAME   one entry as JSON\n"
-                                                    "  check       what is wrong with the data folder; exit code 1 when "
-                                                    "anything is"));
-    parser.addHelpOption();
+    parser.setApplicationDescription(description);
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
-        QStringLiteral("dir"), QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
+        QStringLiteral("dir"),
+        QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
                                                  QStringLiteral("show: print passwords instead of ******."));
-    parser.addOptions({dirOption, showProtectedOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, show NAME or check."));
-    parser.process(app);
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"), QStringLiteral("add-entry: the entry's type."), QStringLiteral("TYPE"));
+    const QCommandLineOption beforeOption(
+        QStringLiteral("before"), QStringLiteral("move: the node to go before."), QStringLiteral("OTHER"));
+    const QCommandLineOption intoOption(QStringLiteral("into"), QStringLiteral("move: the group to go into."),
+                                        QStringLiteral("GROUP"));
+    const QCommandLineOption withNameOption(QStringLiteral("with-name"),
+                                            QStringLiteral("import: lines carry a name after the password."));
+    parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."));
+    // process() would end with exit code 1, which tells a refusal by the store's rules.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printLine(QStringLiteral("vantrel-cli: ") + parser.errorText(), stderr);
+        return exitError;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
 
     const QStringList arguments = parser.positionalArguments();
-    const QString command = arguments.value(0);
-    const QString folder = parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
-    if (!QFileInfo(folder).isDir())
-        return fail(QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(folder)));
-    const ProtectedValues protection(UserKey::defaultFolder());
+    Invocation invocation;
+    invocation.arguments = arguments.mid(1);
+    invocation.folder =
+        parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
+    invocation.type = parser.value(typeOption);
+    invocation.before = parser.value(beforeOption);
+    invocation.into = parser.value(intoOption);
+    invocation.withName = parser.isSet(withNameOption);
+    invocation.showProtected = parser.isSet(showProtectedOption);
     try {
-        Catalogue catalogue(folder, Catalogue::Use::ReadOnly);
-        if (command == u"tree" && arguments.size() == 1) {
-            AccountTree tree;
-            LoadConfig(catalogue, tree);
-            print(treeAsJson(catalogue, tree));
-            return 0;
-        }
-        if (command == u"show" && arguments.size() == 2)
-            return show(catalogue, protection, arguments[1], parser.isSet(showProtectedOption));
-        if (command == u"check" && arguments.size() == 1)
-            return check(catalogue, protection);
-        return fail(arguments.isEmpty() ? QStringLiteral("no command given; try --help")
-                                        : QStringLiteral("unknown command: %1").arg(arguments.join(u' ')));
+        return dispatch(arguments.value(0), invocation);
+    } catch (const Refusal &refusal) {
+        printLine(refusal.message, stderr);
+        return exitRefused;
+    } catch (const CliError &error) {
+        printLine(QStringLiteral("vantrel-cli: ") + error.message, stderr);
+        return exitError;
     } catch (const StoreError &error) {
-        return fail(error.message());
+        printLine(QStringLiteral("vantrel-cli: ") + error.message(), stderr);
+        return exitError;
     }
 }

@@ -645,6 +645,28 @@ void IniDocument::EraseSection(const QString &section)
         compact();
 }
 
+void IniDocument::DeleteKey(const QString &section, const QString &key)
+{
+    removeKey(section, key);
+}
+
+bool IniDocument::removeKey(const QString &section, const QString &key)
+{
+    Section *target = firstSection(section);
+    if (!target)
+        return false;
+    // A second line of the name would otherwise come to light as the key's value.
+    const qsizetype before = target->lines.size();
+    target->lines.removeIf([&](const Line &line) { return line.isKey() && foldedEqual(keyName(line), key); });
+    const qsizetype removed = before - target->lines.size();
+    if (removed == 0)
+        return false;
+    target->keyCount -= removed;
+    target->keyIndex.clear();
+    indexKeys(*target);
+    return true;
+}
+
 void IniDocument::renameSection(const QString &old, const QString &name)
 {
     requireSingleLine(name, QString(), QString());

@@ -48,6 +48,9 @@ public:
     bool setValue(const QString &section, const QString &key, const QString &value);
     // Erases every section of that name.
     void EraseSection(const QString &section) override;
+    void DeleteKey(const QString &section, const QString &key) override;
+    // DeleteKey that tells whether the file's text changed.
+    bool removeKey(const QString &section, const QString &key);
     // Makes keys, with values, the keys of the section, in place; lines that are no keys stay. A
     // section without keys is erased. Later sections of the same name, which reads never see, are
     // left as they stand. Returns whether the text changed.

@@ -22,6 +22,9 @@ public:
     virtual void WriteString(const QString &section, const QString &key, const QString &value) = 0;
     void WriteInteger(const QString &section, const QString &key, int value);
     virtual void EraseSection(const QString &section) = 0;
+    // Removes the key from the section, every line of that name, so that a read gives the default;
+    // the section stays, even when it is left without keys.
+    virtual void DeleteKey(const QString &section, const QString &key) = 0;
     // The section's keys become exactly keys, with values, in that order; no section when there
     // are none. How every listing ("GroupBy", a group's entries) is written: whole, from the tree.
     virtual bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) = 0;

@@ -90,6 +90,13 @@ void ProfileFile::EraseSection(const QString &section)
     replaceWith(std::move(changed));
 }
 
+void ProfileFile::DeleteKey(const QString &section, const QString &key)
+{
+    IniDocument changed = document();
+    if (changed.removeKey(section, key))
+        replaceWith(std::move(changed));
+}
+
 bool ProfileFile::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
 {
     IniDocument changed = document();
@@ -110,6 +117,11 @@ void ProfileBatch::EraseSection(const QString &section)
         return;
     m_document.EraseSection(section);
     m_changed = true;
+}
+
+void ProfileBatch::DeleteKey(const QString &section, const QString &key)
+{
+    m_changed = m_document.removeKey(section, key) || m_changed;
 }
 
 bool ProfileBatch::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)

@@ -27,6 +27,7 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
+    void DeleteKey(const QString &section, const QString &key) override;
     bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) override;
 
     // What tells one version of a file from another without reading it.
@@ -60,6 +61,7 @@ public:
     }
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
+    void DeleteKey(const QString &section, const QString &key) override;
     bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) override;
     void renameSection(const QString &old, const QString &name);
 

@@ -95,6 +95,13 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.json()["fields"].toObject()["3389Pas"].isNull());
         QVERIFY(run.err.contains("3389Pas"));
+
+        const QString csv = m_program.filePath("other.csv");
+        const Run exported = cli({"export-csv", csv}, m_otherData);
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(exported.err.contains(u"the 3389Pas of \"官网\" cannot be decrypted"_qs));
+        QVERIFY(exported.err.contains(u"the 密码 of \"QQ\" cannot be decrypted"_qs));
+        QVERIFY(readBytes(csv).contains("vtp1:")); // as stored, never made up
     }
 
     void unknownEntryOrCommandFails()

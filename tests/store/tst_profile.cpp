@@ -220,6 +220,44 @@ private slots:
         QCOMPARE(document.toBytes(), QByteArray("[b]\nk=2\n[a]\r\nk=4\r\n"));
     }
 
+    void deleteKeyTakesEveryLineOfTheKeyAndNothingElse()
+    {
+        IniDocument document = IniDocument::fromBytes("; c\r\n[a]\r\nk=1\r\nx=2\r\nK=3\r\n\r\n[b]\r\nk=4\r\n");
+        document.DeleteKey("A", "k");
+        QCOMPARE(document.ReadString("a", "k", "none"), "none"); // the later "K" does not come to light
+        QCOMPARE(document.toBytes(), QByteArray("; c\r\n[a]\r\nx=2\r\n\r\n[b]\r\nk=4\r\n"));
+        document.DeleteKey("a", "x");
+        QCOMPARE(document.ReadSections(), (QStringList{"a", "b"}));
+        QVERIFY(document.ReadSection("a").isEmpty());
+
+        IniDocument longSection;
+        for (int i = 0; i < 1000; ++i)
+            longSection.WriteString("s", QString::number(i), "v");
+        longSection.DeleteKey("s", "10");
+        QCOMPARE(longSection.ReadString("s", "10", "gone"), "gone");
+        QCOMPARE(longSection.ReadString("s", "999", ""), "v");
+        longSection.WriteString("s", "10", "back");
+        QCOMPARE(longSection.ReadSection("s").last(), "10");
+    }
+
+    void deleteKeyOfNothingLeavesTheFile()
+    {
+        const QString file = path("delete.ini");
+        writeBytes(file, "[s]\r\nk=1\r\n");
+        const auto inode = [&file] {
+            struct stat info = {};
+            ::stat(QFile::encodeName(file).constData(), &info);
+            return info.st_ino;
+        };
+        const auto before = inode();
+        ProfileFile profile(file);
+        profile.DeleteKey("s", "other");
+        profile.DeleteKey("t", "k");
+        QCOMPARE(inode(), before); // not even rewritten
+        profile.DeleteKey("S", "K");
+        QCOMPARE(readBytes(file), QByteArray("[s]\r\n"));
+    }
+
     void manyErasesKeepTheIndexRight()
     {
         IniDocument document;

@@ -1,0 +1,106 @@
+#include "cli_support.h"
+
+#include "field_keys.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace vantrel::cli {
+
+namespace {
+
+// level 0 for a group, 1 for an entry, -1 for either; in display order.
+TreeNode *findNode(const AccountTree &tree, const QString &name, int level)
+{
+    for (const auto &group : tree.groups()) {
+        if (level != 1 && foldedEqual(group->name(), name))
+            return group.get();
+        for (const auto &entry : group->children()) {
+            if (level != 0 && foldedEqual(entry->name(), name))
+                return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+TreeNode &existing(TreeNode *node, const QString &what, const QString &name)
+{
+    if (!node)
+        throw CliError{QStringLiteral("no %1 is named \"%2\"").arg(what, name)};
+    return *node;
+}
+
+void writeJson(const QJsonDocument &document)
+{
+    const QByteArray json = document.toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+}
+
+} // namespace
+
+AccountTree &Store::tree()
+{
+    if (!m_treeLoaded) {
+        LoadConfig(catalogue, m_tree);
+        m_treeLoaded = true;
+    }
+    return m_tree;
+}
+
+TreeNode &nodeNamed(const AccountTree &tree, const QString &name)
+{
+    return existing(findNode(tree, name, -1), QStringLiteral("group or entry"), name);
+}
+
+TreeNode &groupNamed(const AccountTree &tree, const QString &name)
+{
+    return existing(findNode(tree, name, 0), QStringLiteral("group"), name);
+}
+
+TreeNode &entryNamed(const AccountTree &tree, const QString &name)
+{
+    return existing(findNode(tree, name, 1), QStringLiteral("entry"), name);
+}
+
+TreeNode &listEntryNamed(const AccountTree &tree, const QString &name)
+{
+    TreeNode &entry = entryNamed(tree, name);
+    if (!isListType(entry.image()))
+        throw CliError{QStringLiteral("\"%1\" is no general, bank or trade entry").arg(entry.name())};
+    return entry;
+}
+
+TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
+{
+    TreeNode &entry = entryNamed(tree, name);
+    if (entry.image() != EntryType::General)
+        throw CliError{
+            QStringLiteral("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
+    return entry;
+}
+
+QString standardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw CliError{QStringLiteral("cannot read standard input")};
+    return QString::fromUtf8(input.readAll());
+}
+
+void printLine(const QString &text, FILE *stream)
+{
+    std::fprintf(stream, "%s\n", text.toUtf8().constData());
+}
+
+void printJson(const QJsonObject &object)
+{
+    writeJson(QJsonDocument(object));
+}
+
+void printJson(const QStringList &list)
+{
+    writeJson(QJsonDocument(QJsonArray::fromStringList(list)));
+}
+
+} // namespace vantrel::cli

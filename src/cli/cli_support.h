@@ -1,0 +1,76 @@
+// What every command of vantrel-cli shares: its arguments, the opened store, finding nodes by
+// name, output and the two ways a command ends early.
+#pragma once
+
+#include "catalogue.h"
+#include "protected_values.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace vantrel::cli {
+
+constexpr int exitRefused = 1; // a rule of the store refused the change; check: something was found
+constexpr int exitError = 2;
+
+// Ends a command with exit code 2: a usage error or a failure, with the message.
+struct CliError
+{
+    QString message;
+};
+
+// Ends a command with exit code 1: the window's own text for a change its rules refuse.
+struct Refusal
+{
+    QString message;
+};
+
+struct Invocation
+{
+    QStringList arguments; // those after the command's name
+    QString folder;        // the program folder
+    QString type, before, into;
+    bool withName = false;
+    bool showProtected = false;
+};
+
+// The program folder's store.
+struct Store
+{
+    Store(const QString &folder, Catalogue::Use use, const ProtectedValues &protection)
+        : catalogue(folder, use), protection(protection)
+    {
+    }
+    Q_DISABLE_COPY_MOVE(Store)
+
+    // Read from the catalogue when first asked for: check must report a catalogue it cannot read,
+    // not fail on it.
+    AccountTree &tree();
+
+    Catalogue catalogue;
+    const ProtectedValues &protection;
+
+private:
+    AccountTree m_tree;
+    bool m_treeLoaded = false;
+};
+
+// Nodes by name as the tree shows them, letter case disregarded as the name rules do; throw
+// CliError when there is none.
+TreeNode &nodeNamed(const AccountTree &tree, const QString &name);
+TreeNode &groupNamed(const AccountTree &tree, const QString &name);
+TreeNode &entryNamed(const AccountTree &tree, const QString &name);
+// An entry of a list type (general, bank, trade), or only of the general type.
+TreeNode &listEntryNamed(const AccountTree &tree, const QString &name);
+TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name);
+
+// All of standard input, decoded as UTF-8.
+QString standardInput();
+
+void printLine(const QString &text, FILE *stream);
+void printJson(const QJsonObject &object);
+void printJson(const QStringList &list);
+
+} // namespace vantrel::cli

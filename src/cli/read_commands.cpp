@@ -1,0 +1,144 @@
+#include "read_commands.h"
+
+#include "account_lines.h"
+#include "csv_export.h"
+#include "entry_content.h"
+#include "folder_check.h"
+
+#include <QJsonArray>
+
+namespace vantrel::cli {
+
+namespace {
+
+// Builds the JSON of one entry, hiding passwords unless asked to show them.
+class EntryPrinter
+{
+public:
+    EntryPrinter(const ProtectedValues &protection, bool showProtected, QString entry)
+        : m_protection(protection), m_showProtected(showProtected), m_entry(std::move(entry))
+    {
+    }
+
+    QJsonObject fields(const QList<FieldKey> &keys, qsizetype firstKey, const QStringList &values) const
+    {
+        QJsonObject object;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const FieldKey &key = keys[i + firstKey];
+            object.insert(key.key, key.isProtected ? password(key.key, values[i]) : QJsonValue(values[i]));
+        }
+        return object;
+    }
+
+private:
+    QJsonValue password(const QString &key, const QString &stored) const
+    {
+        const RevealedValue revealed = m_protection.reveal(stored);
+        if (!revealed.readable) {
+            printLine(QStringLiteral("vantrel-cli: the %1 of \"%2\" cannot be decrypted").arg(key, m_entry),
+                      stderr);
+            return QJsonValue::Null;
+        }
+        return m_showProtected || revealed.text.isEmpty() ? revealed.text : QStringLiteral("******");
+    }
+
+    const ProtectedValues &m_protection;
+    bool m_showProtected;
+    QString m_entry;
+};
+
+// A password this user cannot decrypt goes out in its stored form; says which.
+void warnUndecryptable(const ProtectedValues &protection, const QString &entry, const QList<FieldKey> &keys,
+                       qsizetype firstKey, QStringList values)
+{
+    forEachProtected(keys, firstKey, values, [&](const FieldKey &key, const QString &value) {
+        if (!protection.reveal(value).readable)
+            printLine(
+                QStringLiteral(
+                    "vantrel-cli: the %1 of \"%2\" cannot be decrypted; the CSV file holds it as stored")
+                    .arg(key.key, entry),
+                stderr);
+    });
+}
+
+} // namespace
+
+int tree(Store &store, const Invocation &)
+{
+    QJsonArray groups;
+    for (const auto &group : store.tree().groups()) {
+        QJsonArray entries;
+        for (const auto &entry : group->children())
+            entries.append(QJsonObject{{"name", entry->name()}, {"type", entry->image()}});
+        groups.append(QJsonObject{{"name", group->name()}, {"entries", entries}});
+    }
+    printJson(QJsonObject{{"sign", store.catalogue.fileSign()}, {"groups", groups}});
+    return 0;
+}
+
+int show(Store &store, const Invocation &invocation)
+{
+    const TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
+    EntryStore entries(store.catalogue, store.protection);
+    const EntryPrinter printer(store.protection, invocation.showProtected, entry.name());
+    const int type = entry.image();
+    QJsonObject object{{"name", entry.name()}, {"group", entry.parent()->name()}, {"type", type}};
+    if (type == EntryType::Site) {
+        object.insert("fields",
+                      printer.fields(siteFieldKeys(), 0, entries.readStoredSiteFields(entry.name())));
+    } else if (isListType(type)) {
+        QJsonArray records;
+        entries.readStoredRecords(entry.name(), type, [&](EntryRecord &&record) {
+            records.append(QJsonObject{{"caption", record.Caption},
+                                       {"image", record.ImageIndex},
+                                       {"fields", printer.fields(recordKeys(type), 1, record.SubItems)}});
+        });
+        object.insert("records", records);
+    }
+    const std::optional<QString> memo = entries.ReadMemo(entry.name());
+    object.insert("memo", memo ? QJsonValue(*memo) : QJsonValue::Null);
+    printJson(object);
+    return 0;
+}
+
+int check(Store &store, const Invocation &)
+{
+    const QStringList findings = checkDataFolder(store.catalogue, store.protection);
+    for (const QString &finding : findings)
+        printLine(finding, stdout);
+    return findings.isEmpty() ? 0 : exitRefused;
+}
+
+// The window's export, of every row rather than the selected ones.
+int exportAccounts(Store &store, const Invocation &invocation)
+{
+    const TreeNode &entry = generalEntryNamed(store.tree(), invocation.arguments[0]);
+    const QString path = invocation.arguments[1];
+    EntryStore entries(store.catalogue, store.protection);
+    QStringList lines;
+    for (const EntryRecord &record : entries.ReadRecordList(entry.name(), EntryType::General))
+        lines << exportLine(record);
+    writeAccountFile(path, lines);
+    printLine(QStringLiteral("号码已保存到 ") + path, stdout);
+    return 0;
+}
+
+int exportCsv(Store &store, const Invocation &invocation)
+{
+    EntryStore entries(store.catalogue, store.protection);
+    QList<CsvLogin> rows;
+    for (const auto &group : store.tree().groups()) {
+        for (const auto &entry : group->children()) {
+            const EntryContent content = entries.LoadEntry(entry->name(), entry->image());
+            warnUndecryptable(store.protection, entry->name(), siteFieldKeys(), 0, content.siteFields);
+            for (const EntryRecord &record : content.records)
+                warnUndecryptable(store.protection, entry->name(), recordKeys(entry->image()), 1,
+                                  record.SubItems);
+            rows << entryLogins(group->name(), entry->name(), entry->image(), content);
+        }
+    }
+    writeCsvFile(invocation.arguments[0], rows);
+    return 0;
+}
+
+} // namespace vantrel::cli

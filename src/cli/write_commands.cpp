@@ -1,0 +1,220 @@
+#include "write_commands.h"
+
+#include "account_lines.h"
+#include "entry_content.h"
+#include "record_rules.h"
+#include "text_file.h"
+#include "tree_editor.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace vantrel::cli {
+
+namespace {
+
+void requireAccepted(NameCheck check)
+{
+    if (check != NameCheck::Accepted)
+        throw Refusal{refusalNotice(check)};
+}
+
+int entryType(const QString &name)
+{
+    static const QList<std::pair<QString, int>> types = {{u"site"_qs, EntryType::Site},
+                                                         {u"bank"_qs, EntryType::Bank},
+                                                         {u"general"_qs, EntryType::General},
+                                                         {u"trade"_qs, EntryType::Trade}};
+    for (const auto &[typeName, type] : types) {
+        if (name == typeName)
+            return type;
+    }
+    throw CliError{QStringLiteral("--type must be site, bank, general or trade")};
+}
+
+// A value piped in ends with the line break of its last line, which is no part of the value.
+QString withoutFinalLineBreak(QString text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(text.endsWith(u"\r\n") ? 2 : 1);
+    return text;
+}
+
+// Loads, changes and saves an entry's content, as the window's Save does after an edit.
+template <typename Change> void editContent(Store &store, TreeNode &entry, Change change)
+{
+    const int type = entry.image();
+    if (type != EntryType::Site && !isListType(type))
+        throw CliError{QStringLiteral("\"%1\" has no entry type the store can save").arg(entry.name())};
+    EntryStore entries(store.catalogue, store.protection);
+    EntryContent content = entries.LoadEntry(entry.name(), type);
+    change(content);
+    entries.SaveEntry(store.tree(), entry, type, content);
+}
+
+qsizetype siteKeyIndex(const QString &key)
+{
+    const QList<FieldKey> &keys = siteFieldKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (foldedEqual(keys[i].key, key))
+            return i;
+    }
+    QStringList names;
+    for (const FieldKey &field : keys)
+        names << field.key;
+    throw CliError{
+        QStringLiteral("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
+}
+
+// The editors a record's JSON fills, keys named as show names them.
+RecordEditors editorsFromJson(int type, const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (!document.isObject())
+        throw CliError{QStringLiteral("standard input holds no JSON object: %1").arg(error.errorString())};
+    const QJsonObject object = document.object();
+    const QList<FieldKey> &keys = recordKeys(type);
+    QStringList values(keys.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto key =
+            std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
+        if (key == keys.cend())
+            throw CliError{QStringLiteral("a record of this entry has no key \"%1\"").arg(it.key())};
+        if (!it.value().isString())
+            throw CliError{QStringLiteral("the value of \"%1\" is no string").arg(it.key())};
+        values[key - keys.cbegin()] = it.value().toString();
+    }
+    RecordEditors editors;
+    const QString caption = values.takeFirst();
+    editors.choice = type == EntryType::General ? nameChoiceFor(caption) : NameChoice::Custom;
+    if (editors.choice == NameChoice::Custom)
+        editors.name = caption;
+    editors.fields = values;
+    return editors;
+}
+
+} // namespace
+
+int addGroup(Store &store, const Invocation &invocation)
+{
+    TreeEditor editor(store.catalogue, store.tree());
+    requireAccepted(editor.addGroup(invocation.arguments[0]));
+    return 0;
+}
+
+// The window's new entry, saved at once with nothing in it.
+int addEntry(Store &store, const Invocation &invocation)
+{
+    const int type = entryType(invocation.type);
+    TreeNode &group = groupNamed(store.tree(), invocation.arguments[0]);
+    TreeEditor editor(store.catalogue, store.tree());
+    TreeNode *added = nullptr;
+    requireAccepted(editor.addPendingEntry(group, invocation.arguments[1], type, &added));
+    EntryContent empty;
+    if (type == EntryType::Site)
+        empty.siteFields = SiteFields(siteFieldKeys().size());
+    EntryStore(store.catalogue, store.protection).SaveEntry(store.tree(), *added, type, empty);
+    return 0;
+}
+
+int setSiteField(Store &store, const Invocation &invocation)
+{
+    TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
+    if (entry.image() != EntryType::Site)
+        throw CliError{
+            QStringLiteral("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
+    const qsizetype index = siteKeyIndex(invocation.arguments[1]);
+    const bool given = invocation.arguments.size() == 3;
+    // Argument lists are seen by other users and kept in shell history.
+    if (given && siteFieldKeys()[index].isProtected)
+        throw CliError{QStringLiteral("%1 is a password: give it on standard input, never as an argument")
+                           .arg(siteFieldKeys()[index].key)};
+    const QString value = given ? invocation.arguments[2] : withoutFinalLineBreak(standardInput());
+    editContent(store, entry, [&](EntryContent &content) { content.siteFields[index] = value; });
+    return 0;
+}
+
+int addRecord(Store &store, const Invocation &invocation)
+{
+    TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
+    const int type = entry.image();
+    const RecordEditors editors = editorsFromJson(type, standardInput().toUtf8());
+    if (const std::optional<QString> missing = missingRequiredText(type, editors))
+        throw Refusal{*missing};
+    editContent(store, entry,
+                [&](EntryContent &content) { content.records.append(recordFromEditors(type, editors)); });
+    return 0;
+}
+
+int removeRecord(Store &store, const Invocation &invocation)
+{
+    TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
+    bool isNumber = false;
+    const int index = invocation.arguments[1].toInt(&isNumber);
+    editContent(store, entry, [&](EntryContent &content) {
+        if (!isNumber || index < 0 || index >= content.records.size())
+            throw CliError{QStringLiteral("\"%1\" has no record %2; it has %3")
+                               .arg(entry.name(), invocation.arguments[1])
+                               .arg(content.records.size())};
+        content.records.removeAt(index);
+    });
+    return 0;
+}
+
+int setMemo(Store &store, const Invocation &invocation)
+{
+    TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
+    const QString memo = memoText(standardInput());
+    editContent(store, entry, [&](EntryContent &content) { content.memo = memo; });
+    return 0;
+}
+
+int rename(Store &store, const Invocation &invocation)
+{
+    TreeNode &node = nodeNamed(store.tree(), invocation.arguments[0]);
+    TreeEditor editor(store.catalogue, store.tree());
+    requireAccepted(editor.rename(node, invocation.arguments[1]));
+    return 0;
+}
+
+int remove(Store &store, const Invocation &invocation)
+{
+    TreeNode &node = nodeNamed(store.tree(), invocation.arguments[0]);
+    TreeEditor(store.catalogue, store.tree()).deleteNode(node);
+    return 0;
+}
+
+// The tree's drop: an entry before an entry or to the end of a group, a group before a group.
+int move(Store &store, const Invocation &invocation)
+{
+    if (invocation.before.isEmpty() == invocation.into.isEmpty())
+        throw CliError{QStringLiteral("move takes one of --before OTHER and --into GROUP")};
+    TreeNode &moved = nodeNamed(store.tree(), invocation.arguments[0]);
+    TreeNode &target = invocation.into.isEmpty() ? nodeNamed(store.tree(), invocation.before)
+                                                 : groupNamed(store.tree(), invocation.into);
+    const bool fits = invocation.into.isEmpty() ? target.level() == moved.level() : moved.level() == 1;
+    if (!fits || !TreeEditor::TreeV1DragOver(&target, &moved))
+        throw Refusal{
+            QStringLiteral("a group goes only before a group, an entry before an entry or into a group")};
+    TreeEditor(store.catalogue, store.tree()).TreeV1DragDrop(moved, &target);
+    return 0;
+}
+
+int importAccounts(Store &store, const Invocation &invocation)
+{
+    TreeNode &entry = generalEntryNamed(store.tree(), invocation.arguments[0]);
+    ImportedAccounts imported = importAccountFile(
+        invocation.arguments[1], invocation.withName ? ImportFormat::ThreeField : ImportFormat::TwoField);
+    if (!imported.hadLines)
+        return 0;
+    const qsizetype count = imported.records.size();
+    editContent(store, entry,
+                [&](EntryContent &content) { content.records.append(std::move(imported.records)); });
+    printLine(QStringLiteral("成功导入 %1 个帐号").arg(count), stdout);
+    return 0;
+}
+
+} // namespace vantrel::cli

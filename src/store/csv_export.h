@@ -1,0 +1,27 @@
+// The CSV file other password managers import: KeePassXC's column layout ("Group", "Title",
+// "Username", "Password", "URL", "Notes"), every field quoted as RFC 4180 allows, UTF-8.
+#pragma once
+
+#include "entry_content.h"
+
+namespace vantrel {
+
+struct CsvLogin
+{
+    QString group, title, username, password, url, notes;
+    bool operator==(const CsvLogin &) const = default;
+};
+
+// One row for each login of a site entry that holds anything and for each record of a list
+// entry; the fields without a column of their own go to Notes as "key: value" lines, the memo
+// after them. An entry with no such row still gives one, so that no entry is left out.
+QList<CsvLogin> entryLogins(const QString &group, const QString &entry, int type,
+                            const EntryContent &content);
+
+// The header row, then the rows; records end with CR LF.
+QByteArray csvBytes(const QList<CsvLogin> &rows);
+
+// Written private to its owner: it holds passwords in the clear. Throws "Cannot create file".
+void writeCsvFile(const QString &path, const QList<CsvLogin> &rows);
+
+} // namespace vantrel
