@@ -1,5 +1,7 @@
 // vantrel-cli: the account store from the command line, without a window. Reads as the window
 // shows, and changes the store through the very operations the window's commands use.
+#include "data_folder.h"
+#include "folder_lock.h"
 #include "ini_command.h"
 #include "read_commands.h"
 #include "store_error.h"
@@ -9,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace vantrel;
 using namespace vantrel::cli;
@@ -51,7 +55,8 @@ const QString description = QStringLiteral(
     "  check                       what is wrong with the data folder; exit code 1 when anything is\n"
     "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600)\n"
     "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600)\n"
-    "Changing:\n"
+    "  where                       the data folder in use\n"
+    "Changing (refused with exit code 2 while another program, such as the window, has the folder):\n"
     "  add-group NAME              a new last group\n"
     "  add-entry GROUP NAME --type site|bank|general|trade\n"
     "                              a new, empty entry at the end of GROUP\n"
@@ -78,6 +83,13 @@ int run(const Command &command, const Invocation &invocation)
     if (!QFileInfo(invocation.folder).isDir())
         throw CliError{
             QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
+    // One writer per folder: a write command waits for no one, and changes nothing the window holds.
+    std::optional<FolderLock> lock;
+    if (command.use == Catalogue::Use::ReadWrite) {
+        lock.emplace(invocation.folder);
+        if (lock->heldElsewhere())
+            throw CliError{folderInUseText.toString()};
+    }
     const ProtectedValues protection(UserKey::defaultFolder());
     Store store(invocation.folder, command.use, protection);
     return command.run(store, invocation);
@@ -88,6 +100,10 @@ int dispatch(const QString &name, const Invocation &invocation)
     const qsizetype count = invocation.arguments.size();
     if (name == u"ini" && count >= 2)
         return ini(invocation);
+    if (name == u"where" && count == 0) {
+        printLine(QDir(invocation.folder).absolutePath(), stdout);
+        return 0;
+    }
     for (const Command &command : commands) {
         if (name == command.name && count >= command.minArguments && count <= command.maxArguments)
             return run(command, invocation);
@@ -109,7 +125,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
-        QStringLiteral("The program folder that holds Config.ini (default: this program's folder)."),
+        QStringLiteral("The folder that holds Config.ini (default: this program's folder, or, when that cannot "
+                       "be written, the user's data folder; see where)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
                                                  QStringLiteral("show: print passwords instead of ******."));
@@ -134,8 +151,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = parser.positionalArguments();
     Invocation invocation;
     invocation.arguments = arguments.mid(1);
+    // The window's rule: beside the program for a portable copy, in the user's data folder when installed.
     invocation.folder =
-        parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
+        parser.isSet(dirOption) ? parser.value(dirOption) : dataFolderFor(QCoreApplication::applicationDirPath());
     invocation.type = parser.value(typeOption);
     invocation.before = parser.value(beforeOption);
     invocation.into = parser.value(intoOption);

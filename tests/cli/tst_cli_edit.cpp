@@ -1,6 +1,7 @@
 // vantrel-cli's commands that change the store, run on a fresh program folder per case and
 // checked with tree and show: the store operations, and the window's rules that refuse changes.
 #include "field_keys.h"
+#include "folder_lock.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -136,10 +137,33 @@ private slots:
         const Run run = cli({"--help"});
         QCOMPARE(run.exitCode, 0);
         for (const char *command :
-             {"tree", "show", "check", "add-group", "add-entry", "set ENTRY KEY", "add-record", "rm-record",
+             {"tree", "show", "check", "where", "add-group", "add-entry", "set ENTRY KEY", "add-record", "rm-record",
               "memo", "rename", "rm NAME", "move NAME --before", "--into", "import", "export ENTRY",
               "export-csv", "ini FILE"})
             QVERIFY2(run.out.contains(command), command);
+    }
+
+    void writesWaitForNoOneWhoHoldsTheFolder()
+    {
+        {
+            // This test process stands for the window: another program holding the folder.
+            const FolderLock window(m_program->path());
+            QVERIFY(window.isLocked());
+            const QByteArray before = readBytes(programFile("Config.ini"));
+            const Run refused = cli({"add-group", "G2"});
+            QCOMPARE(refused.exitCode, 2);
+            QCOMPARE(refused.err, u"vantrel-cli: 数据文件正被另一个程序使用。"_qs);
+            QCOMPARE(readBytes(programFile("Config.ini")), before);
+            QCOMPARE(cli({"tree"}).exitCode, 0); // reading goes on
+        }
+        succeed({"add-group", "G2"});
+    }
+
+    void whereNamesTheFolderInUse()
+    {
+        const Run run = cli({"where"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.trimmed(), QFile::encodeName(m_program->path()));
     }
 
     void addGroup_data()
