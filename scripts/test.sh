@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+echo "== layout: clang-format over src/ and tests/"
+find src tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 # Every test runs in a scratch home of its own (tests/isolated.sh); this checks that none of them
 # wrote into the real one. Caches are no user data, and the checkout may itself be in the home.
 home_untouched_since() {

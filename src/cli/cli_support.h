@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <QStringList>
-
 #include <cstdio>
 
 namespace vantrel::cli {

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <optional>
 
 using namespace vantrel;
@@ -125,8 +124,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
-        QStringLiteral("The folder that holds Config.ini (default: this program's folder, or, when that cannot "
-                       "be written, the user's data folder; see where)."),
+        QStringLiteral(
+            "The folder that holds Config.ini (default: this program's folder, or, when that cannot "
+            "be written, the user's data folder; see where)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
                                                  QStringLiteral("show: print passwords instead of ******."));
@@ -152,8 +152,8 @@ int main(int argc, char *argv[])
     Invocation invocation;
     invocation.arguments = arguments.mid(1);
     // The window's rule: beside the program for a portable copy, in the user's data folder when installed.
-    invocation.folder =
-        parser.isSet(dirOption) ? parser.value(dirOption) : dataFolderFor(QCoreApplication::applicationDirPath());
+    invocation.folder = parser.isSet(dirOption) ? parser.value(dirOption)
+                                                : dataFolderFor(QCoreApplication::applicationDirPath());
     invocation.type = parser.value(typeOption);
     invocation.before = parser.value(beforeOption);
     invocation.into = parser.value(intoOption);

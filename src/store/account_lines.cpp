@@ -69,7 +69,8 @@ ImportedAccounts importAccountFile(const QString &path, ImportFormat format)
 QString exportLine(const EntryRecord &record)
 {
     const QString separator = accountSeparator.toString();
-    return record.SubItems.value(0) + separator + record.SubItems.value(1) + separator + record.SubItems.value(2);
+    return record.SubItems.value(0) + separator + record.SubItems.value(1) + separator +
+           record.SubItems.value(2);
 }
 
 void writeAccountFile(const QString &path, const QStringList &lines)

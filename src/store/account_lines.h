@@ -9,7 +9,11 @@ namespace vantrel {
 inline constexpr QStringView accountSeparator = u"----";
 
 // Account and password; or account, password and name.
-enum class ImportFormat { TwoField, ThreeField };
+enum class ImportFormat
+{
+    TwoField,
+    ThreeField
+};
 
 // The general row an import line gives; nothing for a line without a separator. Fields are split
 // at the leftmost separator and nothing is trimmed. A three-field line with a single separator has

@@ -56,7 +56,8 @@ TreeNode *AccountTree::insert(TreeNode *parent, std::unique_ptr<TreeNode> node)
 
 TreeNode *AccountTree::appendGroup(const QString &name)
 {
-    return insert(nullptr, std::make_unique<TreeNode>(name, TreeImage::Group, TreeImage::GroupSelected, nullptr));
+    return insert(nullptr,
+                  std::make_unique<TreeNode>(name, TreeImage::Group, TreeImage::GroupSelected, nullptr));
 }
 
 TreeNode *AccountTree::appendEntry(TreeNode &group, const QString &name, int type, bool saved)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,8 +98,7 @@ public:
     void markSaved(TreeNode &entry);
 
     // Calls visit(node) for every node in display order: a group, then its entries.
-    template <typename Visit>
-    void forEachNode(Visit visit) const
+    template <typename Visit> void forEachNode(Visit visit) const
     {
         for (const auto &group : m_groups) {
             visit(*group);

@@ -2,7 +2,6 @@
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
-
 #include <string>
 #endif
 

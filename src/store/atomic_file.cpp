@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -3,7 +3,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-
 #include <optional>
 
 namespace vantrel {
@@ -11,7 +10,11 @@ namespace vantrel {
 // Who may read the written file: Keep gives an existing file's permissions to the new content and
 // makes a new file private to its owner; OwnerOnly makes it private in either case, for files that
 // hold secrets in the clear.
-enum class FileAccess { Keep, OwnerOnly };
+enum class FileAccess
+{
+    Keep,
+    OwnerOnly
+};
 
 // Writes bytes beside path, flushes them to disk and renames them over path. Returns the system's
 // reason when that failed; the old file is then untouched and no temporary file is left. Anything

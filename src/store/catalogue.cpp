@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-
 #include <sys/stat.h>
 
 namespace vantrel {

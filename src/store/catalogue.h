@@ -13,7 +13,11 @@ public:
     // Opens the store of the program folder: creates the data folder when missing (unless only
     // reading) and reads the counter. A missing catalogue is no error. "Config.ini" and "Config"
     // may be spelt in any letter case, as on Windows.
-    enum class Use { ReadWrite, ReadOnly };
+    enum class Use
+    {
+        ReadWrite,
+        ReadOnly
+    };
     explicit Catalogue(const QString &appFolder, Use use = Use::ReadWrite);
     Q_DISABLE_COPY_MOVE(Catalogue)
 
@@ -31,7 +35,8 @@ public:
     // file exists or that the catalogue names), records it under key in the entry's section and
     // the counter under "Global" "sign", both through writes, and returns it. The caller then
     // creates the file.
-    QString NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
+    QString NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
+                        const QString &extension);
 
     // Where the file of a stored "List" or "Memo" path is: the file of the same name in the data
     // folder, whatever folder the stored path names (an old program folder, a Windows path, or

@@ -15,7 +15,8 @@ namespace {
 
 constexpr QStringConverter::Flags stateless = QStringConverter::Flag::Stateless;
 // The mark is taken off by us; a second one right after it is a character of the text.
-constexpr QStringConverter::Flags keepMarks = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+constexpr QStringConverter::Flags keepMarks =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 bool startsWith(QByteArrayView bytes, QByteArrayView mark)
 {
@@ -146,7 +147,8 @@ DecodedText decodeByMark(QByteArrayView bytes)
 
 DecodedText decodeByMarkOrContent(QByteArrayView bytes)
 {
-    const bool marked = startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
+    const bool marked =
+        startsWith(bytes, utf8Mark) || startsWith(bytes, utf16LEMark) || startsWith(bytes, utf16BEMark);
     // The check stops at the first byte that is not UTF-8, so most GBK text costs little.
     if (marked || !bytes.isValidUtf8())
         return decodeByMark(bytes);

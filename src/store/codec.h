@@ -4,12 +4,17 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace vantrel {
 
-enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+enum class TextEncoding
+{
+    Ansi,
+    Utf8,
+    Utf16LE,
+    Utf16BE
+};
 
 struct DecodedText
 {

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +46,8 @@ QString dataFolderFor(const QString &programFolder)
     if (isWritableFolder(programFolder))
         return programFolder;
     const QString user = userDataFolder();
-    const bool usable = !user.isEmpty() && makePrivateFolders(QFile::encodeName(user)) && isWritableFolder(user);
+    const bool usable =
+        !user.isEmpty() && makePrivateFolders(QFile::encodeName(user)) && isWritableFolder(user);
     return chooseDataFolder(programFolder, false, user, usable);
 }
 

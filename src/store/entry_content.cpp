@@ -7,7 +7,6 @@
 #include "text_file.h"
 #include "tree_editor.h"
 
-
 namespace vantrel {
 
 namespace {
@@ -45,7 +44,8 @@ SiteFields EntryStore::readStoredSiteFields(const QString &entry) const
 SiteFields EntryStore::ReadSiteFields(const QString &entry)
 {
     SiteFields fields = readStoredSiteFields(entry);
-    forEachProtected(siteFieldKeys(), 0, fields, [this](const FieldKey &, QString &value) { value = reveal(value); });
+    forEachProtected(siteFieldKeys(), 0, fields,
+                     [this](const FieldKey &, QString &value) { value = reveal(value); });
     return fields;
 }
 
@@ -79,11 +79,13 @@ void EntryStore::readStoredRecords(const QString &entry, int type,
     });
 }
 
-void EntryStore::ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take)
+void EntryStore::ReadRecordList(const QString &entry, int type,
+                                const std::function<void(EntryRecord &&)> &take)
 {
     const QList<FieldKey> &keys = recordKeys(type);
     readStoredRecords(entry, type, [&](EntryRecord &&record) {
-        forEachProtected(keys, 1, record.SubItems, [this](const FieldKey &, QString &value) { value = reveal(value); });
+        forEachProtected(keys, 1, record.SubItems,
+                         [this](const FieldKey &, QString &value) { value = reveal(value); });
         take(std::move(record));
     });
 }
@@ -161,7 +163,8 @@ QString EntryStore::dataFileFor(ProfileAccess &writes, const QString &entry, con
     return path.isEmpty() ? m_catalogue.NewDataFile(writes, entry, key, extension) : path;
 }
 
-QString EntryStore::existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const
+QString EntryStore::existingDataFile(const ProfileAccess &writes, const QString &entry,
+                                     const QString &key) const
 {
     return m_catalogue.resolveStoredPath(writes.ReadString(entry, key, QString()));
 }
@@ -191,7 +194,8 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
     for (qsizetype i = 0; i < records.size(); ++i) {
         QStringList values = records[i].SubItems;
         values.resize(keys.size() - 1);
-        forEachProtected(keys, 1, values, [this](const FieldKey &, QString &value) { value = storedPassword(value); });
+        forEachProtected(keys, 1, values,
+                         [this](const FieldKey &, QString &value) { value = storedPassword(value); });
         values.prepend(records[i].Caption);
         list.appendSection(QString::number(i), names, values);
     }
@@ -203,8 +207,9 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)
 {
     // An emptied memo is stored empty where a memo file exists; no file is made for nothing.
-    const QString path = memo.isEmpty() ? existingDataFile(writes, entry, CatalogueKey::Memo)
-                                        : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
+    const QString path = memo.isEmpty()
+                             ? existingDataFile(writes, entry, CatalogueKey::Memo)
+                             : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
     if (!path.isEmpty())
         m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
 }

@@ -7,7 +7,6 @@
 #include "protected_values.h"
 
 #include <QSet>
-
 #include <functional>
 #include <optional>
 
@@ -58,7 +57,8 @@ public:
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
-    void readStoredRecords(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take) const;
+    void readStoredRecords(const QString &entry, int type,
+                           const std::function<void(EntryRecord &&)> &take) const;
     // The data file a stored "List" or "Memo" stands for; empty when there is none.
     QString dataFilePath(const QString &entry, const QString &key) const;
     // The memo in the editor's form; nothing when the entry has no memo file. Remembers the file's
@@ -74,14 +74,16 @@ public:
     // The steps of a save; catalogue writes go through writes.
     void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, int type) const;
     void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;
-    void WriteRecordList(ProfileAccess &writes, const QString &entry, int type, const QList<EntryRecord> &records);
+    void WriteRecordList(ProfileAccess &writes, const QString &entry, int type,
+                         const QList<EntryRecord> &records);
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
     TextEncoding memoEncoding() const { return m_memoEncoding; }
 
 private:
     // The file a stored "List" or "Memo" path stands for, or a new one drawn for it.
-    QString dataFileFor(ProfileAccess &writes, const QString &entry, const QString &key, const QString &extension);
+    QString dataFileFor(ProfileAccess &writes, const QString &entry, const QString &key,
+                        const QString &extension);
     // The file a stored "List" or "Memo" path stands for; empty when there is none.
     QString existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const;
     QString reveal(const QString &stored);

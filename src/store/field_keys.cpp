@@ -7,9 +7,9 @@ namespace vantrel {
 const QList<FieldKey> &siteFieldKeys()
 {
     static const QList<FieldKey> keys = {
-        {"3389IP", false}, {"3389User", false}, {"3389Pas", true}, {"Domain", false}, {"DomainPas", true},
-        {"DomainUrl", false}, {"FtpIP", false}, {"FtpUser", false}, {"FtpPas", true}, {"SqlIP", false},
-        {"SqlUser", false}, {"SqlPas", true}, {"SqlLib", false},
+        {"3389IP", false},    {"3389User", false}, {"3389Pas", true},  {"Domain", false}, {"DomainPas", true},
+        {"DomainUrl", false}, {"FtpIP", false},    {"FtpUser", false}, {"FtpPas", true},  {"SqlIP", false},
+        {"SqlUser", false},   {"SqlPas", true},    {"SqlLib", false},
     };
     return keys;
 }
@@ -18,12 +18,12 @@ const QList<FieldKey> &recordKeys(int type)
 {
     static const QList<FieldKey> general = {
         {u"名称"_qs, false}, {u"帐号"_qs, false}, {u"密码"_qs, true}, {u"其他"_qs, false}};
-    static const QList<FieldKey> bank = {
-        {u"名称"_qs, false}, {u"卡号"_qs, false}, {u"别名"_qs, false}, {u"刷密"_qs, true}, {u"网号"_qs, false},
-        {u"登密"_qs, true},  {u"支密"_qs, true},  {u"网址"_qs, false}, {u"其他"_qs, false}};
-    static const QList<FieldKey> trade = {
-        {u"名称"_qs, false}, {u"主号"_qs, false}, {u"登密"_qs, true},  {u"支号"_qs, false}, {u"支登密"_qs, true},
-        {u"支密"_qs, true},  {u"密邮"_qs, false}, {u"网址"_qs, false}, {u"其他"_qs, false}};
+    static const QList<FieldKey> bank = {{u"名称"_qs, false}, {u"卡号"_qs, false}, {u"别名"_qs, false},
+                                         {u"刷密"_qs, true},  {u"网号"_qs, false}, {u"登密"_qs, true},
+                                         {u"支密"_qs, true},  {u"网址"_qs, false}, {u"其他"_qs, false}};
+    static const QList<FieldKey> trade = {{u"名称"_qs, false}, {u"主号"_qs, false},  {u"登密"_qs, true},
+                                          {u"支号"_qs, false}, {u"支登密"_qs, true}, {u"支密"_qs, true},
+                                          {u"密邮"_qs, false}, {u"网址"_qs, false},  {u"其他"_qs, false}};
     static const QList<FieldKey> none;
     switch (type) {
     case EntryType::General:

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <unistd.h>
 
 namespace vantrel {

@@ -64,10 +64,12 @@ private:
     void checkLaterCopies()
     {
         for (const IniDocument::LaterCopies &copy : m_catalogue.configIni().document().laterCopies()) {
-            m_findings << QStringLiteral("section \"%1\" stands more than once; only the first is read, a later "
-                                         "copy holds: %2")
-                              .arg(copy.section, copy.lines.isEmpty() ? QStringLiteral("no keys")
-                                                                      : copy.lines.join(QStringLiteral(", ")));
+            m_findings << QStringLiteral(
+                              "section \"%1\" stands more than once; only the first is read, a later "
+                              "copy holds: %2")
+                              .arg(copy.section, copy.lines.isEmpty()
+                                                     ? QStringLiteral("no keys")
+                                                     : copy.lines.join(QStringLiteral(", ")));
         }
     }
 
@@ -93,7 +95,8 @@ private:
         try {
             m_entries.readStoredRecords(name, entry.image(), [&](EntryRecord &&record) {
                 forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
-                    checkReadable(value, QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(key.key));
+                    checkReadable(
+                        value, QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(key.key));
                 });
                 ++row;
             });
@@ -115,8 +118,9 @@ private:
             // Data files are read from the data folder only; one left in an old folder must be
             // copied in.
             if (QDir::isAbsolutePath(stored) && QFileInfo::exists(stored))
-                m_findings << where + QStringLiteral(" is at %1, outside the data folder: copy it to %2")
-                                          .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(path));
+                m_findings << where +
+                                  QStringLiteral(" is at %1, outside the data folder: copy it to %2")
+                                      .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(path));
             else
                 m_findings << where + QStringLiteral(" %1 is missing").arg(QDir::toNativeSeparators(path));
         } else {
@@ -135,7 +139,8 @@ private:
     void checkUnusedFiles()
     {
         const QDir folder(m_catalogue.configPath());
-        for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        for (const QFileInfo &file :
+             folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             if (!m_usedFiles.contains(file.fileName()))
                 m_findings << QStringLiteral("data file %1 is used by no entry")
                                   .arg(QDir::toNativeSeparators(file.filePath()));

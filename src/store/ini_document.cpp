@@ -86,7 +86,12 @@ qsizetype nextLine(QStringView text, qsizetype end)
 // What one line of a profile file is.
 struct LineClass
 {
-    enum Kind { Blank, Header, Key } kind = Blank;
+    enum Kind
+    {
+        Blank,
+        Header,
+        Key
+    } kind = Blank;
     qsizetype nameStart = 0, nameLength = 0;   // header: the section name; key: the key name
     qsizetype valueStart = 0, valueLength = 0; // key: the value
 };
@@ -235,7 +240,8 @@ size_t qHash(const IniDocument::FoldedName &name, size_t seed)
 
 QStringView IniDocument::text(const Line &line) const
 {
-    return line.own < 0 ? QStringView(m_text).sliced(line.start, line.length) : QStringView(m_ownTexts[line.own]);
+    return line.own < 0 ? QStringView(m_text).sliced(line.start, line.length)
+                        : QStringView(m_ownTexts[line.own]);
 }
 
 void IniDocument::setText(Line &line, QString text)
@@ -295,8 +301,7 @@ void IniDocument::indexKeys(Section &section)
 namespace {
 
 // The line record of a line of text as classified.
-template <typename Line>
-Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
+template <typename Line> Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
 {
     Line line{start, length};
     if (parsed.kind == LineClass::Key) {
@@ -616,8 +621,8 @@ void IniDocument::forEachSection(const QStringList &keys,
         bool inOrder = true;
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const qsizetype expected = k + 1;
-            inOrder = inOrder && expected < section.lines.size() && section.lines[expected].isKey()
-                && foldedEqual(keyName(section.lines[expected]), keys[k]);
+            inOrder = inOrder && expected < section.lines.size() && section.lines[expected].isKey() &&
+                      foldedEqual(keyName(section.lines[expected]), keys[k]);
             const qsizetype index = inOrder ? expected : findKey(section, keys[k]);
             values.append(index < 0 ? QString() : keyValue(section.lines[index]).toString());
         }
@@ -803,7 +808,8 @@ bool IniDocument::readsBackAsSectionName(QStringView name)
         return false;
     const QString line = u'[' + name.toString() + u']';
     const LineClass parsed = classifyLine(line);
-    return parsed.kind == LineClass::Header && QStringView(line).sliced(parsed.nameStart, parsed.nameLength) == name;
+    return parsed.kind == LineClass::Header &&
+           QStringView(line).sliced(parsed.nameStart, parsed.nameLength) == name;
 }
 
 void NewProfileFile::appendSection(const QString &section, const QStringList &keys, const QStringList &values)

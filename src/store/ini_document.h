@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-
 #include <functional>
 #include <optional>
 
@@ -34,7 +33,8 @@ public:
 
     QStringList ReadSection(const QString &section) const override;
     QStringList ReadSections() const override;
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
+    QString ReadString(const QString &section, const QString &key,
+                       const QString &defaultValue) const override;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const override;
     std::optional<QString> value(const QString &section, const QString &key) const;
     // What ReadString gives for each key of ReadSection, in one pass.
@@ -93,14 +93,14 @@ private:
     {
         qsizetype start = 0, length = 0;
         qsizetype byteStart = 0, byteLength = 0; // where the line stood in m_bytes
-        qint32 own = -1; // index into m_ownTexts, or -1
-        qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
+        qint32 own = -1;                         // index into m_ownTexts, or -1
+        qint32 nameStart = -1, nameLength = 0;   // nameStart < 0: not a key
         qint32 valueStart = 0, valueLength = 0;
         bool isKey() const { return nameStart >= 0; }
     };
     struct Section
     {
-        QString name; // null for the lines before the first header
+        QString name;      // null for the lines before the first header
         QList<Line> lines; // for a named section, the header comes first
         qsizetype keyCount = 0;
         QHash<FoldedName, qsizetype> keyIndex; // line of the first key of each name; long sections only
@@ -125,10 +125,10 @@ private:
     std::optional<QByteArray> ansiBytes() const;
     QString wholeText() const;
 
-    QByteArray m_bytes; // the file as read; empty when its lines could not be matched to the text
-    QString m_text; // the decoded file
+    QByteArray m_bytes;     // the file as read; empty when its lines could not be matched to the text
+    QString m_text;         // the decoded file
     QStringList m_ownTexts; // the text of lines that writes made or changed
-    QList<Section> m_sections{Section()}; // the first holds the lines before any header
+    QList<Section> m_sections{Section()};        // the first holds the lines before any header
     QHash<FoldedName, qsizetype> m_sectionIndex; // first live section of each name
     bool m_hasDuplicateSections = false;
     qsizetype m_erasedCount = 0;

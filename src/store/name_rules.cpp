@@ -11,8 +11,8 @@ bool hasControlCharacter(const QString &name)
 {
     for (const QChar c : name) {
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return true;
     }
     return false;
@@ -20,8 +20,8 @@ bool hasControlCharacter(const QString &name)
 
 bool isStorable(const QString &name)
 {
-    return !hasControlCharacter(name) && !name.contains(u'[') && !name.contains(u']')
-        && IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
+    return !hasControlCharacter(name) && !name.contains(u'[') && !name.contains(u']') &&
+           IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
 }
 
 // The comparison of the section lookup, so that no two nodes can share a section.

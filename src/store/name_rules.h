@@ -6,7 +6,13 @@
 
 namespace vantrel {
 
-enum class NameCheck { Accepted, Empty, Unstorable, Duplicate };
+enum class NameCheck
+{
+    Accepted,
+    Empty,
+    Unstorable,
+    Duplicate
+};
 
 // except is the node being renamed: its own name, in any letter case, is no duplicate.
 NameCheck checkName(const AccountTree &tree, const QString &name, const TreeNode *except = nullptr);

@@ -51,7 +51,8 @@ int parseProfileInteger(QStringView text, int defaultValue)
     if (i == text.size())
         return defaultValue;
 
-    const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+    const qint64 limit =
+        negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     qint64 magnitude = 0;
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text[i], base);

@@ -16,7 +16,8 @@ public:
     virtual QStringList ReadSection(const QString &section) const = 0;
     // Section names, in file order.
     virtual QStringList ReadSections() const = 0;
-    virtual QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const = 0;
+    virtual QString ReadString(const QString &section, const QString &key,
+                               const QString &defaultValue) const = 0;
     virtual int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
 
     virtual void WriteString(const QString &section, const QString &key, const QString &value) = 0;
@@ -27,7 +28,8 @@ public:
     virtual void DeleteKey(const QString &section, const QString &key) = 0;
     // The section's keys become exactly keys, with values, in that order; no section when there
     // are none. How every listing ("GroupBy", a group's entries) is written: whole, from the tree.
-    virtual bool replaceSection(const QString &section, const QStringList &keys, const QStringList &values) = 0;
+    virtual bool replaceSection(const QString &section, const QStringList &keys,
+                                const QStringList &values) = 0;
 
 protected:
     ProfileAccess() = default;

@@ -5,7 +5,6 @@
 #include "store_error.h"
 
 #include <QFile>
-
 #include <sys/stat.h>
 
 namespace vantrel {

@@ -24,7 +24,8 @@ public:
 
     QStringList ReadSection(const QString &section) const override;
     QStringList ReadSections() const override;
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const override;
+    QString ReadString(const QString &section, const QString &key,
+                       const QString &defaultValue) const override;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;

@@ -10,7 +10,12 @@
 namespace vantrel {
 
 // The general panel's name choice, by its item index.
-enum class NameChoice { QQNumber = 0, Mailbox = 1, Custom = 2 };
+enum class NameChoice
+{
+    QQNumber = 0,
+    Mailbox = 1,
+    Custom = 2
+};
 
 // The name editor is seen only for a custom name.
 bool showsNameEditor(NameChoice choice);

@@ -3,7 +3,6 @@
 #include "file_descriptor.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,7 +25,8 @@ const QString notRegular = QStringLiteral("It is not a regular file.");
 FileBytes readRegularFile(const QString &path, Links links)
 {
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
     if (!file.isOpen()) {
         if (errno == ENOENT)
             return {};
@@ -45,7 +45,8 @@ FileBytes readRegularFile(const QString &path, Links links)
         // A file that grows while it is read is read on to its end.
         if (done == result.bytes.size())
             result.bytes.resize(done + 4096 + done / 2);
-        const ssize_t got = ::read(file.get(), result.bytes.data() + done, size_t(result.bytes.size() - done));
+        const ssize_t got =
+            ::read(file.get(), result.bytes.data() + done, size_t(result.bytes.size() - done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -4,14 +4,17 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace vantrel {
 
 // Whether a link in the file's place is followed: yes for a file the user chose, never for the
 // program's own data files.
-enum class Links { Refuse, Follow };
+enum class Links
+{
+    Refuse,
+    Follow
+};
 
 struct FileBytes
 {

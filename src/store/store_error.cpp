@@ -11,12 +11,14 @@ StoreError StoreError::unableToWrite(const QString &path)
 
 StoreError StoreError::cannotOpen(const QString &path, const QString &reason)
 {
-    return StoreError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+    return StoreError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 StoreError StoreError::cannotCreate(const QString &path, const QString &reason)
 {
-    return StoreError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+    return StoreError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace vantrel

@@ -29,8 +29,7 @@ inline QStringView untilNul(QStringView text)
 
 // Calls visit(line) for each line: lines end at CR LF, lone CR and lone LF; a break at the very end
 // adds no line; NUL ends the text.
-template <typename Visit>
-void forEachLine(QStringView text, Visit visit)
+template <typename Visit> void forEachLine(QStringView text, Visit visit)
 {
     text = untilNul(text);
     qsizetype pos = 0;

@@ -156,7 +156,8 @@ void TreeEditor::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
     try {
         SaveDrop();
     } catch (...) {
-        const int destination = moved.parent() == oldParent && moved.index() < oldIndex ? oldIndex + 1 : oldIndex;
+        const int destination =
+            moved.parent() == oldParent && moved.index() < oldIndex ? oldIndex + 1 : oldIndex;
         m_tree.move(moved, oldParent, destination);
         throw;
     }

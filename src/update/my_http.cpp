@@ -4,7 +4,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-
 #include <memory>
 
 namespace vantrel {
@@ -38,12 +37,15 @@ HttpReply::Status statusOf(const QNetworkReply &reply, const Cutoff &cutoff)
 
 } // namespace
 
-TMyHttp::TMyHttp(QObject *parent, std::chrono::milliseconds deadline) : QObject(parent), m_deadline(deadline) {}
+TMyHttp::TMyHttp(QObject *parent, std::chrono::milliseconds deadline) : QObject(parent), m_deadline(deadline)
+{
+}
 
 void TMyHttp::HttpGetS(const QUrl &url, Done done)
 {
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("User-Agent", userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 

@@ -3,7 +3,6 @@
 
 #include <QNetworkAccessManager>
 #include <QUrl>
-
 #include <chrono>
 #include <functional>
 

@@ -44,8 +44,9 @@ UpdateOutcome judgeVersionReply(const HttpReply &reply)
         return {UpdateOutcome::Failed, invalidReplyText};
     if (version == currentVersion)
         return {UpdateOutcome::UpToDate, QStringLiteral("已经是最新版。")};
-    return {UpdateOutcome::NewVersion, QStringLiteral("发现新版") + version + QStringLiteral("，请到官网下载升级！\r\nhttp://")
-                                           + downloadHost.toString()};
+    return {UpdateOutcome::NewVersion, QStringLiteral("发现新版") + version +
+                                           QStringLiteral("，请到官网下载升级！\r\nhttp://") +
+                                           downloadHost.toString()};
 }
 
 } // namespace vantrel

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <chrono>
 
 namespace vantrel {
@@ -27,7 +26,12 @@ struct UpdateSource
 
 struct UpdateOutcome
 {
-    enum Kind { NewVersion, UpToDate, Failed } kind = Failed;
+    enum Kind
+    {
+        NewVersion,
+        UpToDate,
+        Failed
+    } kind = Failed;
     QString text; // the notice for a new version, the status text otherwise
 };
 

@@ -51,8 +51,8 @@ void LabeledEdit::changeEvent(QEvent *event)
 void LabeledEdit::placeLabel()
 {
     const QSize size = m_label->sizeHint();
-    m_label->setGeometry(x() - labelSpacing - size.width(), y() + (height() - size.height()) / 2, size.width(),
-                         size.height());
+    m_label->setGeometry(x() - labelSpacing - size.width(), y() + (height() - size.height()) / 2,
+                         size.width(), size.height());
 }
 
 } // namespace vantrel

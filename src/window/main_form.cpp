@@ -31,7 +31,8 @@ const QString releaseNotesFileName = QStringLiteral("更新日志.txt");
 } // namespace
 
 TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &launcher, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<MainFormUi>()), ui(*m_ui), m_prompter(prompter), m_launcher(launcher)
+    : QMainWindow(parent), m_ui(std::make_unique<MainFormUi>()), ui(*m_ui), m_prompter(prompter),
+      m_launcher(launcher)
 {
     setObjectName(QStringLiteral("MainForm"));
     ui.setupUi(this);

@@ -12,7 +12,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 
@@ -184,7 +183,7 @@ private:
     WindowBusy m_busy;
     // The row under modification in the shown entry's list, -1 in adding mode.
     int EditIndex = -1;
-    QPointer<QTreeView> PopList; // the list the record popup was last opened on
+    QPointer<QTreeView> PopList;             // the list the record popup was last opened on
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
     bool m_exiting = false;

@@ -1,10 +1,9 @@
 // Showing, creating and saving entries, their change tracking and the unsaved-change guard.
-#include "main_form.h"
-
 #include "account_tree_model.h"
 #include "entry_content.h"
 #include "entry_edit_session.h"
 #include "labeled_edit.h"
+#include "main_form.h"
 #include "main_form_ui.h"
 #include "name_rules.h"
 #include "program_resources.h"
@@ -26,8 +25,8 @@ namespace {
 // The site editors in the order of the site keys.
 QList<LabeledEdit *> siteEditors(const MainFormUi &ui)
 {
-    return {ui.LabeledEdit1, ui.LabeledEdit2, ui.LabeledEdit3,  ui.LabeledEdit4,  ui.LabeledEdit5,
-            ui.LabeledEdit9, ui.LabeledEdit6, ui.LabeledEdit7,  ui.LabeledEdit8,  ui.LabeledEdit10,
+    return {ui.LabeledEdit1,  ui.LabeledEdit2,  ui.LabeledEdit3, ui.LabeledEdit4, ui.LabeledEdit5,
+            ui.LabeledEdit9,  ui.LabeledEdit6,  ui.LabeledEdit7, ui.LabeledEdit8, ui.LabeledEdit10,
             ui.LabeledEdit11, ui.LabeledEdit12, ui.LabeledEdit16};
 }
 
@@ -142,12 +141,14 @@ void TMainForm::CreateType(int type)
         return;
     PM();
     // Taken as typed: no trimming, so that what is refused is what the user sees.
-    const QString name = m_prompter.inputBox(QStringLiteral("新建") + typeName(type), QStringLiteral("名称　"), QString());
+    const QString name =
+        m_prompter.inputBox(QStringLiteral("新建") + typeName(type), QStringLiteral("名称　"), QString());
     if (name.isEmpty())
         return;
     // A refused name changes nothing, so it is refused before the panels are set up.
     TreeNode *selected = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
-    const NameCheck check = selected ? m_session->createEntry(*selected, name, type) : checkName(m_tree, name);
+    const NameCheck check =
+        selected ? m_session->createEntry(*selected, name, type) : checkName(m_tree, name);
     if (check != NameCheck::Accepted) {
         Msg(refusalNotice(check));
         return;

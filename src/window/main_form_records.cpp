@@ -1,10 +1,9 @@
 // The record lists of the general, bank and trade panels: adding, modifying, deleting and selecting
 // rows, and the import and export of "----" account lists.
-#include "main_form.h"
-
 #include "account_lines.h"
 #include "entry_edit_session.h"
 #include "labeled_edit.h"
+#include "main_form.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
 #include "prompter.h"
@@ -15,7 +14,6 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeView>
-
 #include <algorithm>
 #include <span>
 
@@ -116,7 +114,10 @@ TMainForm::RecordPanel TMainForm::recordPanel(int type) const
                 ui.SpeedButton7,
                 ui.SpeedButton9};
     default:
-        return {ui.LabeledEdit35, {ui.LabeledEdit24, ui.LabeledEdit25, ui.LabeledEdit26}, ui.SpeedButton1, ui.SpeedButton8};
+        return {ui.LabeledEdit35,
+                {ui.LabeledEdit24, ui.LabeledEdit25, ui.LabeledEdit26},
+                ui.SpeedButton1,
+                ui.SpeedButton8};
     }
 }
 

@@ -1,9 +1,8 @@
 // The window's links to the outside: addresses, the remote-desktop client and the update check.
-#include "main_form.h"
-
 #include "error_guard.h"
 #include "labeled_edit.h"
 #include "launcher.h"
+#include "main_form.h"
 #include "main_form_ui.h"
 #include "main_form_ui_widgets.h"
 #include "my_http.h"

@@ -1,10 +1,9 @@
 // The tree of groups and entries: loading, new groups, renaming, deleting, moving and its popup.
-#include "main_form.h"
-
 #include "about_delegate.h"
 #include "account_tree_model.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
+#include "main_form.h"
 #include "main_form_ui.h"
 #include "name_rules.h"
 #include "program_resources.h"
@@ -34,10 +33,10 @@ void TMainForm::connectTreeCommands()
 void TMainForm::setupTree()
 {
     m_treeModel = new AccountTreeModel(m_tree, &resources::listImage, this);
-    m_treeModel->setRenameHandler([this](TreeNode &node, const QString &name) { return TreeV1Edited(node, name); });
-    m_treeModel->setDropHandler([this](TreeNode &moved, TreeNode *target) {
-        run([&] { TreeV1DragDrop(moved, target); });
-    });
+    m_treeModel->setRenameHandler(
+        [this](TreeNode &node, const QString &name) { return TreeV1Edited(node, name); });
+    m_treeModel->setDropHandler(
+        [this](TreeNode &moved, TreeNode *target) { run([&] { TreeV1DragDrop(moved, target); }); });
     ui.TreeV1->setDragDropMode(QAbstractItemView::InternalMove);
     ui.TreeV1->setDefaultDropAction(Qt::MoveAction);
     ui.TreeV1->setDragDropOverwriteMode(true); // a drop over a row lands on that row
@@ -118,8 +117,8 @@ void TMainForm::D1Click()
     if (!node)
         return;
     const QString question = node->level() == 1
-        ? QStringLiteral("确定要删除项目“%1”？").arg(node->name())
-        : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(node->name());
+                                 ? QStringLiteral("确定要删除项目“%1”？").arg(node->name())
+                                 : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(node->name());
     if (!m_prompter.confirm(question))
         return;
     PM();

@@ -7,7 +7,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStyle>
-
 #include <memory>
 
 namespace vantrel {
@@ -85,14 +84,16 @@ int QtPrompter::askYesNoCancel(const QString &text)
 
 void QtPrompter::notice(const QString &text)
 {
-    const auto box = messageBox(QMessageBox::Information, noticeCaption.toString(), text, QMessageBox::Ok, m_owner);
+    const auto box =
+        messageBox(QMessageBox::Information, noticeCaption.toString(), text, QMessageBox::Ok, m_owner);
     box->setDefaultButton(QMessageBox::Ok);
     box->exec();
 }
 
 void QtPrompter::error(const QString &text)
 {
-    const auto box = messageBox(QMessageBox::Critical, applicationTitle.toString(), text, QMessageBox::Ok, m_owner);
+    const auto box =
+        messageBox(QMessageBox::Critical, applicationTitle.toString(), text, QMessageBox::Ok, m_owner);
     box->setDefaultButton(QMessageBox::Ok);
     box->exec();
 }

@@ -6,7 +6,6 @@
 #include "folder_lock.h"
 
 #include <QObject>
-
 #include <chrono>
 
 class QLocalServer;

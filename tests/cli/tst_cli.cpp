@@ -39,7 +39,8 @@ class TestCli : public QObject
         process.setProcessEnvironment(environment);
         process.start(VANTREL_CLI, QStringList{"--dir", m_program.path()} + arguments);
         process.waitForFinished(60000);
-        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
 private slots:
@@ -119,25 +120,31 @@ private slots:
 
         QTemporaryDir broken, oldFolder;
         writeBytes(oldFolder.filePath("1003.txt"), "left behind");
-        writeCatalogue(broken.path(), u"[GroupBy]\n0=G\n[G]\n0=a\n1=A\n2=b\n3=a\n4=c\n5=d\n"
-                                      "[a]\nImg=4\nList=D:\\x\\1001.ini\n[b]\nList=x\n[c]\nImg=2\n3389Pas=vtp1:00000000:AAAA\n"
-                                      "[d]\nImg=2\nMemo="_qs + oldFolder.filePath("1003.txt") + "\n[G]\n6=e\n");
+        writeCatalogue(
+            broken.path(),
+            u"[GroupBy]\n0=G\n[G]\n0=a\n1=A\n2=b\n3=a\n4=c\n5=d\n"
+            "[a]\nImg=4\nList=D:\\x\\1001.ini\n[b]\nList=x\n[c]\nImg=2\n3389Pas=vtp1:00000000:AAAA\n"
+            "[d]\nImg=2\nMemo="_qs +
+                oldFolder.filePath("1003.txt") + "\n[G]\n6=e\n");
         QVERIFY(QDir().mkpath(broken.filePath("Config")));
         writeBytes(broken.filePath("Config/1002.txt"), "orphan");
         QProcess process;
         process.start(VANTREL_CLI, {"--dir", broken.path(), "check"});
         process.waitForFinished(60000);
-        const QStringList findings = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList findings =
+            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(findings.size(), 9);
-        QCOMPARE(findings[0], "section \"G\" stands more than once; only the first is read, a later copy holds: 6=e");
+        QCOMPARE(findings[0],
+                 "section \"G\" stands more than once; only the first is read, a later copy holds: 6=e");
         QCOMPARE(findings[1], "\"a\" and \"A\" name the same section");
         QCOMPARE(findings[2], "\"a\" is listed more than once");
         QVERIFY(findings[3].startsWith("entry \"a\": its \"List\" file "));
         QCOMPARE(findings.filter("has no \"Img\"").size(), 1);
         QCOMPARE(findings.filter("3389Pas cannot be decrypted").size(), 1);
-        QCOMPARE(findings.filter("entry \"d\": its \"Memo\" file is at " + oldFolder.filePath("1003.txt")
-                                 + ", outside the data folder: copy it to " + broken.filePath("Config/1003.txt"))
+        QCOMPARE(findings
+                     .filter("entry \"d\": its \"Memo\" file is at " + oldFolder.filePath("1003.txt") +
+                             ", outside the data folder: copy it to " + broken.filePath("Config/1003.txt"))
                      .size(),
                  1);
         QVERIFY(findings.last().contains("1002.txt is used by no entry"));
@@ -158,7 +165,8 @@ private slots:
         check.start(VANTREL_CLI, {"--dir", folder.path(), "check"});
         check.waitForFinished(60000);
         QCOMPARE(check.exitCode(), 1);
-        QVERIFY(check.readAllStandardOutput().startsWith("Cannot open file \"" + QFile::encodeName(folder.filePath("Config.ini"))));
+        QVERIFY(check.readAllStandardOutput().startsWith("Cannot open file \"" +
+                                                         QFile::encodeName(folder.filePath("Config.ini"))));
 
         QProcess missing;
         missing.start(VANTREL_CLI, {"--dir", folder.filePath("no such folder"), "tree"});

@@ -137,9 +137,9 @@ private slots:
         const Run run = cli({"--help"});
         QCOMPARE(run.exitCode, 0);
         for (const char *command :
-             {"tree", "show", "check", "where", "add-group", "add-entry", "set ENTRY KEY", "add-record", "rm-record",
-              "memo", "rename", "rm NAME", "move NAME --before", "--into", "import", "export ENTRY",
-              "export-csv", "ini FILE"})
+             {"tree", "show", "check", "where", "add-group", "add-entry", "set ENTRY KEY", "add-record",
+              "rm-record", "memo", "rename", "rm NAME", "move NAME --before", "--into", "import",
+              "export ENTRY", "export-csv", "ini FILE"})
             QVERIFY2(run.out.contains(command), command);
     }
 

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-
 #include <cstdio>
 
 using namespace vantrel;
@@ -15,7 +14,8 @@ QList<EntryRecord> recordsOf(int version)
 {
     QList<EntryRecord> records;
     for (int i = 0; i < 200; ++i)
-        records.append({QString("r%1").arg(i), 3, {QString("v%1").arg(version), "", "pin", "", "", "", "", ""}});
+        records.append(
+            {QString("r%1").arg(i), 3, {QString("v%1").arg(version), "", "pin", "", "", "", "", ""}});
     return records;
 }
 

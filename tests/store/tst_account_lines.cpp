@@ -27,20 +27,23 @@ private slots:
         const auto two = ImportFormat::TwoField;
         const auto three = ImportFormat::ThreeField;
         QTest::newRow("two: one separator") << "123----abc" << two << QStringList{"123", "abc", " "};
-        QTest::newRow("two: three separators") << "a----b----c----d" << two << QStringList{"a", "b----c----d", " "};
+        QTest::newRow("two: three separators")
+            << "a----b----c----d" << two << QStringList{"a", "b----c----d", " "};
         QTest::newRow("two: five hyphens") << "a-----b" << two << QStringList{"a", "-b", " "};
         QTest::newRow("two: only the separator") << "----" << two << QStringList{"", "", " "};
         QTest::newRow("two: nothing trimmed") << " a ---- b " << two << QStringList{" a ", " b ", " "};
         QTest::newRow("two: no separator") << "a---b" << two << QStringList{};
         QTest::newRow("two: empty line") << "" << two << QStringList{};
         QTest::newRow("three: fields") << "a----b----c" << three << QStringList{"a", "b", "c"};
-        QTest::newRow("three: three separators") << "a----b----c----d" << three << QStringList{"a", "b", "c----d"};
+        QTest::newRow("three: three separators")
+            << "a----b----c----d" << three << QStringList{"a", "b", "c----d"};
         QTest::newRow("three: back to back") << "a--------c" << three << QStringList{"a", "", "c"};
         QTest::newRow("three: five hyphens") << "a-----b-----c" << three << QStringList{"a", "-b", "-c"};
         QTest::newRow("three: one separator") << "a----b" << three << QStringList{"a", "b", ""};
         QTest::newRow("three: leading separator") << "----b----c" << three << QStringList{"", "b", "c"};
         QTest::newRow("three: empty name") << "a----b----" << three << QStringList{"a", "b", ""};
-        QTest::newRow("three: Chinese") << "张三账号----密码😀----名字" << three << QStringList{"张三账号", "密码😀", "名字"};
+        QTest::newRow("three: Chinese")
+            << "张三账号----密码😀----名字" << three << QStringList{"张三账号", "密码😀", "名字"};
     }
     void splitsAtTheLeftmostSeparator()
     {
@@ -59,7 +62,8 @@ private slots:
         QCOMPARE(exportLine({"x", 4, {"acc", "pw", ""}}), "acc----pw----");
         const EntryRecord twoFieldRow = *importedRecord(u"acc----pw", ImportFormat::TwoField);
         QCOMPARE(exportLine(twoFieldRow), "acc----pw---- ");
-        QCOMPARE(importedRecord(exportLine(twoFieldRow), ImportFormat::ThreeField)->SubItems, twoFieldRow.SubItems);
+        QCOMPARE(importedRecord(exportLine(twoFieldRow), ImportFormat::ThreeField)->SubItems,
+                 twoFieldRow.SubItems);
     }
 
     void textsGiveRowsInOrder()
@@ -118,7 +122,8 @@ private slots:
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ReadGroup);
         writeAccountFile(path, {"张三----密码----", "b----c---- "});
         QCOMPARE(readBytes(path), gbk("张三----密码----\r\nb----c---- \r\n"));
-        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+        QCOMPARE(QFile::permissions(path) &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
                  QFile::Permissions());
     }
 
@@ -131,7 +136,8 @@ private slots:
 
     void exportToAMissingFolderRaisesTheCreateError()
     {
-        QVERIFY_THROWS_EXCEPTION(StoreError, writeAccountFile(m_dir.filePath("no/such/out.txt"), {"a----b----c"}));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 writeAccountFile(m_dir.filePath("no/such/out.txt"), {"a----b----c"}));
     }
 };
 

@@ -98,7 +98,8 @@ private slots:
         QVERIFY(pending->isSaved());
         m_tree.remove(*m_tree.groups()[0]->children()[1]);
         QCOMPARE(describe(m_tree), "A: a0, a2; B: b0, new");
-        QCOMPARE(m_listener.log, (QStringList{"about to insert B/1", "inserted new", "about to remove a1", "removed A/1"}));
+        QCOMPARE(m_listener.log,
+                 (QStringList{"about to insert B/1", "inserted new", "about to remove a1", "removed A/1"}));
     }
 
     void moves_data()
@@ -108,13 +109,27 @@ private slots:
         QTest::addColumn<int>("destination");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("down in its group") << "a0" << "A" << 2 << "A: a1, a0, a2; B: b0" << "moved a0 to A/1";
-        QTest::newRow("to the end of its group") << "a0" << "A" << 3 << "A: a1, a2, a0; B: b0" << "moved a0 to A/2";
-        QTest::newRow("up in its group") << "a2" << "A" << 0 << "A: a2, a0, a1; B: b0" << "moved a2 to A/0";
-        QTest::newRow("into another group") << "a1" << "B" << 0 << "A: a0, a2; B: a1, b0" << "moved a1 to B/0";
-        QTest::newRow("group to the front") << "B" << "top" << 0 << "B: b0; A: a0, a1, a2" << "moved B to top/0";
-        QTest::newRow("onto itself") << "a1" << "A" << 1 << "A: a0, a1, a2; B: b0" << "";
-        QTest::newRow("before the next") << "a1" << "A" << 2 << "A: a0, a1, a2; B: b0" << "";
+        QTest::newRow("down in its group") << "a0"
+                                           << "A" << 2 << "A: a1, a0, a2; B: b0"
+                                           << "moved a0 to A/1";
+        QTest::newRow("to the end of its group") << "a0"
+                                                 << "A" << 3 << "A: a1, a2, a0; B: b0"
+                                                 << "moved a0 to A/2";
+        QTest::newRow("up in its group") << "a2"
+                                         << "A" << 0 << "A: a2, a0, a1; B: b0"
+                                         << "moved a2 to A/0";
+        QTest::newRow("into another group") << "a1"
+                                            << "B" << 0 << "A: a0, a2; B: a1, b0"
+                                            << "moved a1 to B/0";
+        QTest::newRow("group to the front") << "B"
+                                            << "top" << 0 << "B: b0; A: a0, a1, a2"
+                                            << "moved B to top/0";
+        QTest::newRow("onto itself") << "a1"
+                                     << "A" << 1 << "A: a0, a1, a2; B: b0"
+                                     << "";
+        QTest::newRow("before the next") << "a1"
+                                         << "A" << 2 << "A: a0, a1, a2; B: b0"
+                                         << "";
     }
     void moves()
     {
@@ -132,9 +147,11 @@ private slots:
         });
         m_tree.move(*moving, newParent, destination);
         QCOMPARE(describe(m_tree), order);
-        const QStringList expected = notice.isEmpty()
-            ? QStringList{}
-            : QStringList{QString("about to move %1 to %2/%3").arg(node, parent).arg(destination), notice};
+        const QStringList expected =
+            notice.isEmpty()
+                ? QStringList{}
+                : QStringList{QString("about to move %1 to %2/%3").arg(node, parent).arg(destination),
+                              notice};
         QCOMPARE(m_listener.log, expected);
     }
 

@@ -8,10 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -28,7 +26,8 @@ struct ProbeResult
 };
 
 // Runs the write probe, optionally behind another program (setpriv, strace).
-ProbeResult runProbe(const QStringList &wrapper, const QString &mode, const QString &path, const QString &value)
+ProbeResult runProbe(const QStringList &wrapper, const QString &mode, const QString &path,
+                     const QString &value)
 {
     QProcess process;
     // LeakSanitizer cannot work under a tracer; the probe's own memory is of no interest here.
@@ -103,8 +102,10 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("profile") << "profile" << "Unable to write to %1";
-        QTest::newRow("text") << "text" << "Cannot create file \"%1\". ";
+        QTest::newRow("profile") << "profile"
+                                 << "Unable to write to %1";
+        QTest::newRow("text") << "text"
+                              << "Cannot create file \"%1\". ";
     }
     void readOnlyFolderAsAnotherUser()
     {
@@ -115,15 +116,17 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + "/x.ini";
         writeBytes(path, oldContent);
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::ExeOther));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        QFile::setPermissions(path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
 
         // Root ignores permissions: the write runs as nobody.
-        const QStringList wrapper = ::geteuid() == 0
-            ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
-            : QStringList{};
+        const QStringList wrapper =
+            ::geteuid() == 0 ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+                             : QStringList{};
         const ProbeResult result = runProbe(wrapper, mode, path, "new");
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (result.exitCode != 1)
@@ -163,7 +166,8 @@ private slots:
         QFETCH(QString, injection);
 #ifdef __SANITIZE_ADDRESS__
         if (injection.contains("write:"))
-            QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers this");
+            QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers "
+                  "this");
 #endif
         const QString strace = QStandardPaths::findExecutable("strace");
         if (strace.isEmpty())
@@ -171,7 +175,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("x.ini");
         writeBytes(path, oldContent);
-        const ProbeResult result = runProbe({strace, "-f", "-qq", "-o", "/dev/null", "-e", injection}, "profile", path, "new");
+        const ProbeResult result =
+            runProbe({strace, "-f", "-qq", "-o", "/dev/null", "-e", injection}, "profile", path, "new");
         if (result.exitCode != 1 && result.message.contains("ptrace"))
             QSKIP("strace cannot trace here");
         QCOMPARE(result.exitCode, 1);

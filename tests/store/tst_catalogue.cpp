@@ -21,7 +21,8 @@ QString describe(const AccountTree &tree)
     for (const auto &group : tree.groups()) {
         QStringList entries;
         for (const auto &entry : group->children()) {
-            const bool consistent = entry->selectedImage() == entry->image() && entry->parent() == group.get();
+            const bool consistent =
+                entry->selectedImage() == entry->image() && entry->parent() == group.get();
             entries << QString("%1/%2%3").arg(entry->name()).arg(entry->image()).arg(consistent ? "" : "!");
         }
         groups << group->name() + ": " + entries.join(", ");
@@ -66,7 +67,8 @@ private slots:
         AccountTree tree;
         tree.appendGroup("replaced");
         QVERIFY(LoadConfig(catalogue, tree));
-        QCOMPARE(describe(tree), u"网银: 工资卡/3, 无节/0; 空组: ; 服务器: 公司官网/2, 无图/0; 网银: 工资卡/3, 无节/0"_qs);
+        QCOMPARE(describe(tree),
+                 u"网银: 工资卡/3, 无节/0; 空组: ; 服务器: 公司官网/2, 无图/0; 网银: 工资卡/3, 无节/0"_qs);
         QCOMPARE(tree.nodeCount(), 10);
         QCOMPARE(tree.groups()[2]->index(), 2);
         QCOMPARE(tree.groups()[2]->children()[1]->index(), 1);
@@ -129,17 +131,27 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("resolved"); // "<data>" stands for the data folder, "<other>" for another
-        QTest::newRow("windows path, file here") << "D:\\工具\\Vantrel\\Config\\1001.ini" << "<data>1001.ini";
-        QTest::newRow("windows path, no file") << "D:\\Tools\\Config\\1003.ini" << "<data>1003.ini";
-        QTest::newRow("this folder") << "<data>1001.ini" << "<data>1001.ini";
+        QTest::newRow("windows path, file here") << "D:\\工具\\Vantrel\\Config\\1001.ini"
+                                                 << "<data>1001.ini";
+        QTest::newRow("windows path, no file") << "D:\\Tools\\Config\\1003.ini"
+                                               << "<data>1003.ini";
+        QTest::newRow("this folder") << "<data>1001.ini"
+                                     << "<data>1001.ini";
         // Only the data folder is ever read or written: a catalogue cannot point anywhere else.
-        QTest::newRow("another folder, file there") << "<other>1002.txt" << "<data>1002.txt";
-        QTest::newRow("another folder, file here") << "/gone/Config/1001.ini" << "<data>1001.ini";
-        QTest::newRow("another folder, no file") << "/gone/Config/1009.ini" << "<data>1009.ini";
-        QTest::newRow("system file") << "/etc/shadow" << "<data>shadow";
-        QTest::newRow("relative") << "Config/1001.ini" << "<data>1001.ini";
-        QTest::newRow("relative upwards") << "..\\..\\1001.ini" << "<data>1001.ini";
-        QTest::newRow("no file name") << "D:\\" << "";
+        QTest::newRow("another folder, file there") << "<other>1002.txt"
+                                                    << "<data>1002.txt";
+        QTest::newRow("another folder, file here") << "/gone/Config/1001.ini"
+                                                   << "<data>1001.ini";
+        QTest::newRow("another folder, no file") << "/gone/Config/1009.ini"
+                                                 << "<data>1009.ini";
+        QTest::newRow("system file") << "/etc/shadow"
+                                     << "<data>shadow";
+        QTest::newRow("relative") << "Config/1001.ini"
+                                  << "<data>1001.ini";
+        QTest::newRow("relative upwards") << "..\\..\\1001.ini"
+                                          << "<data>1001.ini";
+        QTest::newRow("no file name") << "D:\\"
+                                      << "";
     }
     void storedPathsAreFound()
     {

@@ -15,14 +15,17 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
-        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD") << u"中"_qs << TextEncoding::Utf8;
-        QTest::newRow("utf-16le mark") << QByteArray("\xFF\xFE\x2D\x4E", 4) << u"中"_qs << TextEncoding::Utf16LE;
-        QTest::newRow("utf-16be mark") << QByteArray("\xFE\xFF\x4E\x2D", 4) << u"中"_qs << TextEncoding::Utf16BE;
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD") << u"中"_qs
+                                    << TextEncoding::Utf8;
+        QTest::newRow("utf-16le mark")
+            << QByteArray("\xFF\xFE\x2D\x4E", 4) << u"中"_qs << TextEncoding::Utf16LE;
+        QTest::newRow("utf-16be mark")
+            << QByteArray("\xFE\xFF\x4E\x2D", 4) << u"中"_qs << TextEncoding::Utf16BE;
         QTest::newRow("gbk") << QByteArray("\xD6\xD0") << u"中"_qs << TextEncoding::Ansi;
         QTest::newRow("shorter than a mark") << QByteArray("\xEF\xBB") << u"锘"_qs << TextEncoding::Ansi;
         QTest::newRow("empty") << QByteArray() << QString() << TextEncoding::Ansi;
-        QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << u"\uFEFF"_qs
-                                             << TextEncoding::Utf8;
+        QTest::newRow("second mark is text")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << u"\uFEFF"_qs << TextEncoding::Utf8;
     }
     void decodeByMark()
     {

@@ -21,8 +21,8 @@ private slots:
         QTest::newRow("portable copy") << true << "/home/u/.local/share/vantrel" << true << "/opt/vantrel";
         QTest::newRow("installed") << false << "/home/u/.local/share/vantrel" << true
                                    << "/home/u/.local/share/vantrel";
-        QTest::newRow("installed, user folder unwritable") << false << "/home/u/.local/share/vantrel" << false
-                                                           << "/opt/vantrel";
+        QTest::newRow("installed, user folder unwritable")
+            << false << "/home/u/.local/share/vantrel" << false << "/opt/vantrel";
         QTest::newRow("installed, no home") << false << "" << false << "/opt/vantrel";
     }
     void theRule()
@@ -50,7 +50,8 @@ private slots:
             qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
         else
             qunsetenv("XDG_DATA_HOME");
-        const QString expected = xdgSet ? home.filePath("data/vantrel") : home.filePath(".local/share/vantrel");
+        const QString expected =
+            xdgSet ? home.filePath("data/vantrel") : home.filePath(".local/share/vantrel");
         const QString folder = userDataFolder();
         qputenv("HOME", oldHome);
         qputenv("XDG_DATA_HOME", oldXdg);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 
 using namespace vantrel;
@@ -33,7 +32,10 @@ struct Fixture
         store = std::make_unique<EntryStore>(*catalogue, protection);
     }
     TreeNode &group() { return *tree.groups().front(); }
-    TreeNode &newEntry(const QString &name, int type) { return *tree.appendEntry(group(), name, type, false); }
+    TreeNode &newEntry(const QString &name, int type)
+    {
+        return *tree.appendEntry(group(), name, type, false);
+    }
     QString dataFile(const QString &name) const { return catalogue->configPath() + name; }
     QString stored(const QString &section, const QString &key) const
     {
@@ -45,8 +47,10 @@ QList<EntryRecord> bankRecords(int count)
 {
     QList<EntryRecord> records;
     for (int i = 0; i < count; ++i) {
-        records.append({QString(u"银行%1"_qs).arg(i), 3,
-                        {"6222 0200", u"工资卡"_qs, QString("pin%1").arg(i), "user", "login", "pay", "www.bank.cn", ""}});
+        records.append({QString(u"银行%1"_qs).arg(i),
+                        3,
+                        {"6222 0200", u"工资卡"_qs, QString("pin%1").arg(i), "user", "login", "pay",
+                         "www.bank.cn", ""}});
     }
     return records;
 }
@@ -146,8 +150,9 @@ private slots:
 
     void emptiedContentIsStoredEmpty()
     {
-        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n1=new\n[q]\nImg=4\nList=D:\\old\\1001.ini\nMemo=D:\\old\\1002.txt\n"
-                        "[new]\nImg=4\n");
+        Fixture fixture(
+            "[GroupBy]\n0=G\n[G]\n0=q\n1=new\n[q]\nImg=4\nList=D:\\old\\1001.ini\nMemo=D:\\old\\1002.txt\n"
+            "[new]\nImg=4\n");
         writeBytes(fixture.dataFile("1001.ini"), gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n"_qs));
         writeBytes(fixture.dataFile("1002.txt"), gbk(u"旧备注"_qs));
         fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General, {});
@@ -157,7 +162,8 @@ private slots:
         QCOMPARE(readBytes(fixture.dataFile("1001.ini")), QByteArray());
 
         // An entry that never had files gets none for nothing.
-        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[1], EntryType::General, {{}, {}, ""});
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[1], EntryType::General,
+                                 {{}, {}, ""});
         QCOMPARE(fixture.stored("new", "List"), "<none>");
         QCOMPARE(fixture.stored("new", "Memo"), "<none>");
         QCOMPARE(QDir(fixture.catalogue->configPath()).count(), 2 + 2u);
@@ -166,7 +172,8 @@ private slots:
     void numbersTheCatalogueNamesAreSkipped()
     {
         // The counter is behind and the files are gone, but the catalogue still names them.
-        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=4\nList=D:\\x\\1001.ini\nMemo=/gone/1003.TXT\n");
+        Fixture fixture(
+            "[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=4\nList=D:\\x\\1001.ini\nMemo=/gone/1003.TXT\n");
         fixture.store->SaveEntry(fixture.tree, fixture.newEntry("q", EntryType::General), EntryType::General,
                                  {{}, {{"QQ", 4, {"1", "2", "3"}}}, "memo"});
         QCOMPARE(fixture.stored("q", "List"), fixture.dataFile("1002.ini"));
@@ -177,14 +184,16 @@ private slots:
     {
         Fixture fixture("[GroupBy]\n0=G\n");
         const QString looksStored = "vtp1:MySecret";
-        const QString foreign = "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        const QString foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
         SiteFields fields(13);
         fields[2] = looksStored;
         fields[4] = foreign; // typed, not read: the store has never seen it
         TreeNode &site = fixture.newEntry("site", EntryType::Site);
         fixture.store->SaveEntry(fixture.tree, site, EntryType::Site, {fields, {}, {}});
         TreeNode &list = fixture.newEntry("list", EntryType::General);
-        fixture.store->SaveEntry(fixture.tree, list, EntryType::General, {{}, {{"QQ", 4, {"1", looksStored, ""}}}, {}});
+        fixture.store->SaveEntry(fixture.tree, list, EntryType::General,
+                                 {{}, {{"QQ", 4, {"1", looksStored, ""}}}, {}});
 
         QVERIFY(fixture.stored("site", "3389Pas") != looksStored);
         QVERIFY(fixture.stored("site", "DomainPas") != foreign);
@@ -195,9 +204,11 @@ private slots:
 
     void undecryptablePasswordsAsReadSurviveASave()
     {
-        const QString foreign = "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        const QString foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
         Fixture fixture("[GroupBy]\n0=G\n[G]\n0=b\n[b]\nImg=3\nList=1001.ini\n");
-        writeBytes(fixture.dataFile("1001.ini"), gbk(u"[0]\r\n名称=卡\r\n刷密="_qs) + foreign.toLatin1() + "\r\n");
+        writeBytes(fixture.dataFile("1001.ini"),
+                   gbk(u"[0]\r\n名称=卡\r\n刷密="_qs) + foreign.toLatin1() + "\r\n");
         EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
         QCOMPARE(content.records[0].SubItems[2], foreign);
         content.records.append(content.records[0]);
@@ -213,7 +224,8 @@ private slots:
         writeBytes(outside.filePath("1002.txt"), "secret of another file");
         Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nMemo=" + outside.filePath("1002.txt") + "\n");
         QCOMPARE(fixture.store->ReadMemo("q"), std::nullopt);
-        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General, {{}, {}, "mine"});
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::General,
+                                 {{}, {}, "mine"});
         QCOMPARE(readBytes(outside.filePath("1002.txt")), QByteArray("secret of another file"));
         QCOMPARE(readBytes(fixture.dataFile("1002.txt")), QByteArray("mine"));
         QCOMPARE(fileMode(fixture.dataFile("1002.txt")), 0600);
@@ -229,8 +241,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->ReadRecordList("q", EntryType::General));
         QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->ReadMemo("q"));
         TreeNode &entry = *fixture.group().children()[0];
-        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.store->SaveEntry(fixture.tree, entry, EntryType::General,
-                                                                      {{}, {{"QQ", 4, {"1", "2", "3"}}}, {}}));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 fixture.store->SaveEntry(fixture.tree, entry, EntryType::General,
+                                                          {{}, {{"QQ", 4, {"1", "2", "3"}}}, {}}));
         QCOMPARE(readBytes(outside.filePath("target")), QByteArray("[0]\r\n"));
     }
 
@@ -238,14 +251,16 @@ private slots:
     {
         Fixture fixture("[GroupBy]\n0=G\n[G]\n0=t\n[t]\nImg=15\n");
         fixture.catalogue->configIni().WriteString("t", "List", fixture.dataFile("1001.ini"));
-        writeBytes(fixture.dataFile("1001.ini"),
-                   gbk(u"[a]\r\n名称=A\r\n主号=x\r\n[7]\r\n名称=B\r\n[2]\r\n其他=c\r\n名称=C\r\n未知=?\r\n"_qs));
+        writeBytes(
+            fixture.dataFile("1001.ini"),
+            gbk(u"[a]\r\n名称=A\r\n主号=x\r\n[7]\r\n名称=B\r\n[2]\r\n其他=c\r\n名称=C\r\n未知=?\r\n"_qs));
         const QList<EntryRecord> records = fixture.store->ReadRecordList("t", EntryType::Trade);
         QCOMPARE(records.size(), 3);
         QCOMPARE(records[0].SubItems, (QStringList{"x", "", "", "", "", "", "", ""}));
         QCOMPARE(records[2].Caption, "C");
         QCOMPARE(records[2].SubItems.last(), "c");
-        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::Trade, {{}, records, {}});
+        fixture.store->SaveEntry(fixture.tree, *fixture.group().children()[0], EntryType::Trade,
+                                 {{}, records, {}});
         const ProfileFile list(fixture.dataFile("1001.ini"));
         QCOMPARE(list.ReadSections(), (QStringList{"0", "1", "2"}));
         QCOMPARE(list.ReadSection("1").size(), 9);
@@ -269,7 +284,8 @@ private slots:
             fixture.store->ReadMemo("q");
             QFAIL("reading a folder as a memo did not fail");
         } catch (const StoreError &error) {
-            QVERIFY(error.message().startsWith("Cannot open file \"" + fixture.dataFile("1002.txt") + "\". "));
+            QVERIFY(
+                error.message().startsWith("Cannot open file \"" + fixture.dataFile("1002.txt") + "\". "));
         }
     }
 
@@ -310,7 +326,8 @@ private slots:
         QCOMPARE(fixture.store->LoadEntry(u"工资卡"_qs, EntryType::Bank).records, content.records);
 
         // No password is left in the clear anywhere in the data folder.
-        for (QDirIterator files(fixture.dir.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+        for (QDirIterator files(fixture.dir.path(), QDir::Files, QDirIterator::Subdirectories);
+             files.hasNext();) {
             const QByteArray bytes = readBytes(files.next());
             for (const char *secret : {"123456", "login#1", "pay#1"})
                 QVERIFY2(!bytes.contains(secret), qPrintable(files.filePath()));

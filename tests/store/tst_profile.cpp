@@ -2,14 +2,13 @@
 #include "atomic_file.h"
 #include "profile_file.h"
 #include "store_error.h"
-#include "text_file.h"
 #include "test_files.h"
+#include "text_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 
 using namespace vantrel;
@@ -59,15 +58,24 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "k=v" << "v";
-        QTest::newRow("blanks") << "  k \t=  a b \t" << "a b";
-        QTest::newRow("double quotes") << "k=\"a b\"" << "a b";
-        QTest::newRow("single quotes") << "k=' x '" << " x ";
-        QTest::newRow("unmatched quotes") << "k=\"x'" << "\"x'";
-        QTest::newRow("one quote") << "k=\"" << "\"";
-        QTest::newRow("two pairs") << "k=\"'x'\"" << "'x'";
-        QTest::newRow("second equals") << "k=a=b" << "a=b";
-        QTest::newRow("empty") << "k=" << "";
+        QTest::newRow("plain") << "k=v"
+                               << "v";
+        QTest::newRow("blanks") << "  k \t=  a b \t"
+                                << "a b";
+        QTest::newRow("double quotes") << "k=\"a b\""
+                                       << "a b";
+        QTest::newRow("single quotes") << "k=' x '"
+                                       << " x ";
+        QTest::newRow("unmatched quotes") << "k=\"x'"
+                                          << "\"x'";
+        QTest::newRow("one quote") << "k=\""
+                                   << "\"";
+        QTest::newRow("two pairs") << "k=\"'x'\""
+                                   << "'x'";
+        QTest::newRow("second equals") << "k=a=b"
+                                       << "a=b";
+        QTest::newRow("empty") << "k="
+                               << "";
     }
     void valuesLoseBlanksAndOnePairOfQuotes()
     {
@@ -83,15 +91,24 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("line"); // as written
-        QTest::newRow("plain") << "admin" << "k=admin";
-        QTest::newRow("inner quotes") << "a\"b'c" << "k=a\"b'c";
-        QTest::newRow("one quote") << "\"" << "k=\"";
-        QTest::newRow("unmatched pair") << "\"x'" << "k=\"x'";
-        QTest::newRow("surrounding blanks") << " admin " << "k=\" admin \"";
-        QTest::newRow("leading tab") << "\tpw" << "k=\"\tpw\"";
-        QTest::newRow("double-quoted") << "\"http://x\"" << "k=\"\"http://x\"\"";
-        QTest::newRow("single-quoted") << "'q'" << "k=\"'q'\"";
-        QTest::newRow("only blanks") << "   " << "k=\"   \"";
+        QTest::newRow("plain") << "admin"
+                               << "k=admin";
+        QTest::newRow("inner quotes") << "a\"b'c"
+                                      << "k=a\"b'c";
+        QTest::newRow("one quote") << "\""
+                                   << "k=\"";
+        QTest::newRow("unmatched pair") << "\"x'"
+                                        << "k=\"x'";
+        QTest::newRow("surrounding blanks") << " admin "
+                                            << "k=\" admin \"";
+        QTest::newRow("leading tab") << "\tpw"
+                                     << "k=\"\tpw\"";
+        QTest::newRow("double-quoted") << "\"http://x\""
+                                       << "k=\"\"http://x\"\"";
+        QTest::newRow("single-quoted") << "'q'"
+                                       << "k=\"'q'\"";
+        QTest::newRow("only blanks") << "   "
+                                     << "k=\"   \"";
     }
     void valuesReadBackExactly()
     {
@@ -120,7 +137,8 @@ private slots:
         QCOMPARE(document.ReadString("GroupBy", "stray note", "none"), "none");
         document.WriteString("GroupBy", "1", "B");
         document.WriteString("A", "1", "a2");
-        QCOMPARE(document.toBytes(), QByteArray("[GroupBy]\r\n0=A\r\n1=B\r\nstray note\r\n[A]\r\n0=a1\r\n1=a2\r\n") + '\0');
+        QCOMPARE(document.toBytes(),
+                 QByteArray("[GroupBy]\r\n0=A\r\n1=B\r\nstray note\r\n[A]\r\n0=a1\r\n1=a2\r\n") + '\0');
     }
 
     void untouchedLinesKeepBytesThatDoNotDecode()
@@ -150,9 +168,10 @@ private slots:
         QTest::newRow("blanks inside the brackets")
             << u"公司官网"_qs << "web" << u"[公司官网 ]\r\nImg=2\r\n[ 服务器]\r\n"_qs
             << u"[web]\r\nImg=2\r\n[ 服务器]\r\n"_qs;
-        QTest::newRow("letter case, every copy")
-            << "Web" << "Mail" << "[WEB]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[web]\nk=2\n"
-            << "[Mail]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[Mail]\nk=2\n";
+        QTest::newRow("letter case, every copy") << "Web"
+                                                 << "Mail"
+                                                 << "[WEB]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[web]\nk=2\n"
+                                                 << "[Mail]\r\nImg=2\r\n[x]\r\nk=[web]\r\n[Mail]\nk=2\n";
     }
     void renameFollowsTheHeaderRule()
     {
@@ -183,7 +202,8 @@ private slots:
         // does not come to light.
         document.replaceSection("b", {}, {});
         document.replaceSection("A", {}, {});
-        QCOMPARE(document.toBytes(), QByteArray("[GroupBy]\r\n0=y\r\n1=x\r\n; note\r\n[A]\r\n[A]\r\n1=a2\r\n"));
+        QCOMPARE(document.toBytes(),
+                 QByteArray("[GroupBy]\r\n0=y\r\n1=x\r\n; note\r\n[A]\r\n[A]\r\n1=a2\r\n"));
         QVERIFY(document.ReadSection("A").isEmpty());
         document.replaceSection("new", {"0"}, {"n"});
         QCOMPARE(document.ReadString("new", "0", ""), "n");
@@ -201,11 +221,12 @@ private slots:
     void writesGoWhereTheRulesSay()
     {
         IniDocument document = IniDocument::fromBytes("; note\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2");
-        document.WriteString("a", "x", "one");   // in place
-        document.WriteString("a", "z", "3");     // last key of its section, before the blank line
-        document.WriteString("b", "w", "4");     // after a last line without a break
-        document.WriteString("c", "k", "5");     // a new section at the end
-        QCOMPARE(document.toBytes(), QByteArray("; note\r\n[a]\r\nx=one\r\nz=3\r\n\r\n[b]\r\ny=2\r\nw=4\r\n[c]\r\nk=5\r\n"));
+        document.WriteString("a", "x", "one"); // in place
+        document.WriteString("a", "z", "3");   // last key of its section, before the blank line
+        document.WriteString("b", "w", "4");   // after a last line without a break
+        document.WriteString("c", "k", "5");   // a new section at the end
+        QCOMPARE(document.toBytes(),
+                 QByteArray("; note\r\n[a]\r\nx=one\r\nz=3\r\n\r\n[b]\r\ny=2\r\nw=4\r\n[c]\r\nk=5\r\n"));
         QCOMPARE(document.ReadSections(), (QStringList{"a", "b", "c"}));
         QCOMPARE(document.ReadSection("a"), (QStringList{"x", "z"}));
     }
@@ -222,7 +243,8 @@ private slots:
 
     void deleteKeyTakesEveryLineOfTheKeyAndNothingElse()
     {
-        IniDocument document = IniDocument::fromBytes("; c\r\n[a]\r\nk=1\r\nx=2\r\nK=3\r\n\r\n[b]\r\nk=4\r\n");
+        IniDocument document =
+            IniDocument::fromBytes("; c\r\n[a]\r\nk=1\r\nx=2\r\nK=3\r\n\r\n[b]\r\nk=4\r\n");
         document.DeleteKey("A", "k");
         QCOMPARE(document.ReadString("a", "k", "none"), "none"); // the later "K" does not come to light
         QCOMPARE(document.toBytes(), QByteArray("; c\r\n[a]\r\nx=2\r\n\r\n[b]\r\nk=4\r\n"));
@@ -355,7 +377,8 @@ private slots:
         profile.WriteString("GroupBy", "1", u"Ω≈ç"_qs);
         const QByteArray bytes = readBytes(file);
         QVERIFY(bytes.startsWith("\xFF\xFE"));
-        QCOMPARE(codec::decodeProfile(bytes).text, u"[网银]\r\n0=工资卡\r\n[GroupBy]\r\n0=表情😀\r\n1=Ω≈ç\r\n"_qs);
+        QCOMPARE(codec::decodeProfile(bytes).text,
+                 u"[网银]\r\n0=工资卡\r\n[GroupBy]\r\n0=表情😀\r\n1=Ω≈ç\r\n"_qs);
         ProfileFile reread(file);
         QCOMPARE(reread.ReadString("GroupBy", "0", ""), u"表情😀"_qs);
         reread.WriteString(u"网银"_qs, "1", u"购物"_qs);
@@ -378,13 +401,15 @@ private slots:
         for (int i = 0; i < 4096; ++i)
             garbage += char((i * 7919) % 256);
         const QByteArray longLine = "[s]\r\nk=" + QByteArray(10 * 1024 * 1024, 'x') + "\x81";
-        for (const QByteArray &bytes : {garbage, longLine, QByteArray("\xFF\xFE[\0s\0]\0\n", 9),
-                                        QByteArray("[s]\r\nk=a\0b\r\n", 12)}) {
+        for (const QByteArray &bytes :
+             {garbage, longLine, QByteArray("\xFF\xFE[\0s\0]\0\n", 9), QByteArray("[s]\r\nk=a\0b\r\n", 12)}) {
             IniDocument document = IniDocument::fromBytes(bytes);
             const IniDocument again = IniDocument::fromBytes(document.toBytes());
             QCOMPARE(again.ReadSections(), document.ReadSections());
         }
-        QVERIFY(IniDocument::fromBytes(longLine).ReadString("s", "k", "").startsWith(QString(10 * 1024 * 1024, u'x')));
+        QVERIFY(IniDocument::fromBytes(longLine)
+                    .ReadString("s", "k", "")
+                    .startsWith(QString(10 * 1024 * 1024, u'x')));
     }
 
     void onlyRegularFilesAreReadOrWritten_data()
@@ -416,7 +441,8 @@ private slots:
             profile.ReadSections(); // a FIFO must not be waited on
             QFAIL("reading did not fail");
         } catch (const StoreError &error) {
-            QVERIFY2(error.message().startsWith("Cannot open file \"" + file + "\". "), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith("Cannot open file \"" + file + "\". "),
+                     qPrintable(error.message()));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, profile.WriteString("s", "k", "changed"));
         QVERIFY(replaceFileAtomically(file, "[s]\r\nk=changed\r\n").has_value());

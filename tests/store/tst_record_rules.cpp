@@ -32,17 +32,20 @@ private slots:
         QTest::addColumn<RecordEditors>("texts");
         QTest::addColumn<EntryRecord>("row");
         const QStringList general{"acc", "pw", "note"};
-        QTest::newRow("general QQ number") << EntryType::General << editors(NameChoice::QQNumber, "typed", general)
-                                           << EntryRecord{"QQ号", 5, general};
-        QTest::newRow("general mailbox") << EntryType::General << editors(NameChoice::Mailbox, "typed", general)
-                                         << EntryRecord{"邮箱", 16, general};
+        QTest::newRow("general QQ number")
+            << EntryType::General << editors(NameChoice::QQNumber, "typed", general)
+            << EntryRecord{"QQ号", 5, general};
+        QTest::newRow("general mailbox")
+            << EntryType::General << editors(NameChoice::Mailbox, "typed", general)
+            << EntryRecord{"邮箱", 16, general};
         QTest::newRow("general custom") << EntryType::General << editors(NameChoice::Custom, "论坛", general)
                                         << EntryRecord{"论坛", 4, general};
-        QTest::newRow("general custom, empty name") << EntryType::General << editors(NameChoice::Custom, "", general)
-                                                    << EntryRecord{"", 4, general};
+        QTest::newRow("general custom, empty name")
+            << EntryType::General << editors(NameChoice::Custom, "", general) << EntryRecord{"", 4, general};
         // The image follows the choice, not the typed text.
-        QTest::newRow("custom name typed as QQ号") << EntryType::General << editors(NameChoice::Custom, "QQ号", general)
-                                                  << EntryRecord{"QQ号", 4, general};
+        QTest::newRow("custom name typed as QQ号")
+            << EntryType::General << editors(NameChoice::Custom, "QQ号", general)
+            << EntryRecord{"QQ号", 4, general};
         QTest::newRow("bank") << EntryType::Bank << editors(NameChoice::QQNumber, "工行", eightFields)
                               << EntryRecord{"工行", 3, eightFields};
         QTest::newRow("trade") << EntryType::Trade << editors(NameChoice::Custom, "淘宝", eightFields)
@@ -63,9 +66,9 @@ private slots:
         QTest::addColumn<RecordEditors>("texts");
         const QStringList general{"acc", "pw", "note"};
         QTest::newRow("QQ号") << EntryType::General << EntryRecord{"QQ号", 5, general}
-                             << editors(NameChoice::QQNumber, "", general);
+                              << editors(NameChoice::QQNumber, "", general);
         QTest::newRow("邮箱") << EntryType::General << EntryRecord{"邮箱", 16, general}
-                            << editors(NameChoice::Mailbox, "", general);
+                              << editors(NameChoice::Mailbox, "", general);
         // Imported rows say "QQ": a custom name, compared exactly.
         QTest::newRow("QQ") << EntryType::General << EntryRecord{"QQ", 5, general}
                             << editors(NameChoice::Custom, "QQ", general);
@@ -76,7 +79,7 @@ private slots:
         QTest::newRow("short row gets empty fields") << EntryType::General << EntryRecord{"x", 4, {"a"}}
                                                      << editors(NameChoice::Custom, "x", {"a", "", ""});
         QTest::newRow("bank named QQ号") << EntryType::Bank << EntryRecord{"QQ号", 3, eightFields}
-                                        << editors(NameChoice::Custom, "QQ号", eightFields);
+                                         << editors(NameChoice::Custom, "QQ号", eightFields);
     }
     void editorsFromRow()
     {
@@ -94,17 +97,18 @@ private slots:
         QTest::addColumn<QString>("status");
         const QString noAccount = "帐号信息为空，不能添加！";
         const QString noName = "名称信息为空，不能添加！";
-        QTest::newRow("general without account") << EntryType::General
-                                                 << editors(NameChoice::Custom, "name", {"", "pw", "note"}) << noAccount;
-        QTest::newRow("general blank account") << EntryType::General << editors(NameChoice::Custom, "", {" ", "", ""})
-                                               << QString();
-        QTest::newRow("general without name") << EntryType::General << editors(NameChoice::Custom, "", {"a", "", ""})
-                                              << QString();
-        QTest::newRow("bank without name") << EntryType::Bank << editors(NameChoice::Custom, "", eightFields) << noName;
-        QTest::newRow("trade without name") << EntryType::Trade << editors(NameChoice::Custom, "", eightFields)
-                                            << noName;
-        QTest::newRow("trade, only a name") << EntryType::Trade
-                                            << editors(NameChoice::Custom, "x", QStringList(8, QString())) << QString();
+        QTest::newRow("general without account")
+            << EntryType::General << editors(NameChoice::Custom, "name", {"", "pw", "note"}) << noAccount;
+        QTest::newRow("general blank account")
+            << EntryType::General << editors(NameChoice::Custom, "", {" ", "", ""}) << QString();
+        QTest::newRow("general without name")
+            << EntryType::General << editors(NameChoice::Custom, "", {"a", "", ""}) << QString();
+        QTest::newRow("bank without name")
+            << EntryType::Bank << editors(NameChoice::Custom, "", eightFields) << noName;
+        QTest::newRow("trade without name")
+            << EntryType::Trade << editors(NameChoice::Custom, "", eightFields) << noName;
+        QTest::newRow("trade, only a name")
+            << EntryType::Trade << editors(NameChoice::Custom, "x", QStringList(8, QString())) << QString();
     }
     void requiredEditor()
     {
@@ -137,9 +141,12 @@ private slots:
     {
         const RecordMenuState generalNone = recordMenuState(EntryType::General, false);
         QCOMPARE(generalNone, (RecordMenuState{false, true, false, false, true, true}));
-        QCOMPARE(recordMenuState(EntryType::General, true), (RecordMenuState{true, true, true, true, true, true}));
-        QCOMPARE(recordMenuState(EntryType::Bank, true), (RecordMenuState{true, true, true, true, true, false}));
-        QCOMPARE(recordMenuState(EntryType::Trade, false), (RecordMenuState{false, true, false, false, true, false}));
+        QCOMPARE(recordMenuState(EntryType::General, true),
+                 (RecordMenuState{true, true, true, true, true, true}));
+        QCOMPARE(recordMenuState(EntryType::Bank, true),
+                 (RecordMenuState{true, true, true, true, true, false}));
+        QCOMPARE(recordMenuState(EntryType::Trade, false),
+                 (RecordMenuState{false, true, false, false, true, false}));
     }
 
     void layouts()

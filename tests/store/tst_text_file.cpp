@@ -1,7 +1,7 @@
 // Text files: marks, line splitting, the memo form, remembered encodings and errors.
 #include "store_error.h"
-#include "text_file.h"
 #include "test_files.h"
+#include "text_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,8 +38,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("memo");
-        QTest::newRow("breaks become CR LF") << "a\nb\rc\r\nd" << "a\r\nb\r\nc\r\nd";
-        QTest::newRow("final break kept") << "a\n\n" << "a\r\n\r\n";
+        QTest::newRow("breaks become CR LF") << "a\nb\rc\r\nd"
+                                             << "a\r\nb\r\nc\r\nd";
+        QTest::newRow("final break kept") << "a\n\n"
+                                          << "a\r\n\r\n";
         QTest::newRow("nul ends the text") << QString::fromUtf8("a\nb\0c", 5) << "a\r\nb";
     }
     void memoText()
@@ -54,9 +56,12 @@ private slots:
         QTest::addColumn<QByteArray>("original");
         QTest::addColumn<QByteArray>("saved");
         QTest::newRow("ansi") << QByteArray("a\n\xD6\xD0") << QByteArray("a\r\n\xD6\xD0\r\n");
-        QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\r\n");
-        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE\x2D\x4E", 4) << QByteArray("\xFF\xFE\x2D\x4E\r\0\n\0", 8);
-        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\x4E\x2D", 4) << QByteArray("\xFE\xFF\x4E\x2D\0\r\0\n", 8);
+        QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")
+                               << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\r\n");
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE\x2D\x4E", 4)
+                                  << QByteArray("\xFF\xFE\x2D\x4E\r\0\n\0", 8);
+        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\x4E\x2D", 4)
+                                  << QByteArray("\xFE\xFF\x4E\x2D\0\r\0\n", 8);
         QTest::newRow("empty utf-8") << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF");
     }
     void lineListKeepsTheEncodingOfItsLoad()

@@ -125,7 +125,7 @@ private slots:
         const QString text = fixture.text();
         QVERIFY(text.contains("[A]\r\n0=Mail\r\n1=a2\r\n2=a3\r\n"));
         QVERIFY(text.contains("[Mail]\r\nImg=4\r\n"));
-        QVERIFY(text.contains("FtpIP=[a1]\r\n")); // values are untouched
+        QVERIFY(text.contains("FtpIP=[a1]\r\n"));         // values are untouched
         QVERIFY(text.contains("[Mail]\r\nhidden=1\r\n")); // every header of the old name, any case
         QCOMPARE(fixture.catalogue->configIni().ReadInteger("mail", "Img", 0), 4);
     }
@@ -151,8 +151,9 @@ private slots:
 
     void renameFindsHeadersByTheHeaderRule()
     {
-        Fixture fixture(u"[GroupBy]\n0=QQ\n1= 服务器\n[QQ]\n0=大号\n1=QQ[大号]\n[大号]\nImg=4\n[QQ[大号]]\nImg=4\n"
-                        "[ 服务器]\n0=公司官网\n[公司官网 ]\nImg=2\n"_qs);
+        Fixture fixture(
+            u"[GroupBy]\n0=QQ\n1= 服务器\n[QQ]\n0=大号\n1=QQ[大号]\n[大号]\nImg=4\n[QQ[大号]]\nImg=4\n"
+            "[ 服务器]\n0=公司官网\n[公司官网 ]\nImg=2\n"_qs);
         QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"大号"_qs), u"小号"_qs), NameCheck::Accepted);
         QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"公司官网"_qs), "web"), NameCheck::Accepted);
         QCOMPARE(fixture.editor->rename(*find(fixture.tree, u"服务器"_qs), "srv"), NameCheck::Accepted);
@@ -226,12 +227,18 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("entry on group") << "B" << "a1" << true;
-        QTest::newRow("entry on entry") << "b1" << "a1" << true;
-        QTest::newRow("group on group") << "A" << "C" << true;
-        QTest::newRow("group on entry") << "a1" << "B" << false;
-        QTest::newRow("nothing under the cursor") << "" << "a1" << false;
-        QTest::newRow("nothing selected") << "A" << "" << false;
+        QTest::newRow("entry on group") << "B"
+                                        << "a1" << true;
+        QTest::newRow("entry on entry") << "b1"
+                                        << "a1" << true;
+        QTest::newRow("group on group") << "A"
+                                        << "C" << true;
+        QTest::newRow("group on entry") << "a1"
+                                        << "B" << false;
+        QTest::newRow("nothing under the cursor") << ""
+                                                  << "a1" << false;
+        QTest::newRow("nothing selected") << "A"
+                                          << "" << false;
     }
     void dropAcceptance()
     {
@@ -239,7 +246,8 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(bool, accepted);
         Fixture fixture(twoGroups);
-        QCOMPARE(TreeEditor::TreeV1DragOver(find(fixture.tree, target), find(fixture.tree, selected)), accepted);
+        QCOMPARE(TreeEditor::TreeV1DragOver(find(fixture.tree, target), find(fixture.tree, selected)),
+                 accepted);
     }
 
     void dropPlacesAndWritesTheOrder_data()
@@ -247,14 +255,30 @@ private slots:
         QTest::addColumn<QString>("moved");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("order");
-        QTest::newRow("entry on its own group") << "a1" << "A" << "A: a2, a3, a1; B: b1; C: ";
-        QTest::newRow("entry on the next entry") << "a1" << "a2" << "A: a1, a2, a3; B: b1; C: ";
-        QTest::newRow("entry on itself") << "a2" << "a2" << "A: a1, a2, a3; B: b1; C: ";
-        QTest::newRow("entry on an earlier entry") << "a3" << "a1" << "A: a3, a1, a2; B: b1; C: ";
-        QTest::newRow("entry into another group") << "a2" << "b1" << "A: a1, a3; B: a2, b1; C: ";
-        QTest::newRow("entry on an empty group") << "b1" << "C" << "A: a1, a2, a3; B: ; C: b1";
-        QTest::newRow("group before a group") << "C" << "A" << "C: ; A: a1, a2, a3; B: b1";
-        QTest::newRow("group on the next group") << "A" << "B" << "A: a1, a2, a3; B: b1; C: ";
+        QTest::newRow("entry on its own group") << "a1"
+                                                << "A"
+                                                << "A: a2, a3, a1; B: b1; C: ";
+        QTest::newRow("entry on the next entry") << "a1"
+                                                 << "a2"
+                                                 << "A: a1, a2, a3; B: b1; C: ";
+        QTest::newRow("entry on itself") << "a2"
+                                         << "a2"
+                                         << "A: a1, a2, a3; B: b1; C: ";
+        QTest::newRow("entry on an earlier entry") << "a3"
+                                                   << "a1"
+                                                   << "A: a3, a1, a2; B: b1; C: ";
+        QTest::newRow("entry into another group") << "a2"
+                                                  << "b1"
+                                                  << "A: a1, a3; B: a2, b1; C: ";
+        QTest::newRow("entry on an empty group") << "b1"
+                                                 << "C"
+                                                 << "A: a1, a2, a3; B: ; C: b1";
+        QTest::newRow("group before a group") << "C"
+                                              << "A"
+                                              << "C: ; A: a1, a2, a3; B: b1";
+        QTest::newRow("group on the next group") << "A"
+                                                 << "B"
+                                                 << "A: a1, a2, a3; B: b1; C: ";
     }
     void dropPlacesAndWritesTheOrder()
     {
@@ -268,7 +292,8 @@ private slots:
         // Listings are rewritten where they stand; an empty group has none.
         QVERIFY(fixture.text().startsWith("[GroupBy]\r\n"));
         for (const auto &group : fixture.tree.groups())
-            QCOMPARE(fixture.catalogue->configIni().document().hasSection(group->name()), !group->children().empty());
+            QCOMPARE(fixture.catalogue->configIni().document().hasSection(group->name()),
+                     !group->children().empty());
     }
 
     void unsavedEntriesAreNeverListed()
@@ -314,8 +339,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, fixture.editor->addGroup("D"));
         QVERIFY_THROWS_EXCEPTION(StoreError, fixture.editor->rename(*find(fixture.tree, "a1"), "x"));
         QVERIFY_THROWS_EXCEPTION(StoreError, fixture.editor->deleteNode(*find(fixture.tree, "a1")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.editor->TreeV1DragDrop(*find(fixture.tree, "a1"), find(fixture.tree, "a3")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, fixture.editor->TreeV1DragDrop(*find(fixture.tree, "a3"), find(fixture.tree, "B")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, fixture.editor->TreeV1DragDrop(*find(fixture.tree, "a1"), find(fixture.tree, "a3")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, fixture.editor->TreeV1DragDrop(*find(fixture.tree, "a3"), find(fixture.tree, "B")));
         QCOMPARE(describe(fixture.tree), order);
     }
 };

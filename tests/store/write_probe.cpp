@@ -5,7 +5,6 @@
 #include "text_file.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char *argv[])

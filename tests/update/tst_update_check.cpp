@@ -47,34 +47,44 @@ private slots:
                   failed = UpdateOutcome::Failed;
         const QString latest = u"已经是最新版。"_qs;
         QTest::newRow("this version") << HttpReply::Received << QByteArray("1.1") << upToDate << latest;
-        QTest::newRow("this version, CR LF") << HttpReply::Received << QByteArray("1.1\r\n") << upToDate << latest;
-        QTest::newRow("this version, spaces") << HttpReply::Received << QByteArray(" \t1.1 \n") << upToDate << latest;
-        QTest::newRow("this version, UTF-8 mark")
-            << HttpReply::Received << QByteArray("\xEF\xBB\xBF" "1.1\r\n") << upToDate << latest;
-        QTest::newRow("higher") << HttpReply::Received << QByteArray("2.0") << newVersion << newVersionNotice("2.0");
-        QTest::newRow("lower") << HttpReply::Received << QByteArray("1.0") << newVersion << newVersionNotice("1.0");
+        QTest::newRow("this version, CR LF")
+            << HttpReply::Received << QByteArray("1.1\r\n") << upToDate << latest;
+        QTest::newRow("this version, spaces")
+            << HttpReply::Received << QByteArray(" \t1.1 \n") << upToDate << latest;
+        QTest::newRow("this version, UTF-8 mark") << HttpReply::Received
+                                                  << QByteArray("\xEF\xBB\xBF"
+                                                                "1.1\r\n")
+                                                  << upToDate << latest;
+        QTest::newRow("higher") << HttpReply::Received << QByteArray("2.0") << newVersion
+                                << newVersionNotice("2.0");
+        QTest::newRow("lower") << HttpReply::Received << QByteArray("1.0") << newVersion
+                               << newVersionNotice("1.0");
         QTest::newRow("higher, line break not shown")
             << HttpReply::Received << QByteArray("1.2.10\n") << newVersion << newVersionNotice("1.2.10");
         const QByteArray longest = "1." + QByteArray(30, '9');
-        QTest::newRow("32 characters") << HttpReply::Received << longest << newVersion
-                                       << newVersionNotice(QString::fromLatin1(longest));
+        QTest::newRow("32 characters")
+            << HttpReply::Received << longest << newVersion << newVersionNotice(QString::fromLatin1(longest));
         QTest::newRow("33 characters") << HttpReply::Received << longest + '9' << failed << invalidReply;
         QTest::newRow("version and markup")
-            << HttpReply::Received << QByteArray("2.0 <a href=\"file:///etc/passwd\">x</a><img src=\"/tmp/x.png\">")
-            << failed << invalidReply;
+            << HttpReply::Received
+            << QByteArray("2.0 <a href=\"file:///etc/passwd\">x</a><img src=\"/tmp/x.png\">") << failed
+            << invalidReply;
         QTest::newRow("portal page") << HttpReply::Received << QByteArray("<html><body>Login</body></html>")
                                      << failed << invalidReply;
         QTest::newRow("error text") << HttpReply::Received << QByteArray("Service Unavailable") << failed
                                     << invalidReply;
         QTest::newRow("dots only") << HttpReply::Received << QByteArray("..") << failed << invalidReply;
-        QTest::newRow("a dot too many") << HttpReply::Received << QByteArray("1..1") << failed << invalidReply;
-        QTest::newRow("full-width digits") << HttpReply::Received << QString(u"１.２"_qs).toUtf8() << failed
-                                           << invalidReply;
+        QTest::newRow("a dot too many")
+            << HttpReply::Received << QByteArray("1..1") << failed << invalidReply;
+        QTest::newRow("full-width digits")
+            << HttpReply::Received << QString(u"１.２"_qs).toUtf8() << failed << invalidReply;
         QTest::newRow("empty") << HttpReply::Received << QByteArray() << failed << invalidReply;
-        QTest::newRow("white space only") << HttpReply::Received << QByteArray("\r\n") << failed << invalidReply;
+        QTest::newRow("white space only")
+            << HttpReply::Received << QByteArray("\r\n") << failed << invalidReply;
         QTest::newRow("error status") << HttpReply::ErrorStatus << QByteArray() << failed << invalidReply;
         QTest::newRow("too large") << HttpReply::TooLarge << QByteArray() << failed << invalidReply;
-        QTest::newRow("network failure") << HttpReply::NetworkFailure << QByteArray() << failed << networkFailure;
+        QTest::newRow("network failure")
+            << HttpReply::NetworkFailure << QByteArray() << failed << networkFailure;
     }
     void replyMeans()
     {
@@ -96,9 +106,11 @@ private slots:
         const std::chrono::milliseconds normal = TMyHttp::defaultDeadline, shortly = 300ms;
         QTest::newRow("body") << "/crlf" << normal << HttpReply::Received << QByteArray("1.1\r\n");
         QTest::newRow("empty body") << "/empty" << normal << HttpReply::Received << QByteArray();
-        QTest::newRow("redirect followed") << "/redirect" << normal << HttpReply::Received << QByteArray("2.0");
+        QTest::newRow("redirect followed")
+            << "/redirect" << normal << HttpReply::Received << QByteArray("2.0");
         QTest::newRow("404") << "/missing" << normal << HttpReply::ErrorStatus << QByteArray();
-        QTest::newRow("500 with a version") << "/error500" << normal << HttpReply::ErrorStatus << QByteArray();
+        QTest::newRow("500 with a version")
+            << "/error500" << normal << HttpReply::ErrorStatus << QByteArray();
         QTest::newRow("body too large") << "/big" << normal << HttpReply::TooLarge << QByteArray();
         QTest::newRow("silent server") << "/silent" << shortly << HttpReply::NetworkFailure << QByteArray();
         QTest::newRow("trickling server: the deadline counts from the start")
@@ -132,8 +144,9 @@ private slots:
         VersionServer server;
         get(server.url("/v11"));
         QVERIFY(server.lastRequest.startsWith("GET /v11 HTTP/1.1"));
-        QVERIFY(server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; "
-                                            ".NET CLR 2.0.50727; MAXTHON 2.0)"));
+        QVERIFY(
+            server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; "
+                                        ".NET CLR 2.0.50727; MAXTHON 2.0)"));
         QVERIFY(server.lastRequest.contains("Content-Type: application/x-www-form-urlencoded"));
     }
 

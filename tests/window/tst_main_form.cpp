@@ -1,9 +1,9 @@
 // The window as a whole: start-up, the panel in front, the tree popup, the tray fallback, the
 // status texts and the launchers.
 #include "account_tree_model.h"
+#include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
-#include "labeled_edit.h"
 #include "program_resources.h"
 #include "record_table_model.h"
 #include "recording_launcher.h"
@@ -90,7 +90,8 @@ private slots:
         QCOMPARE(m_prompter->calls().size(), 1);
         const ScriptedPrompter::Call error = m_prompter->calls().first();
         QCOMPARE(error.kind, ScriptedPrompter::Kind::Error);
-        QVERIFY2(error.text.startsWith(u"Cannot create file \""_qs + appFolder + u"/更新日志.txt\". "_qs), qPrintable(error.text));
+        QVERIFY2(error.text.startsWith(u"Cannot create file \""_qs + appFolder + u"/更新日志.txt\". "_qs),
+                 qPrintable(error.text));
         QVERIFY(error.text.endsWith('.'));
         QCOMPARE(window->controls().RzListBox1->count(), 0);
         QVERIFY(window->isVisible());
@@ -99,9 +100,10 @@ private slots:
     void selectingShowsTheNode()
     {
         QTemporaryDir folder;
-        writeCatalogue(folder.path(), u"[GroupBy]\n0=G\n[G]\n0=web\n1=bank\n"
-                                      "[web]\nImg=2\n3389IP=203.0.113.10\nSqlLib=site_db\nMemo=D:\\x\\1001.txt\n"
-                                      "[bank]\nImg=3\nList=D:\\x\\1002.ini\n"_qs);
+        writeCatalogue(folder.path(),
+                       u"[GroupBy]\n0=G\n[G]\n0=web\n1=bank\n"
+                       "[web]\nImg=2\n3389IP=203.0.113.10\nSqlLib=site_db\nMemo=D:\\x\\1001.txt\n"
+                       "[bank]\nImg=3\nList=D:\\x\\1002.ini\n"_qs);
         QVERIFY(QDir(folder.path()).mkdir("Config"));
         writeBytes(folder.filePath("Config/1001.txt"), gbk(u"机房A\n第二行"_qs));
         writeBytes(folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
@@ -288,7 +290,9 @@ private slots:
         QCOMPARE(tree.groups()[0]->children().size(), size_t(2));
         QCOMPARE(tree.groups()[0]->children()[1]->name(), "A&B"); // into the selected entry's group, last
         QCOMPARE(tree.groups()[0]->children()[1]->image(), type);
-        QCOMPARE(window->treeModel().data(window->treeModel().index(1, 0, window->treeModel().index(0, 0))).toString(),
+        QCOMPARE(window->treeModel()
+                     .data(window->treeModel().index(1, 0, window->treeModel().index(0, 0)))
+                     .toString(),
                  "A&B");
     }
 
@@ -454,12 +458,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("status");
-        QTest::newRow("domain, empty") << "SpeedButton3" << "LabeledEdit9" << "" << "" << u"尚未设置域名管理地址！"_qs;
-        QTest::newRow("bank, empty") << "SpeedButton6" << "LabeledEdit17" << "" << "" << u"尚未设置网址！"_qs;
-        QTest::newRow("trade, host") << "SpeedButton5" << "LabeledEdit22" << "www.taobao.com"
-                                     << "http://www.taobao.com" << "";
-        QTest::newRow("bank, local program") << "SpeedButton6" << "LabeledEdit17" << "C:\\Windows\\x.exe" << ""
-                                             << u"只能打开网址（http、https、ftp）！"_qs;
+        QTest::newRow("domain, empty") << "SpeedButton3"
+                                       << "LabeledEdit9"
+                                       << ""
+                                       << "" << u"尚未设置域名管理地址！"_qs;
+        QTest::newRow("bank, empty") << "SpeedButton6"
+                                     << "LabeledEdit17"
+                                     << ""
+                                     << "" << u"尚未设置网址！"_qs;
+        QTest::newRow("trade, host") << "SpeedButton5"
+                                     << "LabeledEdit22"
+                                     << "www.taobao.com"
+                                     << "http://www.taobao.com"
+                                     << "";
+        QTest::newRow("bank, local program") << "SpeedButton6"
+                                             << "LabeledEdit17"
+                                             << "C:\\Windows\\x.exe"
+                                             << "" << u"只能打开网址（http、https、ftp）！"_qs;
     }
     void addressButtonsUseTheirFields()
     {
@@ -497,7 +512,8 @@ private slots:
         QVERIFY(QDir().mkdir(folder.filePath("Config.ini"))); // unreadable, even for root
         auto window = open(folder.path());
         QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Error});
-        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" + folder.filePath("Config.ini")));
+        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" +
+                                                           folder.filePath("Config.ini")));
         QCOMPARE(window->treeModel().rowCount(), 0);
 
         m_prompter->answerInput("G");
@@ -515,7 +531,8 @@ private slots:
         auto window = open(folder.path());
         clickNode(*window, window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
         QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Error});
-        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" + folder.filePath("Config/1001.ini")));
+        QVERIFY(m_prompter->calls().last().text.startsWith("Cannot open file \"" +
+                                                           folder.filePath("Config/1001.ini")));
     }
 
     void typedPasswordThatLooksStoredIsEncrypted()

@@ -193,7 +193,8 @@ private slots:
         QTest::newRow("update reply in a notice")
             << Box::Notice
             << u"发现新版2.0 <a href=\"file:///etc/passwd\">下载</a><img src=\"/tmp/x.png\">，请到官网下载升级！"_qs;
-        QTest::newRow("file name in an error") << Box::Error << u"Cannot create file \"/tmp/<i>x</i>.txt\"."_qs;
+        QTest::newRow("file name in an error")
+            << Box::Error << u"Cannot create file \"/tmp/<i>x</i>.txt\"."_qs;
     }
 
     // Rich text would make a link of any scheme, load a local picture, or set the text in a heading.

@@ -36,7 +36,8 @@ void selectRows(QTreeView *list, const QList<int> &rows)
     QItemSelection selection;
     for (const int row : rows)
         selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
-    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // Opens the record popup on the list, as a right click does, and closes it again.
@@ -70,7 +71,10 @@ class TestRecordLists : public QObject
     const MainFormUi &ui() const { return m_window->controls(); }
 
     // Shows the entry at row of the one group.
-    void show(int row) { clickNode(*m_window, m_window->treeModel().index(row, 0, m_window->treeModel().index(0, 0))); }
+    void show(int row)
+    {
+        clickNode(*m_window, m_window->treeModel().index(row, 0, m_window->treeModel().index(0, 0)));
+    }
 
     void addGeneral(NameChoice choice, const QString &name, const QString &account)
     {
@@ -129,7 +133,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("required");
         QTest::addColumn<QString>("status");
-        QTest::newRow("general") << 0 << EntryType::General << "LabeledEdit24" << u"帐号信息为空，不能添加！"_qs;
+        QTest::newRow("general") << 0 << EntryType::General << "LabeledEdit24"
+                                 << u"帐号信息为空，不能添加！"_qs;
         QTest::newRow("bank") << 1 << EntryType::Bank << "LabeledEdit23" << u"名称信息为空，不能添加！"_qs;
         QTest::newRow("trade") << 2 << EntryType::Trade << "LabeledEdit29" << u"名称信息为空，不能添加！"_qs;
     }
@@ -145,8 +150,8 @@ private slots:
         for (LabeledEdit *editor : editors)
             editor->setText(editor->objectName() == required ? QString() : QStringLiteral("x"));
         QToolButton *confirm = type == EntryType::General ? ui().SpeedButton1
-            : type == EntryType::Bank                    ? ui().SpeedButton4
-                                                         : ui().SpeedButton7;
+                               : type == EntryType::Bank  ? ui().SpeedButton4
+                                                          : ui().SpeedButton7;
         confirm->click();
         QCOMPARE(ui().RzStatusPane2->text(), status);
         QCOMPARE(m_window->recordModel(type).rowCount(), 0);
@@ -348,12 +353,12 @@ private slots:
         const QByteArray lines = gbk("1001----pw1\r\nno separator\r\n1002----pw2----名字\r\n");
         QTest::newRow("two fields") << "N17" << lines << QStringList{"1002", "pw2----名字", " "} << 2;
         QTest::newRow("three fields") << "N16" << lines << QStringList{"1002", "pw2", "名字"} << 2;
-        QTest::newRow("UTF-8 without mark") << "N16" << QString("张三----密----名\n").toUtf8()
-                                            << QStringList{"张三", "密", "名"} << 1;
+        QTest::newRow("UTF-8 without mark")
+            << "N16" << QString("张三----密----名\n").toUtf8() << QStringList{"张三", "密", "名"} << 1;
         QTest::newRow("GBK that is valid UTF-8")
             << "N17" << gbk("学习----小学\r\n") << QStringList{"学习", "小学", " "} << 1;
-        QTest::newRow("no separator anywhere") << "N17" << QByteArray("a\r\nb\r\n") << QStringList{"x", "x-pw", "x-note"}
-                                               << 0;
+        QTest::newRow("no separator anywhere")
+            << "N17" << QByteArray("a\r\nb\r\n") << QStringList{"x", "x-pw", "x-note"} << 0;
     }
     void importAppendsAndCounts()
     {
