@@ -5,7 +5,7 @@
 set -euo pipefail
 deb=$(realpath "$1")
 
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt in Depends"; exit 1; }
 
 scratch=$(mktemp -d)
@@ -31,12 +31,14 @@ if ((EUID == 0)); then
   chown nobody "$home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display" "${as_user[@]}" "$@"; }
+environment=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display")
+run() { "${environment[@]}" "${as_user[@]}" "$@"; }
 
 Xvfb ":$display" -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
-run "$scratch/root/usr/bin/vantrel" &
+# Started directly, so that $! is the program itself (env and setpriv exec it).
+"${environment[@]}" "${as_user[@]}" "$scratch/root/usr/bin/vantrel" &
 window=$!
 data=$home/data/vantrel
 for _ in $(seq 50); do
