@@ -29,6 +29,13 @@ inline int fileMode(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
+// Which file stands at path: a file replaced by a write has a new one.
+inline ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 inline QByteArray gbk(const QString &text)
 {
     return *codec::encodeAnsi(text);

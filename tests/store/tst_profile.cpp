@@ -266,16 +266,11 @@ private slots:
     {
         const QString file = path("delete.ini");
         writeBytes(file, "[s]\r\nk=1\r\n");
-        const auto inode = [&file] {
-            struct stat info = {};
-            ::stat(QFile::encodeName(file).constData(), &info);
-            return info.st_ino;
-        };
-        const auto before = inode();
+        const auto before = inodeOf(file);
         ProfileFile profile(file);
         profile.DeleteKey("s", "other");
         profile.DeleteKey("t", "k");
-        QCOMPARE(inode(), before); // not even rewritten
+        QCOMPARE(inodeOf(file), before); // not even rewritten
         profile.DeleteKey("S", "K");
         QCOMPARE(readBytes(file), QByteArray("[s]\r\n"));
     }
@@ -494,20 +489,15 @@ private slots:
     {
         const QString file = path("same.ini");
         writeBytes(file, "[s]\r\nk=1\r\n");
-        const auto inode = [&file] {
-            struct stat info = {};
-            ::stat(QFile::encodeName(file).constData(), &info);
-            return info.st_ino;
-        };
-        const auto before = inode();
+        const auto before = inodeOf(file);
         ProfileFile profile(file);
         profile.WriteString("S", "K", "1");
         ProfileBatch batch(profile);
         batch.WriteString("s", "k", "1");
         batch.commit();
-        QCOMPARE(inode(), before);
+        QCOMPARE(inodeOf(file), before);
         profile.WriteString("s", "k", "2");
-        QVERIFY(inode() != before);
+        QVERIFY(inodeOf(file) != before);
     }
 
     void failedBatchLeavesNothing()
