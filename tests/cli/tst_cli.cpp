@@ -1,4 +1,5 @@
 // vantrel-cli against data folders made by the store: tree, show and check.
+#include "cli_run.h"
 #include "entry_content.h"
 #include "test_files.h"
 
@@ -13,18 +14,6 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-} // namespace
-
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -33,14 +22,7 @@ class TestCli : public QObject
 
     Run cli(const QStringList &arguments, const QTemporaryDir &data) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", data.path());
-        process.setProcessEnvironment(environment);
-        process.start(VANTREL_CLI, QStringList{"--dir", m_program.path()} + arguments);
-        process.waitForFinished(60000);
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runCli(m_program.path(), data.path(), arguments);
     }
 
 private slots:

@@ -1,5 +1,6 @@
 // vantrel-cli's commands that change the store, run on a fresh program folder per case and
 // checked with tree and show: the store operations, and the window's rules that refuse changes.
+#include "cli_run.h"
 #include "field_keys.h"
 #include "folder_lock.h"
 #include "test_files.h"
@@ -18,13 +19,6 @@ using namespace vantrel::test;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
 const QString fixture =
     u"[GroupBy]\n0=服务器\n1=帐号\n[服务器]\n0=官网\n1=Mail\n[官网]\nImg=2\n[Mail]\nImg=2\n"
     "[帐号]\n0=QQ\n1=Bank\n[QQ]\nImg=4\n[Bank]\nImg=3\n[Global]\nsign=0\n"_qs;
@@ -42,17 +36,7 @@ class TestCliEdit : public QObject
 
     Run cli(const QStringList &arguments, const QByteArray &input = {}) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", m_data->path());
-        environment.insert("HOME", m_data->path());
-        process.setProcessEnvironment(environment);
-        process.start(VANTREL_CLI, QStringList{"--dir", m_program->path()} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(60000);
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError()).trimmed()};
+        return runCli(m_program->path(), m_data->path(), arguments, input);
     }
 
     void succeed(const QStringList &arguments, const QByteArray &input = {}) const
