@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace vantrel::bench {
@@ -129,6 +131,11 @@ bool RatioReport::printTable() const
         baselineWidth = std::max(baselineWidth, int(comparison.baseline.size()));
     }
 
+    // scripts/bench.sh gathers the rows of every benchmark program into one table.
+    const char *summaryPath = std::getenv("VANTREL_RATIO_SUMMARY");
+    const std::unique_ptr<FILE, int (*)(FILE *)> summary(
+        summaryPath ? std::fopen(summaryPath, "a") : nullptr,
+        [](FILE *file) { return file ? std::fclose(file) : 0; });
     std::printf("\nRatios of time per iteration, medians of the repetitions "
                 "(goal: the highest ratio allowed; none: for information)\n");
     std::printf("%-*s  %5s  %9s  %-*s  %9s  %7s  %5s  %s\n", nameWidth, "benchmark", "clock", "time",
@@ -169,6 +176,9 @@ bool RatioReport::printTable() const
                     comparison.clock == Clock::Wall ? "wall" : "cpu", formatTime(seconds).c_str(),
                     baselineWidth, comparison.baseline.c_str(), formatTime(baselineSeconds).c_str(),
                     ratioText, goalText, result.c_str());
+        if (summary)
+            std::fprintf(summary.get(), "%s vs %s\t%s\t%s\t%s\n", titleOf(comparison).c_str(),
+                         comparison.baseline.c_str(), ratioText, goalText, result.c_str());
     }
     std::fflush(stdout);
     return allMet;
