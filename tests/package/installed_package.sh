@@ -41,7 +41,7 @@ sleep 1
 "${environment[@]}" "${as_user[@]}" "$scratch/root/usr/bin/vantrel" &
 window=$!
 data=$home/data/vantrel
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   [[ -s $data/更新日志.txt ]] && break
   sleep 0.2
 done
