@@ -33,8 +33,9 @@ QString accountLines(ImportFormat format)
 {
     static const QStringList surnames = {QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
                                          QStringLiteral("刘"), QStringLiteral("陈"), QStringLiteral("欧阳")};
-    static const QStringList givenNames = {QStringLiteral("伟"), QStringLiteral("秀英"), QStringLiteral("强"),
-                                           QStringLiteral("海燕"), QStringLiteral("建国"), QStringLiteral("丽")};
+    static const QStringList givenNames = {QStringLiteral("伟"),   QStringLiteral("秀英"),
+                                           QStringLiteral("强"),   QStringLiteral("海燕"),
+                                           QStringLiteral("建国"), QStringLiteral("丽")};
     QString text;
     for (int i = 0; i < lineCount; ++i) {
         text += QString::number(10000000 + i * 37 % 90000000);

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(joined == lines[i] ? triple[2].isEmpty() : joined + separator + triple[2] == lines[i]);
         // A field that ends in a hyphen would merge with the separator after it.
         if (!triple[0].endsWith(u'-') && !triple[1].endsWith(u'-'))
-            require(importedRecord(exportLine(three.records[i]), ImportFormat::ThreeField)->SubItems == triple);
+            require(importedRecord(exportLine(three.records[i]), ImportFormat::ThreeField)->SubItems ==
+                    triple);
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "ini_document.h"
 
 #include <QSet>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -31,7 +30,8 @@ bool isPlainKey(const QString &key)
     if (key.isEmpty())
         return false;
     for (const QChar c : key) {
-        if (c == u'=' || c == u'[' || c == u']' || c == u';' || c.isSpace() || c.category() == QChar::Other_Control)
+        if (c == u'=' || c == u'[' || c == u']' || c == u';' || c.isSpace() ||
+            c.category() == QChar::Other_Control)
             return false;
     }
     return true;
