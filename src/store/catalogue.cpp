@@ -41,12 +41,19 @@ QString storedFileName(const QString &stored)
 Catalogue::Catalogue(const QString &appFolder, Use use)
     : m_appPath(withSeparator(QDir(appFolder).absolutePath())),
       m_configPath(withSeparator(existingSpelling(m_appPath, QStringLiteral("Config")))),
-      m_configIni(existingSpelling(m_appPath, QStringLiteral("Config.ini")))
+      m_configIni(existingSpelling(m_appPath, QStringLiteral("Config.ini"))),
+      m_backup(m_appPath, m_configIni.path(), m_configPath)
 {
     // Private: memos, accounts and hosts are there in the clear. A failure shows later, at the
     // first write into the folder.
     if (use == Use::ReadWrite && !pathExists(m_configPath))
         ::mkdir(QFile::encodeName(m_configPath).constData(), 0700);
+    m_configIni.setBeforeWrite([this] { m_backup.beforeWrite(); });
+    readFileSign();
+}
+
+void Catalogue::readFileSign()
+{
     // A catalogue that cannot be read says so at the load; until then the counter starts at 0,
     // and new data files still never take a number in use.
     try {
@@ -54,6 +61,12 @@ Catalogue::Catalogue(const QString &appFolder, Use use)
     } catch (const StoreError &) {
         m_fileSign = 0;
     }
+}
+
+void Catalogue::restoreBackup(const QString &name)
+{
+    m_backup.restore(name);
+    readFileSign();
 }
 
 QString Catalogue::resolveStoredPath(const QString &stored) const

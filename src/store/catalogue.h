@@ -3,6 +3,7 @@
 #pragma once
 
 #include "account_tree.h"
+#include "daily_backup.h"
 #include "profile_file.h"
 
 namespace vantrel {
@@ -31,6 +32,12 @@ public:
 
     int fileSign() const { return m_fileSign; }
 
+    // The day's backup, made before the first write of the catalogue or of a data file.
+    DailyBackup &backup() { return m_backup; }
+    // Makes the named backup the store's files (DailyBackup::restore) and reads the counter again.
+    // The caller reloads the tree.
+    void restoreBackup(const QString &name);
+
     // Draws the next data-file name (number FileSign + 1000 after raising it, skipping numbers whose
     // file exists or that the catalogue names), records it under key in the entry's section and
     // the counter under "Global" "sign", both through writes, and returns it. The caller then
@@ -47,7 +54,10 @@ private:
     QString m_appPath;
     QString m_configPath;
     ProfileFile m_configIni;
+    DailyBackup m_backup;
     int m_fileSign = 0;
+
+    void readFileSign();
 };
 
 // Rebuilds the tree from the catalogue, in stored order and with names as stored. Leaves the tree

@@ -181,6 +181,7 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
 {
     // No records: an entry that has a list file gets it emptied, so deleted records stay deleted;
     // one that never had one gets none.
+    m_catalogue.backup().beforeWrite();
     if (records.isEmpty()) {
         const QString path = existingDataFile(writes, entry, CatalogueKey::List);
         if (!path.isEmpty() && replaceFileAtomically(path, QByteArray()))
@@ -210,8 +211,10 @@ void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QS
     const QString path = memo.isEmpty()
                              ? existingDataFile(writes, entry, CatalogueKey::Memo)
                              : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
-    if (!path.isEmpty())
-        m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
+    if (path.isEmpty())
+        return;
+    m_catalogue.backup().beforeWrite();
+    m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
 }
 
 } // namespace vantrel

@@ -48,6 +48,8 @@ const IniDocument &ProfileFile::document() const
 
 void ProfileFile::replaceWith(IniDocument document)
 {
+    if (m_beforeWrite)
+        m_beforeWrite();
     const QByteArray bytes = document.toBytes();
     if (replaceFileAtomically(m_path, bytes)) {
         m_identity.reset();

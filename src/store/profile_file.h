@@ -4,6 +4,7 @@
 
 #include "ini_document.h"
 
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -21,6 +22,8 @@ public:
     const IniDocument &document() const;
     // Replaces the file with the document in one atomic write; throws "Unable to write to".
     void replaceWith(IniDocument document);
+    // Runs before every write of the file; what it throws stops the write.
+    void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
 
     QStringList ReadSection(const QString &section) const override;
     QStringList ReadSections() const override;
@@ -44,6 +47,7 @@ private:
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;
+    std::function<void()> m_beforeWrite;
 };
 
 // Many writes to one profile file that reach the disk in one atomic replace at commit(), or not at

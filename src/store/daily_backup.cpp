@@ -1,0 +1,259 @@
+#include "daily_backup.h"
+
+#include "atomic_file.h"
+#include "catalogue.h"
+#include "regular_file.h"
+#include "store_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace vantrel {
+
+namespace {
+
+const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+const QString momentFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Only folders named by a date are backups; anything else in "Backup/" is left alone.
+bool isBackupName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(-\\d{6})?$"));
+    return pattern.match(name).hasMatch() && QDate::fromString(name.first(10), dayFormat).isValid();
+}
+
+QString withoutSeparator(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder.chopped(1) : folder;
+}
+
+// Without its final separator: "link/" would name the folder the link points to.
+bool isRealFolder(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(withoutSeparator(path)).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+// A folder of our own, private to the user; a link in its place is refused, not followed.
+void makeFolder(const QString &path)
+{
+    if (::mkdir(QFile::encodeName(withoutSeparator(path)).constData(), 0700) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST && isRealFolder(path))
+        return;
+    throw StoreError::cannotCreate(path, error == EEXIST ? QStringLiteral("It is not a folder.")
+                                                         : systemReason(error));
+}
+
+// QDir removes a link to a folder as a link; it never deletes through it.
+void removeTree(const QString &path)
+{
+    if (isRealFolder(path))
+        QDir(path).removeRecursively();
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    const FileBytes file = readRegularFile(from);
+    if (file.failure)
+        throw StoreError::cannotOpen(from, *file.failure);
+    if (const std::optional<QString> failure = replaceFileAtomically(to, file.bytes, FileAccess::OwnerOnly))
+        throw StoreError::cannotCreate(to, *failure);
+}
+
+// Copies the regular files of a folder as they are (passwords stay encrypted); returns the names
+// of what is not one, which is left out.
+QStringList copyDataFiles(const QString &from, const QString &to)
+{
+    QStringList skipped;
+    if (!pathExists(from))
+        return skipped;
+    // A link in the folder's place is not followed out of the program folder.
+    if (!isRealFolder(from))
+        throw StoreError::cannotOpen(from, QStringLiteral("It is not a folder."));
+    for (const QString &name : folderEntries(from)) {
+        if (notRegularFile(from + name))
+            skipped << name;
+        else
+            copyFile(from + name, to + name);
+    }
+    return skipped;
+}
+
+void renameOrThrow(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw StoreError::cannotCreate(to, systemReason(errno));
+}
+
+// Puts the staged folder in the place of the data folder and the data folder in the staged one's,
+// in one step where the file system can; a second call swaps them back.
+void swapFolders(const QString &staged, const QString &live)
+{
+    const QByteArray a = QFile::encodeName(staged);
+    const QByteArray b = QFile::encodeName(live);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (errno == ENOENT && !pathExists(live))
+        return renameOrThrow(staged, live);
+    if (errno != EINVAL)
+        throw StoreError::cannotCreate(live, systemReason(errno));
+    // No exchange on this file system: two renames, by way of a third name.
+    const QString aside = live + QStringLiteral(".restore-old");
+    renameOrThrow(live, aside);
+    try {
+        renameOrThrow(staged, live);
+    } catch (...) {
+        renameOrThrow(aside, live);
+        throw;
+    }
+    renameOrThrow(aside, staged);
+}
+
+// The backup's catalogue in the catalogue's place; a backup made without one leaves none.
+bool putCatalogue(const QString &path, const FileBytes &copy)
+{
+    if (copy.exists)
+        return !replaceFileAtomically(path, copy.bytes);
+    return QFile::remove(path) || !pathExists(path);
+}
+
+int entryCount(const QString &folder)
+{
+    try {
+        const Catalogue copy(folder, Catalogue::Use::ReadOnly);
+        AccountTree tree;
+        LoadConfig(copy, tree);
+        int count = 0;
+        for (const auto &group : tree.groups())
+            count += int(group->children().size());
+        return count;
+    } catch (const StoreError &) {
+        return -1;
+    }
+}
+
+} // namespace
+
+DailyBackup::DailyBackup(QString appPath, QString configFile, QString configFolder)
+    : m_appPath(std::move(appPath)), m_configFile(std::move(configFile)),
+      m_configFolder(std::move(configFolder))
+{
+}
+
+void DailyBackup::beforeWrite()
+{
+    const QDate today = m_now().date();
+    if (today == m_doneDay)
+        return;
+    const QString name = today.toString(dayFormat);
+    if (!pathExists(backupFolder() + name) && copyInto(name))
+        prune();
+    m_doneDay = today;
+}
+
+bool DailyBackup::copyInto(const QString &name)
+{
+    const bool hasCatalogue = pathExists(m_configFile);
+    // An empty store has nothing worth keeping.
+    if (!hasCatalogue && folderEntries(m_configFolder).isEmpty())
+        return false;
+    makeFolder(backupFolder());
+    // Made under another name and renamed when whole: a backup that is seen is complete.
+    const QString staging = backupFolder() + u'.' + name + QStringLiteral(".incomplete/");
+    removeTree(staging);
+    try {
+        makeFolder(staging);
+        makeFolder(staging + QStringLiteral("Config/"));
+        if (hasCatalogue)
+            copyFile(m_configFile, staging + QStringLiteral("Config.ini"));
+        m_skipped = copyDataFiles(m_configFolder, staging + QStringLiteral("Config/"));
+        renameOrThrow(withoutSeparator(staging), backupFolder() + name);
+    } catch (...) {
+        removeTree(staging);
+        throw;
+    }
+    return true;
+}
+
+void DailyBackup::prune() const
+{
+    QStringList days;
+    const QStringList names = folderEntries(backupFolder());
+    for (const QString &name : names) {
+        if (isBackupName(name) && !days.contains(name.first(10)))
+            days << name.first(10);
+    }
+    std::sort(days.begin(), days.end(), std::greater<>());
+    const QStringList kept = days.mid(0, keptDays);
+    for (const QString &name : names) {
+        if (isBackupName(name) && !kept.contains(name.first(10)))
+            removeTree(backupFolder() + name);
+    }
+}
+
+QList<DailyBackup::Listed> DailyBackup::list() const
+{
+    QStringList names;
+    if (!isRealFolder(backupFolder()))
+        return {};
+    for (const QString &name : folderEntries(backupFolder())) {
+        if (isBackupName(name) && isRealFolder(backupFolder() + name))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), std::greater<>());
+    QList<Listed> backups;
+    for (const QString &name : names)
+        backups.append({name, entryCount(backupFolder() + name)});
+    return backups;
+}
+
+void DailyBackup::restore(const QString &name)
+{
+    const QString source = backupFolder() + name + u'/';
+    if (!isBackupName(name) || !isRealFolder(backupFolder()) || !isRealFolder(source))
+        throw StoreError(QStringLiteral("There is no backup \"%1\".").arg(name));
+    const QString live = withoutSeparator(m_configFolder);
+    const QString staged = live + QStringLiteral(".restore-tmp");
+    removeTree(staged);
+    makeFolder(staged);
+    try {
+        copyDataFiles(source + QStringLiteral("Config/"), staged + u'/');
+        const FileBytes catalogue = readRegularFile(source + QStringLiteral("Config.ini"));
+        if (catalogue.failure)
+            throw StoreError::cannotOpen(source + QStringLiteral("Config.ini"), *catalogue.failure);
+        if (copyInto(m_now().toString(momentFormat)))
+            prune();
+        swapFolders(staged, live);
+        if (!putCatalogue(m_configFile, catalogue)) {
+            swapFolders(staged, live);
+            throw StoreError::unableToWrite(m_configFile);
+        }
+    } catch (...) {
+        removeTree(staged);
+        throw;
+    }
+    removeTree(staged);
+}
+
+} // namespace vantrel
