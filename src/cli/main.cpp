@@ -1,5 +1,6 @@
 // vantrel-cli: the account store from the command line, without a window. Reads as the window
 // shows, and changes the store through the very operations the window's commands use.
+#include "backup_commands.h"
 #include "data_folder.h"
 #include "folder_lock.h"
 #include "ini_command.h"
@@ -43,6 +44,8 @@ constexpr Command commands[] = {
     {u"rm", 1, 1, Catalogue::Use::ReadWrite, remove},
     {u"move", 1, 1, Catalogue::Use::ReadWrite, move},
     {u"import", 2, 2, Catalogue::Use::ReadWrite, importAccounts},
+    {u"backups", 0, 0, Catalogue::Use::ReadOnly, listBackups},
+    {u"restore", 1, 1, Catalogue::Use::ReadWrite, restoreBackup},
 };
 
 const QString description = QStringLiteral(
@@ -55,6 +58,7 @@ const QString description = QStringLiteral(
     "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600)\n"
     "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600)\n"
     "  where                       the data folder in use\n"
+    "  backups                     the daily backups in Backup/, newest first: name, tab, entries\n"
     "Changing (refused with exit code 2 while another program, such as the window, has the folder):\n"
     "  add-group NAME              a new last group\n"
     "  add-entry GROUP NAME --type site|bank|general|trade\n"
@@ -73,6 +77,8 @@ const QString description = QStringLiteral(
     "  import ENTRY FILE [--with-name]\n"
     "                              \"----\" lines (account----password, or with --with-name\n"
     "                              account----password----name) appended to a general entry\n"
+    "  restore DATE                the backup DATE (as backups lists it) in place of Config.ini and\n"
+    "                              Config/; the present state is kept as a backup first\n"
     "Any profile file:\n"
     "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
     "      | erase SECTION [KEY]");

@@ -119,4 +119,17 @@ RecordMenuState recordMenuState(int listType, bool hasSelectedRecord)
     return state;
 }
 
+int copiedSubItem(int type, CopiedField field)
+{
+    const QStringList names = field == CopiedField::Account ? QStringList{u"帐号"_qs, u"卡号"_qs, u"主号"_qs}
+                                                            : QStringList{u"密码"_qs, u"登密"_qs};
+    const QList<FieldKey> &keys = recordKeys(type);
+    // The first key is the caption's; sub-items count from the second.
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        if (names.contains(keys[i].key))
+            return int(i - 1);
+    }
+    return -1;
+}
+
 } // namespace vantrel

@@ -53,6 +53,16 @@ int firstSelectedRow(const QList<int> &selectedRows);
 // Where a row is once the given distinct rows are removed; -1 when it is one of them.
 int rowAfterRemoval(int row, const QList<int> &removedRows);
 
+// What the copy commands of the record popup take from a record.
+enum class CopiedField
+{
+    Account,
+    Password
+};
+// The sub-item of that field in a row of the list type: the account is "帐号", "卡号" or "主号",
+// the password "密码" or the login password "登密"; -1 for a type without records.
+int copiedSubItem(int type, CopiedField field);
+
 // The record popup's items as it opens on the list of the given entry type.
 struct RecordMenuState
 {

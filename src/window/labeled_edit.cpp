@@ -1,6 +1,8 @@
 #include "labeled_edit.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 
 namespace vantrel {
 
@@ -46,6 +48,24 @@ void LabeledEdit::changeEvent(QEvent *event)
         m_label->setFont(font());
         placeLabel();
     }
+}
+
+QMenu *LabeledEdit::createContextMenu()
+{
+    QMenu *menu = createStandardContextMenu();
+    if (m_leadingAction) {
+        QAction *first = menu->actions().value(0);
+        menu->insertAction(first, m_leadingAction);
+        menu->insertSeparator(first);
+    }
+    return menu;
+}
+
+void LabeledEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void LabeledEdit::placeLabel()

@@ -3,6 +3,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+
+class QMenu;
 
 namespace vantrel {
 
@@ -16,16 +19,23 @@ public:
 
     QLabel *label() const { return m_label; }
 
+    // An item shown first in the context menu, above the standard ones.
+    void setLeadingMenuAction(QAction *action) { m_leadingAction = action; }
+    // The context menu as it opens; the caller owns it.
+    QMenu *createContextMenu();
+
 protected:
     bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void placeLabel();
 
     QLabel *m_label;
+    QPointer<QAction> m_leadingAction;
 };
 
 } // namespace vantrel

@@ -10,12 +10,14 @@
 #include "program_resources.h"
 #include "prompter.h"
 #include "protected_values.h"
+#include "secret_clipboard.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "tree_editor.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -38,6 +40,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
     ui.setupUi(this);
     setWindowIcon(resources::programIcon());
     m_status = std::make_unique<StatusMessages>(ui.RzStatusPane2);
+    m_clipboard = new SecretClipboard(QGuiApplication::clipboard(), SecretClipboard::defaultClearDelay, this);
     FormCreate(appFolder);
     setupTree();
     setupRecordLists();
@@ -100,6 +103,8 @@ void TMainForm::connectCommands()
     connectEntryCommands();
     connectRecordCommands();
     connectServiceCommands();
+    connectCopyCommands();
+    connectBackupCommands();
 }
 
 void TMainForm::run(const std::function<void()> &handler)
@@ -222,6 +227,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // A password copied from here does not outlive the program.
+    m_clipboard->clearIfOurs();
     if (!m_exiting)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -30,6 +30,7 @@ class Launcher;
 class LabeledEdit;
 class MainFormUi;
 class RecordTableModel;
+class SecretClipboard;
 class TreeEditor;
 class Prompter;
 
@@ -50,6 +51,8 @@ public:
     AccountTreeModel &treeModel() { return *m_treeModel; }
     // The rows of a list type's panel.
     RecordTableModel &recordModel(int type) const;
+    // Where the copy commands put accounts and passwords.
+    SecretClipboard &clipboard() const { return *m_clipboard; }
 
     // Window services.
     void PM();
@@ -162,6 +165,16 @@ private:
     void N18Click();
     void markChanged();
 
+    // Copying without selecting, and the backups.
+    void connectCopyCommands();
+    QTreeView *listToCopyFrom() const;
+    void copyRecordField(CopiedField field);
+    void CopyAccountClick();
+    void CopyPasswordClick();
+    void copySitePassword(const LabeledEdit &editor);
+    void connectBackupCommands();
+    void RestoreBackupClick();
+
     std::unique_ptr<MainFormUi> m_ui;
     MainFormUi &ui; // the controls, by the names the handlers know them by
     Prompter &m_prompter;
@@ -178,6 +191,7 @@ private:
     RecordTableModel *m_bankRecords = nullptr;
     RecordTableModel *m_tradeRecords = nullptr;
     std::unique_ptr<StatusMessages> m_status;
+    SecretClipboard *m_clipboard = nullptr;
     UpdateSource m_updateSource;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     WindowBusy m_busy;

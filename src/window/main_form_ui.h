@@ -1,6 +1,8 @@
 // The main window's static layout: every control, menu and pane by its name, place and settings.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QStringView>
 #include <array>
 
@@ -177,6 +179,7 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QAction *N7 = nullptr;
     QAction *N11 = nullptr;
+    QAction *RestoreBackup = nullptr;
     QAction *N21 = nullptr;
     QAction *N23 = nullptr;
     QAction *N8 = nullptr;
@@ -204,6 +207,18 @@ public:
     QAction *N18 = nullptr;
     QAction *N9 = nullptr;
     QAction *N19 = nullptr;
+    QAction *CopySeparator = nullptr;
+    QAction *CopyAccount = nullptr;
+    QAction *CopyPassword = nullptr;
+    // First in the context menu of each site password editor, in sitePasswordEditors() order.
+    QList<QAction *> CopySitePassword;
+
+    // The site panel's password editors: remote desktop, domain, FTP and SQL.
+    QList<LabeledEdit *> sitePasswordEditors() const
+    {
+        return {LabeledEdit3, LabeledEdit5, LabeledEdit8, LabeledEdit12};
+    }
+    inline static const QKeySequence copyPasswordShortcut{Qt::CTRL | Qt::SHIFT | Qt::Key_C};
 
     // Tray popup.
     QMenu *PopupExit = nullptr;
@@ -225,6 +240,7 @@ private:
     void setupStatusBar(QMainWindow *window);
     void setupMainMenu(QMainWindow *window);
     void setupPopupMenus(QMainWindow *window);
+    void setupCopyCommands();
     void setupTabOrder();
     void placeWindow(QMainWindow *window);
 };

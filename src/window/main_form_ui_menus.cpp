@@ -1,4 +1,5 @@
 // Builds the main window's menus: the main menu and the tree, record and tray popups.
+#include "labeled_edit.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
 
@@ -69,6 +70,7 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
 
     N7 = submenu(MainMenu1, window, "N7", u"主菜单[&M]"_qs, noImage);
     N11 = menuItem(N7->menu(), "N11", u"刷新分组[&R]"_qs, 18);
+    RestoreBackup = menuItem(N7->menu(), "RestoreBackup", u"恢复备份[&R]…"_qs, noImage);
     N21 = separator(N7->menu(), "N21");
     N23 = menuItem(N7->menu(), "N23", u"退出程序[&X]"_qs, noImage);
 
@@ -102,11 +104,38 @@ void MainFormUi::setupPopupMenus(QMainWindow *window)
     N18 = menuItem(PopQQ, "N18", u"*导出所选帐号[&O]"_qs, 12);
     N9 = menuItem(PopQQ, "N9", u"*删除(多选)[&X]"_qs, 6);
     N19 = menuItem(PopQQ, "N19", u" 全选[&A]"_qs, 13);
+    setupCopyCommands();
 
     PopupExit = popupMenu(window, "PopupExit");
     N20 = menuItem(PopupExit, "N20", u"官方网站[&H]"_qs, noImage);
     N14 = separator(PopupExit, "N14");
     N13 = menuItem(PopupExit, "N13", u"退出程序[&X]"_qs, 10);
+}
+
+// Copying an account or a password without selecting its text: items at the end of the record
+// popup, with shortcuts that answer in each record list, and a first item in the context menu of
+// each password editor of the site panel.
+void MainFormUi::setupCopyCommands()
+{
+    CopySeparator = separator(PopQQ, "CopySeparator");
+    CopyAccount = menuItem(PopQQ, "CopyAccount", u"复制帐号[&C]"_qs, noImage);
+    CopyAccount->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    CopyPassword = menuItem(PopQQ, "CopyPassword", u"复制密码[&P]"_qs, noImage);
+    CopyPassword->setShortcut(copyPasswordShortcut);
+    for (QAction *action : {CopyAccount, CopyPassword}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        for (QTreeView *list : {ListView1, ListView2, ListView3})
+            list->addAction(action);
+    }
+    for (LabeledEdit *editor : sitePasswordEditors()) {
+        auto *action = new QAction(u"复制密码[&P]"_qs, editor);
+        action->setObjectName(QStringLiteral("CopyPassword") + editor->objectName().sliced(11));
+        action->setShortcut(copyPasswordShortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        editor->addAction(action);
+        editor->setLeadingMenuAction(action);
+        CopySitePassword << action;
+    }
 }
 
 } // namespace vantrel

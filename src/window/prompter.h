@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace vantrel {
@@ -37,6 +38,8 @@ public:
     // Empty when cancelled.
     virtual QString openFileName(const QString &caption, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &filter) = 0;
+    // One of the items, from a list under the prompt: its index, or -1 when cancelled.
+    virtual int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) = 0;
 
 private:
     Q_DISABLE_COPY_MOVE(Prompter)

@@ -110,4 +110,18 @@ QString QtPrompter::saveFileName(const QString &caption, const QString &filter)
     return QFileDialog::getSaveFileName(m_owner, caption, QString(), filter);
 }
 
+int QtPrompter::chooseItem(const QString &caption, const QString &prompt, const QStringList &items)
+{
+    QInputDialog dialog(m_owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // A list shows every choice at once; a drop-down would hide all but one.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return int(items.indexOf(dialog.textValue()));
+}
+
 } // namespace vantrel

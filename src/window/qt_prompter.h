@@ -21,6 +21,7 @@ public:
     void error(const QString &text) override;
     QString openFileName(const QString &caption, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &filter) override;
+    int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
 
 private:
     // A prompt asked while the window is being torn down still shows, just without an owner.

@@ -21,6 +21,7 @@ public:
         Error,
         OpenFileName,
         SaveFileName,
+        ChooseItem,
     };
 
     // text is the prompt or message; detail is the initial text of an input box or a file filter.
@@ -44,6 +45,8 @@ public:
     // An empty name stands for a cancelled dialog.
     void answerOpenFileName(const QString &path) { m_openNames.enqueue(path); }
     void answerSaveFileName(const QString &path) { m_saveNames.enqueue(path); }
+    // The index of the item chosen; -1 stands for a cancelled choice.
+    void answerChoice(int index) { m_choices.enqueue(index); }
 
     const QList<Call> &calls() const { return m_calls; }
     QList<Kind> kinds() const
@@ -58,7 +61,7 @@ public:
     int pendingAnswers() const
     {
         return int(m_inputs.size() + m_confirms.size() + m_yesNoCancels.size() + m_openNames.size() +
-                   m_saveNames.size());
+                   m_saveNames.size() + m_choices.size());
     }
 
     QString inputBox(const QString &caption, const QString &prompt, const QString &initial,
@@ -105,6 +108,13 @@ public:
         return next(m_saveNames, QString(), caption);
     }
 
+    // detail is the items, one a line.
+    int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override
+    {
+        m_calls << Call{Kind::ChooseItem, caption, prompt, items.join(u'\n')};
+        return next(m_choices, -1, prompt);
+    }
+
 private:
     struct Input
     {
@@ -129,14 +139,15 @@ private:
     QQueue<int> m_yesNoCancels;
     QQueue<QString> m_openNames;
     QQueue<QString> m_saveNames;
+    QQueue<int> m_choices;
     QList<Call> m_calls;
     QStringList m_unanswered;
 };
 
 inline char *toString(ScriptedPrompter::Kind kind)
 {
-    static const char *const names[] = {"InputBox", "Confirm",      "YesNoCancel", "Notice",
-                                        "Error",    "OpenFileName", "SaveFileName"};
+    static const char *const names[] = {"InputBox", "Confirm",      "YesNoCancel",  "Notice",
+                                        "Error",    "OpenFileName", "SaveFileName", "ChooseItem"};
     return qstrdup(names[int(kind)]);
 }
 

@@ -282,6 +282,7 @@ private slots:
         };
         row("N7", u"主菜单[&M]"_qs, -1);
         row("N11", u"刷新分组[&R]"_qs, 18);
+        row("RestoreBackup", u"恢复备份[&R]…"_qs, -1);
         row("N21", u"-"_qs, -1);
         row("N23", u"退出程序[&X]"_qs, -1);
         row("N8", u"帮助[&H]"_qs, -1);
@@ -303,6 +304,9 @@ private slots:
         row("N18", u"*导出所选帐号[&O]"_qs, 12);
         row("N9", u"*删除(多选)[&X]"_qs, 6);
         row("N19", u" 全选[&A]"_qs, 13);
+        row("CopySeparator", u"-"_qs, -1);
+        row("CopyAccount", u"复制帐号[&C]"_qs, -1, QKeySequence(Qt::CTRL | Qt::Key_C));
+        row("CopyPassword", u"复制密码[&P]"_qs, -1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
         row("N20", u"官方网站[&H]"_qs, -1);
         row("N14", u"-"_qs, -1);
         row("N13", u"退出程序[&X]"_qs, 10);
@@ -329,11 +333,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("items");
         QTest::newRow("MainMenu1") << QStringList{"N7", "N8"};
-        QTest::newRow("N7") << QStringList{"N11", "N21", "N23"};
+        QTest::newRow("N7") << QStringList{"N11", "RestoreBackup", "N21", "N23"};
         QTest::newRow("N8") << QStringList{"N24"};
         QTest::newRow("PopTreeView") << QStringList{"N2", "N6", "D1", "N3"};
         QTest::newRow("N2") << QStringList{"N4", "N12", "N5", "QQ1", "N1", "N22"};
-        QTest::newRow("PopQQ") << QStringList{"N10", "N15", "N18", "N9", "N19"};
+        QTest::newRow("PopQQ") << QStringList{"N10", "N15",           "N18",         "N9",
+                                              "N19", "CopySeparator", "CopyAccount", "CopyPassword"};
         QTest::newRow("N15") << QStringList{"N17", "N16"};
         QTest::newRow("PopupExit") << QStringList{"N20", "N14", "N13"};
     }

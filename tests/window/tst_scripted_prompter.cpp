@@ -24,6 +24,7 @@ private slots:
         prompter.cancelInput();
         prompter.answerOpenFileName(u"/home/u/导入.txt"_qs);
         prompter.answerSaveFileName(QString());
+        prompter.answerChoice(1);
         Prompter &asked = prompter;
 
         QCOMPARE(asked.confirm(u"删除吗？"_qs), true);
@@ -38,6 +39,7 @@ private slots:
         QCOMPARE(asked.openFileName(u"导入"_qs, u"文本 (*.txt)"_qs), u"/home/u/导入.txt"_qs);
         QCOMPARE(asked.saveFileName(u"导出"_qs, u"文本 (*.txt)"_qs), QString());
         asked.error(u"Unable to write to /x."_qs);
+        QCOMPARE(asked.chooseItem(u"恢复备份"_qs, u"选择："_qs, {"2026-12-15", "2026-12-14"}), 1);
 
         const QString notice = u"Vantrel V1.1 提醒您"_qs;
         const QString title = u"Vantrel2012"_qs;
@@ -51,6 +53,7 @@ private slots:
             {Kind::OpenFileName, u"导入"_qs, {}, u"文本 (*.txt)"_qs},
             {Kind::SaveFileName, u"导出"_qs, {}, u"文本 (*.txt)"_qs},
             {Kind::Error, title, u"Unable to write to /x."_qs, {}},
+            {Kind::ChooseItem, u"恢复备份"_qs, u"选择："_qs, "2026-12-15\n2026-12-14"},
         };
         QCOMPARE(prompter.calls(), expected);
         QCOMPARE(prompter.pendingAnswers(), 0);
@@ -65,6 +68,7 @@ private slots:
         QTest::newRow("yes/no/cancel") << Kind::YesNoCancel;
         QTest::newRow("open file name") << Kind::OpenFileName;
         QTest::newRow("save file name") << Kind::SaveFileName;
+        QTest::newRow("choice") << Kind::ChooseItem;
     }
 
     void unansweredQuestionFailsTheTestAndGetsTheCautiousAnswer()
@@ -96,6 +100,9 @@ private slots:
             break;
         case Kind::SaveFileName:
             QCOMPARE(prompter.saveFileName(u"导出"_qs, u"*.txt"_qs), QString());
+            break;
+        case Kind::ChooseItem:
+            QCOMPARE(prompter.chooseItem(u"恢复备份"_qs, u"选择"_qs, {"a", "b"}), -1);
             break;
         default:
             QFAIL("notices and errors need no answer");
