@@ -50,13 +50,14 @@ bool isRealFolder(const QString &path)
 // A folder of our own, private to the user; a link in its place is refused, not followed.
 void makeFolder(const QString &path)
 {
-    if (::mkdir(QFile::encodeName(withoutSeparator(path)).constData(), 0700) == 0)
+    const QString folder = withoutSeparator(path);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
         return;
     const int error = errno;
-    if (error == EEXIST && isRealFolder(path))
+    if (error == EEXIST && isRealFolder(folder))
         return;
-    throw StoreError::cannotCreate(path, error == EEXIST ? QStringLiteral("It is not a folder.")
-                                                         : systemReason(error));
+    throw StoreError::cannotCreate(folder, error == EEXIST ? QStringLiteral("It is not a folder.")
+                                                           : systemReason(error));
 }
 
 // QDir removes a link to a folder as a link; it never deletes through it.

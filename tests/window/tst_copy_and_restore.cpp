@@ -246,6 +246,19 @@ private slots:
         QCOMPARE(backups[0].entries, 0);
     }
 
+    void failedBackup_isShownAndTheGroupStays()
+    {
+        writeBytes(m_folder->path() + "/Backup", "not a folder");
+        ui().TreeV1->setCurrentIndex(m_window->treeModel().index(0, 0));
+        m_prompter->answerConfirm(true);
+        ui().D1->trigger();
+        const ScriptedPrompter::Call error = m_prompter->calls().last();
+        QCOMPARE(error.kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(error.text, "Cannot create file \"" + m_folder->path() + "/Backup\". It is not a folder.");
+        QCOMPARE(m_window->treeModel().rowCount(), 1);
+        QVERIFY(m_window->catalogue().configIni().document().hasSection("G"));
+    }
+
     void restore_cancelledOrNotConfirmed_changesNothing_data()
     {
         QTest::addColumn<bool>("chosen");
