@@ -6,10 +6,12 @@
 #include "entry_content.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
+#include "find_dialog.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
 #include "prompter.h"
 #include "protected_values.h"
+#include "search_index.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "tree_editor.h"
@@ -49,6 +51,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
 // time Qt deletes the window's children: the model goes first.
 TMainForm::~TMainForm()
 {
+    stopIndexBuild();
     delete m_treeModel;
 }
 
@@ -100,6 +103,7 @@ void TMainForm::connectCommands()
     connectEntryCommands();
     connectRecordCommands();
     connectServiceCommands();
+    connectFindCommands();
 }
 
 void TMainForm::run(const std::function<void()> &handler)

@@ -12,10 +12,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
+class QThread;
 class QToolButton;
 class QTreeView;
 
@@ -25,6 +27,7 @@ class AccountTreeModel;
 struct EntryContent;
 class EntryEditSession;
 class EntryStore;
+class FindDialog;
 enum class ImportFormat;
 class Launcher;
 class LabeledEdit;
@@ -32,6 +35,8 @@ class MainFormUi;
 class RecordTableModel;
 class TreeEditor;
 class Prompter;
+class SearchIndex;
+struct SearchHit;
 
 class TMainForm final : public QMainWindow
 {
@@ -83,6 +88,7 @@ public slots:
     void N3Click();
     void D1Click();
     void N24Click();
+    void N25Click();
     // Un-minimises, shows and activates the window: the tray's double click, and a second start.
     void restoreFromTray();
 
@@ -140,6 +146,7 @@ private:
     };
     RecordPanel recordPanel(int type) const;
     int typeOfList(const QTreeView &list) const;
+    QTreeView &listOfType(int type) const;
     void connectRecordCommands();
     void clearRecordEditors(int type);
     RecordEditors recordEditorTexts(int type) const;
@@ -161,6 +168,14 @@ private:
     void importAccounts(ImportFormat format);
     void N18Click();
     void markChanged();
+
+    // Find.
+    void connectFindCommands();
+    void startIndexBuild();
+    // Waits for a build that is running, telling it to stop first.
+    void stopIndexBuild();
+    void findEntries(const QString &query);
+    void showFound(const SearchHit &hit);
 
     std::unique_ptr<MainFormUi> m_ui;
     MainFormUi &ui; // the controls, by the names the handlers know them by
@@ -187,6 +202,11 @@ private:
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
     bool m_exiting = false;
+    QPointer<FindDialog> m_findDialog;
+    std::unique_ptr<SearchIndex> m_searchIndex;   // built, kept current at each query
+    std::unique_ptr<SearchIndex> m_indexBuilding; // on the worker thread until it is done
+    QThread *m_indexThread = nullptr;
+    std::atomic<bool> m_stopIndexBuild = false;
 };
 
 // Here, not in a source file: the window's handlers are bound from several source files.

@@ -68,6 +68,8 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     N7 = submenu(MainMenu1, window, "N7", u"主菜单[&M]"_qs, noImage);
+    N25 = menuItem(N7->menu(), "N25", u"查找[&F]"_qs, noImage);
+    N25->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     N11 = menuItem(N7->menu(), "N11", u"刷新分组[&R]"_qs, 18);
     N21 = separator(N7->menu(), "N21");
     N23 = menuItem(N7->menu(), "N23", u"退出程序[&X]"_qs, noImage);
