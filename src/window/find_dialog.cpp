@@ -1,5 +1,6 @@
 #include "find_dialog.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,13 @@ void FindDialog::focusQuery()
 {
     m_query->setFocus();
     m_query->selectAll();
+}
+
+void FindDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit becameActive();
 }
 
 void FindDialog::chooseSelected()

@@ -31,6 +31,11 @@ public:
 signals:
     void queryChanged(const QString &query);
     void hitChosen(const vantrel::SearchHit &hit);
+    // The dialog became the active window: whatever the user did elsewhere may have changed files.
+    void becameActive();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     // Enter in the query line chooses the selected row, or the first.

@@ -174,6 +174,7 @@ private:
     void startIndexBuild();
     // Waits for a build that is running, telling it to stop first.
     void stopIndexBuild();
+    void refreshFound();
     void findEntries(const QString &query);
     void showFound(const SearchHit &hit);
 

@@ -55,6 +55,7 @@ void TMainForm::N25Click()
                 [this](const QString &query) { run([&] { findEntries(query); }); });
         connect(m_findDialog, &FindDialog::hitChosen, this,
                 [this](const SearchHit &hit) { run([&] { showFound(hit); }); });
+        bind(m_findDialog.data(), &FindDialog::becameActive, &TMainForm::refreshFound);
     }
     m_findDialog->show();
     m_findDialog->raise();
@@ -86,7 +87,8 @@ void TMainForm::startIndexBuild()
         m_searchIndex = std::move(m_indexBuilding);
         if (m_findDialog) {
             m_findDialog->showProgress(QString());
-            run([this] { findEntries(m_findDialog->query()); });
+            // The tree or the files may have changed while it was built.
+            run([this] { refreshFound(); });
         }
     });
     m_indexThread->start();
@@ -100,12 +102,22 @@ void TMainForm::stopIndexBuild()
     m_indexThread->wait();
 }
 
+// Looking at every file takes longer than a query over 100,000 records, too long for each
+// keystroke; nothing changes files while the user types in the dialog, so the index is brought up
+// to date whenever the dialog becomes active again.
+void TMainForm::refreshFound()
+{
+    if (!m_searchIndex || !m_findDialog)
+        return;
+    m_searchIndex->refresh(listNodes(m_tree));
+    findEntries(m_findDialog->query());
+}
+
 void TMainForm::findEntries(const QString &query)
 {
     // Before the index is built, its end shows the matches of the query as it is then.
     if (!m_searchIndex || !m_findDialog)
         return;
-    m_searchIndex->refresh(listNodes(m_tree));
     m_findDialog->showResults(m_searchIndex->search(query, maxFindResults));
 }
 

@@ -11,10 +11,12 @@
 #include "tree_clicks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -123,6 +125,23 @@ private slots:
         QCOMPARE(ui().ListView1->currentIndex().row(), shown ? 1 : -1);
         if (!shown)
             QCOMPARE(ui().LabeledEdit4->text(), u"changed.example.cn"_qs);
+    }
+
+    void saveInTheWindow_isFoundOnceTheDialogIsActiveAgain()
+    {
+        find("20002");
+        // The user goes to the window; the dialog stays open behind it.
+        QApplication::setActiveWindow(m_window.get());
+        QCOMPARE(QApplication::activeWindow(), m_window.get());
+        clickNode(*m_window, entry(0));
+        ui().LabeledEdit4->setText("saved.example.cn");
+        ui().Button3->click();
+
+        QApplication::setActiveWindow(dialog());
+        query()->setText("saved.example");
+        QCOMPARE(results()->topLevelItemCount(), 1);
+        QCOMPARE(results()->topLevelItem(0)->text(0), "a");
+        QCOMPARE(results()->topLevelItem(0)->text(2), u"域名: saved.example.cn"_qs);
     }
 };
 
