@@ -1,7 +1,8 @@
 #include "find_dialog.h"
 
-#include <QEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -36,6 +37,7 @@ FindDialog::FindDialog(QWidget *parent)
     layout->addWidget(m_progress);
     layout->addWidget(m_results);
 
+    m_query->installEventFilter(this);
     connect(m_query, &QLineEdit::textChanged, this, &FindDialog::queryChanged);
     connect(m_query, &QLineEdit::returnPressed, this, &FindDialog::chooseSelected);
     connect(m_results, &QTreeWidget::itemActivated, this,
@@ -82,6 +84,22 @@ void FindDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         emit becameActive();
+}
+
+bool FindDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_query || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QCoreApplication::sendEvent(m_results, event);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FindDialog::chooseSelected()

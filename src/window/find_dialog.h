@@ -36,6 +36,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Up, Down, Page Up and Page Down in the query line move through the rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Enter in the query line chooses the selected row, or the first.

@@ -8,6 +8,7 @@
 #include "search_index.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QThread>
 #include <QTreeView>
 
@@ -23,6 +24,16 @@ constexpr qsizetype progressStep = 250;
 QString buildProgress(qsizetype done, qsizetype total)
 {
     return QStringLiteral("正在建立索引… %1 / %2").arg(done).arg(total);
+}
+
+// Beside the window where the screen has room, so that a match shown in the window is not hidden
+// behind the dialog; over it otherwise.
+void placeBeside(QWidget &dialog, const QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    const QRect beside(window.frameGeometry().topRight() + QPoint(1, 0), dialog.size());
+    if (screen && screen->availableGeometry().contains(beside))
+        dialog.move(beside.topLeft());
 }
 
 TreeNode *nodeOf(const AccountTree &tree, const SearchHit &hit)
@@ -56,6 +67,7 @@ void TMainForm::N25Click()
         connect(m_findDialog, &FindDialog::hitChosen, this,
                 [this](const SearchHit &hit) { run([&] { showFound(hit); }); });
         bind(m_findDialog.data(), &FindDialog::becameActive, &TMainForm::refreshFound);
+        placeBeside(*m_findDialog, *this);
     }
     m_findDialog->show();
     m_findDialog->raise();

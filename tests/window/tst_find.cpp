@@ -54,7 +54,7 @@ class TestFind : public QObject
     QTreeWidget *results() const { return dialog()->findChild<QTreeWidget *>("FindResults"); }
 
     // Ctrl+F, then the query typed; returns once the index has answered it.
-    void find(const QString &text)
+    void find(const QString &text, int matches = 1)
     {
         QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(dialog());
@@ -62,7 +62,7 @@ class TestFind : public QObject
         QVERIFY(!dialog()->isModal());
         QTest::keyClicks(query(), text);
         QTRY_VERIFY(!dialog()->findChild<QLabel *>("FindProgress")->isVisible());
-        QCOMPARE(results()->topLevelItemCount(), 1);
+        QCOMPARE(results()->topLevelItemCount(), matches);
     }
 
 private slots:
@@ -88,16 +88,35 @@ private slots:
         QDir().mkpath(m_folder.path());
     }
 
+    void enter_showsTheEntryAndSelectsTheRecord_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<int>("downs"); // Down keys pressed in the query line
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("recordRow");
+        QTest::newRow("first match") << "20002@" << 1 << 0 << u"帐号: 20002@qq.com"_qs << 1;
+        QTest::newRow("entry name") << "qq" << 3 << 0 << u"项目: qq"_qs << -1;
+        QTest::newRow("down to a record") << "qq" << 3 << 1 << u"名称: QQ号"_qs << 0;
+        QTest::newRow("down past the last") << "qq" << 3 << 5 << u"帐号: 20002@qq.com"_qs << 1;
+    }
     void enter_showsTheEntryAndSelectsTheRecord()
     {
-        find("20002@");
-        QCOMPARE(results()->topLevelItem(0)->text(2), u"帐号: 20002@qq.com"_qs);
-        QTest::keyClick(query(), Qt::Key_Return);
+        QFETCH(QString, query);
+        QFETCH(int, matches);
+        QFETCH(int, downs);
+        QFETCH(QString, where);
+        QFETCH(int, recordRow);
+        find(query, matches);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(this->query(), Qt::Key_Down);
+        QCOMPARE(results()->currentItem()->text(2), where);
+        QTest::keyClick(this->query(), Qt::Key_Return);
 
         QCOMPARE(ui().TreeV1->currentIndex(), entry(1));
         QCOMPARE(m_window->panelInFront(), m_window->panelOfType(EntryType::General));
         QCOMPARE(ui().ListView1->model()->rowCount(), 2);
-        QCOMPARE(ui().ListView1->currentIndex().row(), 1);
+        QCOMPARE(ui().ListView1->currentIndex().row(), recordRow);
         QVERIFY(m_prompter->calls().isEmpty());
     }
 
