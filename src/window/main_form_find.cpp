@@ -82,8 +82,8 @@ void TMainForm::startIndexBuild()
     m_indexBuilding = std::make_unique<SearchIndex>(m_catalogue->appPath());
     m_stopIndexBuild = false;
     m_findDialog->showProgress(buildProgress(0, m_tree.nodeCount()));
-    // The worker gets its own copy of the nodes; the tree may change meanwhile, and the first
-    // query's refresh takes the changes over.
+    // The worker gets its own copy of the nodes; the tree may change meanwhile, and the refresh
+    // at the end of the build takes the changes over.
     m_indexThread = QThread::create([this, index = m_indexBuilding.get(), nodes = listNodes(m_tree),
                                      dialog = m_findDialog.data()] {
         index->build(nodes, [&](qsizetype done, qsizetype total) {
