@@ -9,9 +9,7 @@
 
 namespace vantrel {
 
-namespace {
-
-ProfileFile::Identity identityOf(const QString &path)
+FileIdentity fileIdentity(const QString &path)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -24,11 +22,9 @@ ProfileFile::Identity identityOf(const QString &path)
             qint64(info.st_mtim.tv_nsec)};
 }
 
-} // namespace
-
 const IniDocument &ProfileFile::document() const
 {
-    const Identity now = identityOf(m_path);
+    const Identity now = fileIdentity(m_path);
     if (m_identity == now)
         return m_document;
     m_identity.reset();
@@ -56,7 +52,7 @@ void ProfileFile::replaceWith(IniDocument document)
         throw StoreError::unableToWrite(m_path);
     }
     m_document = std::move(document);
-    m_identity = identityOf(m_path);
+    m_identity = fileIdentity(m_path);
 }
 
 QStringList ProfileFile::ReadSection(const QString &section) const

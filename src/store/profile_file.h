@@ -50,6 +50,10 @@ private:
     std::function<void()> m_beforeWrite;
 };
 
+using FileIdentity = ProfileFile::Identity;
+// The identity of the file at path as it is now; a missing file has exists false.
+FileIdentity fileIdentity(const QString &path);
+
 // Many writes to one profile file that reach the disk in one atomic replace at commit(), or not at
 // all. Reads see the batch's own writes.
 class ProfileBatch final : public ProfileAccess

@@ -6,11 +6,13 @@
 #include "entry_content.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
+#include "find_dialog.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
 #include "prompter.h"
 #include "protected_values.h"
 #include "secret_clipboard.h"
+#include "search_index.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "tree_editor.h"
@@ -52,6 +54,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
 // time Qt deletes the window's children: the model goes first.
 TMainForm::~TMainForm()
 {
+    stopIndexBuild();
     delete m_treeModel;
 }
 
@@ -105,6 +108,7 @@ void TMainForm::connectCommands()
     connectServiceCommands();
     connectCopyCommands();
     connectBackupCommands();
+    connectFindCommands();
 }
 
 void TMainForm::run(const std::function<void()> &handler)

@@ -12,10 +12,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
+class QThread;
 class QToolButton;
 class QTreeView;
 
@@ -25,6 +27,7 @@ class AccountTreeModel;
 struct EntryContent;
 class EntryEditSession;
 class EntryStore;
+class FindDialog;
 enum class ImportFormat;
 class Launcher;
 class LabeledEdit;
@@ -33,6 +36,8 @@ class RecordTableModel;
 class SecretClipboard;
 class TreeEditor;
 class Prompter;
+class SearchIndex;
+struct SearchHit;
 
 class TMainForm final : public QMainWindow
 {
@@ -86,6 +91,7 @@ public slots:
     void N3Click();
     void D1Click();
     void N24Click();
+    void N25Click();
     // Un-minimises, shows and activates the window: the tray's double click, and a second start.
     void restoreFromTray();
 
@@ -143,6 +149,7 @@ private:
     };
     RecordPanel recordPanel(int type) const;
     int typeOfList(const QTreeView &list) const;
+    QTreeView &listOfType(int type) const;
     void connectRecordCommands();
     void clearRecordEditors(int type);
     RecordEditors recordEditorTexts(int type) const;
@@ -174,6 +181,14 @@ private:
     void copySitePassword(const LabeledEdit &editor);
     void connectBackupCommands();
     void RestoreBackupClick();
+    // Find.
+    void connectFindCommands();
+    void startIndexBuild();
+    // Waits for a build that is running, telling it to stop first.
+    void stopIndexBuild();
+    void refreshFound();
+    void findEntries(const QString &query);
+    void showFound(const SearchHit &hit);
 
     std::unique_ptr<MainFormUi> m_ui;
     MainFormUi &ui; // the controls, by the names the handlers know them by
@@ -201,6 +216,11 @@ private:
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
     bool m_exiting = false;
+    QPointer<FindDialog> m_findDialog;
+    std::unique_ptr<SearchIndex> m_searchIndex;   // built, kept current at each query
+    std::unique_ptr<SearchIndex> m_indexBuilding; // on the worker thread until it is done
+    QThread *m_indexThread = nullptr;
+    std::atomic<bool> m_stopIndexBuild = false;
 };
 
 // Here, not in a source file: the window's handlers are bound from several source files.

@@ -89,6 +89,18 @@ RecordTableModel &TMainForm::recordModel(int type) const
     }
 }
 
+QTreeView &TMainForm::listOfType(int type) const
+{
+    switch (type) {
+    case EntryType::Bank:
+        return *ui.ListView2;
+    case EntryType::Trade:
+        return *ui.ListView3;
+    default:
+        return *ui.ListView1;
+    }
+}
+
 int TMainForm::typeOfList(const QTreeView &list) const
 {
     if (&list == ui.ListView2)

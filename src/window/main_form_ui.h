@@ -178,6 +178,7 @@ public:
     // Main menu. A submenu is its QMenu's menuAction(); reach the QMenu through QAction::menu().
     QMenuBar *MainMenu1 = nullptr;
     QAction *N7 = nullptr;
+    QAction *N25 = nullptr;
     QAction *N11 = nullptr;
     QAction *RestoreBackup = nullptr;
     QAction *N21 = nullptr;

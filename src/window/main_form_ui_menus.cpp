@@ -69,6 +69,8 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     N7 = submenu(MainMenu1, window, "N7", u"主菜单[&M]"_qs, noImage);
+    N25 = menuItem(N7->menu(), "N25", u"查找[&F]"_qs, noImage);
+    N25->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     N11 = menuItem(N7->menu(), "N11", u"刷新分组[&R]"_qs, 18);
     RestoreBackup = menuItem(N7->menu(), "RestoreBackup", u"恢复备份[&R]…"_qs, noImage);
     N21 = separator(N7->menu(), "N21");

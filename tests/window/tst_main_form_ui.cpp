@@ -281,6 +281,7 @@ private slots:
             QTest::newRow(name) << caption << image << shortcut;
         };
         row("N7", u"主菜单[&M]"_qs, -1);
+        row("N25", u"查找[&F]"_qs, -1, QKeySequence(Qt::CTRL | Qt::Key_F));
         row("N11", u"刷新分组[&R]"_qs, 18);
         row("RestoreBackup", u"恢复备份[&R]…"_qs, -1);
         row("N21", u"-"_qs, -1);
@@ -333,7 +334,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("items");
         QTest::newRow("MainMenu1") << QStringList{"N7", "N8"};
-        QTest::newRow("N7") << QStringList{"N11", "RestoreBackup", "N21", "N23"};
+        QTest::newRow("N7") << QStringList{"N25", "N11", "RestoreBackup", "N21", "N23"};
         QTest::newRow("N8") << QStringList{"N24"};
         QTest::newRow("PopTreeView") << QStringList{"N2", "N6", "D1", "N3"};
         QTest::newRow("N2") << QStringList{"N4", "N12", "N5", "QQ1", "N1", "N22"};

@@ -1,0 +1,82 @@
+// Finding nodes by the text they hold: names, plain site fields, records and memo lines, each folded
+// once when read so that a query is one scan. Passwords are never read into it.
+#pragma once
+
+#include "account_tree.h"
+#include "catalogue.h"
+#include "profile_file.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace vantrel {
+
+// A node of the tree as the index knows it; a group has no entry name.
+struct ListedNode
+{
+    QString group;
+    QString entry;
+    int type = 0;
+    bool operator==(const ListedNode &) const = default;
+};
+
+// The tree's nodes in display order; cheap, so it can be taken for every query.
+QList<ListedNode> listNodes(const AccountTree &tree);
+
+struct SearchHit
+{
+    QString group;
+    QString entry;      // empty when the group's own name matched
+    QString where;      // what matched, with its label: "帐号: 10001"
+    int recordRow = -1; // the record's position in its list when the match was in a record
+    bool operator==(const SearchHit &) const = default;
+};
+
+struct SearchResults
+{
+    QList<SearchHit> hits;
+    bool more = false; // matches beyond the limit were left out
+};
+
+class SearchIndex
+{
+public:
+    explicit SearchIndex(const QString &appFolder);
+    ~SearchIndex();
+    Q_DISABLE_COPY_MOVE(SearchIndex)
+
+    // Reads every node anew. It only reads files, through objects of its own, so it may run on a
+    // worker thread while the window goes on; the index is then handed to the window's thread.
+    // progress(done, total) is called after each entry; false from it stops the build, leaving
+    // the index incomplete.
+    using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+    void build(const QList<ListedNode> &nodes, const Progress &progress = {});
+
+    // Brings the index to the tree and the files as they are now: nodes added, removed, renamed or
+    // moved are taken over, and an entry is read again when its catalogue values, its list file or
+    // its memo file changed (by identity: device, inode, size and modification time).
+    void refresh(const QList<ListedNode> &nodes);
+
+    // The matches of query, without regard to case, in tree order: one per matching value (memo
+    // line, record field, name), at most limit of them.
+    SearchResults search(QStringView query, qsizetype limit) const;
+
+private:
+    struct Item;
+
+    static QStringList catalogueValues(const ListedNode &node, const IniDocument &catalogue);
+    Item readItem(const ListedNode &node, const IniDocument &catalogue) const;
+    void readRecords(Item &item) const;
+    void readMemo(Item &item) const;
+    bool isCurrent(const Item &item, const IniDocument &catalogue, bool catalogueChanged) const;
+    void takeNodes(const QList<ListedNode> &nodes, const IniDocument &catalogue);
+
+    Catalogue m_catalogue;
+    FileIdentity m_catalogueIdentity;
+    QList<ListedNode> m_nodes;
+    std::vector<Item> m_items; // one per node, in the order of m_nodes
+};
+
+} // namespace vantrel
