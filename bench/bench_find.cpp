@@ -29,8 +29,8 @@ constexpr int listEntryCount = entryCount / 10 * 9;
 
 const char *const floorRead = "read+decode every file (floor)";
 const char *const buildIndex = "SearchIndex build";
-const char *const linearScan = "linear scan of the folded values (baseline)";
-const char *const searchIndex = "SearchIndex search";
+const char *const linearScan = "3 queries, linear scan of the folded values (baseline)";
+const char *const searchIndex = "3 queries, SearchIndex search";
 // The window looks at every file when the find dialog becomes active, not at each keystroke.
 const char *const refreshIndex = "SearchIndex refresh, nothing changed";
 
