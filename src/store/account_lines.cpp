@@ -53,6 +53,8 @@ std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
 ImportedAccounts importAccounts(QStringView text, ImportFormat format)
 {
     ImportedAccounts imported;
+    // A row per line at most: the list is sized once rather than grown through 100,000 rows.
+    imported.records.reserve(text.count(u'\n') + 1);
     forEachLine(text, [&](QStringView line) {
         imported.hadLines = true;
         if (std::optional<EntryRecord> record = importedRecord(line, format))

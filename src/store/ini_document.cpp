@@ -2,6 +2,8 @@
 
 #include "store_error.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -206,6 +208,9 @@ char32_t foldedAt(QStringView text, qsizetype &i)
 
 bool foldedEqual(QStringView a, QStringView b)
 {
+    // Most comparisons are of a name with its own spelling: one memory compare decides them.
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0)
+        return true;
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i] == b[j] && a[i].unicode() < 0x80) {
@@ -367,6 +372,11 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     bool keepBytes = document.m_encoding == TextEncoding::Ansi;
     qsizetype bytePos = 0;
 
+    // Every header starts a line, most of them at its first character: sized so, the section list
+    // and the index grow no more while the file is read.
+    const qsizetype headers = text.count(u"\n[") + 1;
+    document.m_sections.reserve(headers + 1);
+    document.m_sectionIndex.reserve(headers);
     // Lines gather here until the next header, so that each section gets its list in one piece.
     std::vector<Line> pending;
     Section *current = &document.m_sections.first();
