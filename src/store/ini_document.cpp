@@ -367,6 +367,9 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;
     document.m_text = std::move(decoded.text);
+    // The GBK decoder reserves two UTF-16 units a byte; the text is kept for as long as the file is
+    // open (the catalogue's, while the program runs), so it gives back the room it does not use.
+    document.m_text.squeeze();
     const QStringView text = document.m_text;
     // Only ANSI lines need their bytes kept: UTF-16 gives back the very bytes it decoded from.
     bool keepBytes = document.m_encoding == TextEncoding::Ansi;
