@@ -1,5 +1,6 @@
-// Start-up's loading of a catalogue of 10,000 site entries, and a reorder's 11,000 writes saved as
-// one batch, each as a ratio to merely reading or writing the same bytes.
+// Start-up's loading of catalogues of 10,000 and 100,000 site entries and the memory the loaded one
+// holds, and a reorder's 11,000 writes saved as one batch, each as a ratio to merely reading or
+// writing the same bytes.
 #include "atomic_file.h"
 #include "catalogue.h"
 #include "catalogue_fixture.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ini.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -23,21 +25,31 @@ namespace {
 using namespace vantrel;
 
 constexpr int groupCount = 1000;
+constexpr int largeGroupCount = 10000;
 constexpr int entriesPerGroup = 10;
-constexpr int nodeCount = groupCount * (1 + entriesPerGroup);
 
 const char *const floorRead = "read+decode (floor)";
 const char *const loadConfig = "LoadConfig";
+const char *const floorReadLarge = "read+decode 100000 entries (floor)";
+const char *const loadConfigLarge = "LoadConfig 100000 entries";
+const char *const heldLarge = "catalogue and tree held, 100000 entries";
+const char *const fileLarge = "file size";
 const char *const inih = "inih parse";
 const char *const qsettings = "QSettings read all";
 const char *const floorWrite = "replaceFileAtomically (floor)";
 const char *const batchWrite = "ProfileBatch 11000 writes";
 
+constexpr int nodeCountOf(int groups)
+{
+    return groups * (1 + entriesPerGroup);
+}
+
 struct Fixture
 {
     QTemporaryDir folder;
-    QString readFolder, writeFolder;
+    QString readFolder, writeFolder, largeFolder;
     bench::GeneratedCatalogue generated;
+    qint64 largeFileSize = 0;
     std::unique_ptr<Catalogue> writable; // held open, as the program holds its catalogue
     QByteArray committedBytes;           // what a batch leaves on disk
 };
@@ -78,7 +90,7 @@ void readAndDecode(benchmark::State &state, const QString &path)
 
 // What start-up does: open the store, then build the tree. A new Catalogue has no parse cached, so
 // every iteration reads and parses the file.
-void openAndLoad(benchmark::State &state, const QString &folder)
+void openAndLoad(benchmark::State &state, const QString &folder, int nodeCount)
 {
     for (auto _ : state) {
         Catalogue catalogue(folder);
@@ -164,9 +176,37 @@ void writeInBatch(benchmark::State &state, Fixture &fixture)
     }
 }
 
+// Bytes the heap holds for the program, in small blocks and in mapped ones.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// What the program holds once start-up has loaded the catalogue: the catalogue with its cached
+// parse, and the tree. The heap's growth over the load, as one number.
+qint64 heldAfterLoad(const QString &folder)
+{
+    const qint64 before = heapInUse();
+    Catalogue catalogue(folder);
+    AccountTree tree;
+    if (!LoadConfig(catalogue, tree) || tree.nodeCount() != nodeCountOf(largeGroupCount))
+        return -1;
+    return heapInUse() - before;
+}
+
+bool prepareLarge(Fixture &fixture)
+{
+    fixture.largeFolder = fixture.folder.filePath(QStringLiteral("large"));
+    const bench::GeneratedCatalogue large = bench::generateCatalogue(largeGroupCount, entriesPerGroup);
+    fixture.largeFileSize = large.bytes.size();
+    return !large.bytes.isEmpty() && QDir().mkpath(fixture.largeFolder) &&
+           bench::writeCatalogue(fixture.largeFolder, large);
+}
+
 bool prepare(Fixture &fixture)
 {
-    if (!fixture.folder.isValid())
+    if (!fixture.folder.isValid() || !prepareLarge(fixture))
         return false;
     fixture.generated = bench::generateCatalogue(groupCount, entriesPerGroup);
     fixture.readFolder = fixture.folder.filePath(QStringLiteral("read"));
@@ -199,9 +239,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Could not write the catalogue to a temporary folder\n");
         return 2;
     }
-    std::printf("Catalogue: %d groups x %d site entries, %lld sections, %lld keys, %lld bytes of GBK\n",
+    std::printf("Catalogue: %d groups x %d site entries, %lld sections, %lld keys, %lld bytes of GBK; "
+                "the large one: %d groups, %lld bytes\n",
                 groupCount, entriesPerGroup, qlonglong(fixture.generated.sectionCount),
-                qlonglong(fixture.generated.keyCount), qlonglong(fixture.generated.bytes.size()));
+                qlonglong(fixture.generated.keyCount), qlonglong(fixture.generated.bytes.size()),
+                largeGroupCount, qlonglong(fixture.largeFileSize));
+    // Measured before any benchmark runs, so that nothing else is on the heap but the fixture.
+    const qint64 held = heldAfterLoad(fixture.largeFolder);
+    if (held < 0) {
+        std::fprintf(stderr, "LoadConfig did not give the whole large tree\n");
+        return 2;
+    }
 
     const QString readPath = fixture.readFolder + QStringLiteral("/Config.ini");
     const qsizetype keyCount = fixture.generated.keyCount;
@@ -214,7 +262,12 @@ int main(int argc, char **argv)
             ->DisplayAggregatesOnly();
     };
     configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, readPath));
-    configure(benchmark::RegisterBenchmark(loadConfig, openAndLoad, fixture.readFolder));
+    configure(
+        benchmark::RegisterBenchmark(loadConfig, openAndLoad, fixture.readFolder, nodeCountOf(groupCount)));
+    configure(benchmark::RegisterBenchmark(floorReadLarge, readAndDecode,
+                                           fixture.largeFolder + QStringLiteral("/Config.ini")));
+    configure(benchmark::RegisterBenchmark(loadConfigLarge, openAndLoad, fixture.largeFolder,
+                                           nodeCountOf(largeGroupCount)));
     configure(benchmark::RegisterBenchmark(inih, parseWithInih, readPath, keyCount));
     configure(benchmark::RegisterBenchmark(qsettings, readWithQSettings, readPath, keyCount));
     configure(benchmark::RegisterBenchmark(floorWrite, replaceAtomically,
@@ -225,7 +278,9 @@ int main(int argc, char **argv)
     // Loading never waits for the disk (the file is in the page cache), so CPU time judges it;
     // writing syncs, so wall time does.
     bench::RatioReport report;
-    report.compare(loadConfig, floorRead, 3.0, bench::Clock::Cpu);
+    report.compare(loadConfig, floorRead, 2.0, bench::Clock::Cpu);
+    report.compare(loadConfigLarge, floorReadLarge, 2.5, bench::Clock::Cpu);
+    report.compareAmounts(heldLarge, double(held), fileLarge, double(fixture.largeFileSize), 3.0);
     report.compare(loadConfig, qsettings, 1.0, bench::Clock::Cpu);
     report.compare(inih, floorRead, 0, bench::Clock::Cpu);
     report.compare(qsettings, floorRead, 0, bench::Clock::Cpu);

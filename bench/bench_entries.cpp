@@ -147,9 +147,12 @@ void dropAll(benchmark::State &state, Fixture &fixture)
 {
     const QString path = fixture.dropCatalogue->configFilePath();
     ino_t inode = inodeOf(path);
+    const auto &groups = fixture.dropTree.groups();
     for (auto _ : state) {
         try {
-            fixture.editor->SaveDrop();
+            // The first group dropped before the last: every drop changes the order, so every
+            // SaveDrop writes.
+            fixture.editor->TreeV1DragDrop(*groups.front(), groups.back().get());
         } catch (const StoreError &error) {
             state.SkipWithError(error.what());
             break;
@@ -336,13 +339,15 @@ int main(int argc, char **argv)
     // Saves sync, so wall time judges them, and the encryption they include is taken off in the
     // same clock. Reading never waits for the disk (the list is in the page cache): CPU time.
     bench::RatioReport report;
-    report.compare(saveDrop, floorCatalogue, 3.0, bench::Clock::Wall);
+    // Each goal is on the line without the encryption or decryption, which the lines of those
+    // judge apart.
+    report.compare(saveDrop, floorCatalogue, 2.0, bench::Clock::Wall);
     report.compare(saveEntry, floorList, 0, bench::Clock::Wall);
     report.compare(protect, floorList, 0, bench::Clock::Wall);
-    report.compare(saveEntry, floorList, 3.0, bench::Clock::Wall, protect);
-    report.compare(readRecords, floorRead, 4.0, bench::Clock::Cpu);
-    report.compare(reveal, floorRead, 0, bench::Clock::Cpu);
-    report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);
+    report.compare(saveEntry, floorList, 2.0, bench::Clock::Wall, protect);
+    report.compare(readRecords, floorRead, 0, bench::Clock::Cpu);
+    report.compare(reveal, floorRead, 2.5, bench::Clock::Cpu);
+    report.compare(readRecords, floorRead, 2.5, bench::Clock::Cpu, reveal);
     // Shuffling goes first, so that a flag given on the command line still decides.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";

@@ -151,8 +151,8 @@ int main(int argc, char **argv)
     // The files stay in the page cache, so nothing waits for the disk: CPU time.
     bench::RatioReport report;
     report.compare(importTwo, linesTwo, 3.0, bench::Clock::Cpu);
-    report.compare(importThree, linesThree, 3.0, bench::Clock::Cpu);
-    report.compare(importUtf8, linesUtf8, 3.0, bench::Clock::Cpu);
+    report.compare(importThree, linesThree, 2.5, bench::Clock::Cpu);
+    report.compare(importUtf8, linesUtf8, 2.5, bench::Clock::Cpu);
     // The detector reads a bounded sample, so it must not weigh on a long list.
     report.compare(linesUtf8, linesUtf8Outright, 1.5, bench::Clock::Cpu);
     // Shuffling goes first, so that a flag given on the command line still decides.

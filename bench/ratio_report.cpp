@@ -13,6 +13,20 @@ namespace vantrel::bench {
 
 namespace {
 
+// Bytes, in the largest binary unit that keeps the number at 1 or more.
+std::string formatAmount(double amount)
+{
+    static const char *const units[] = {"B", "KiB", "MiB", "GiB"};
+    int unit = 0;
+    while (amount >= 1024 && unit < 3) {
+        amount /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %s", amount, units[unit]);
+    return text;
+}
+
 std::string formatTime(double seconds)
 {
     if (seconds < 0)
@@ -86,6 +100,13 @@ void RatioReport::compare(std::string name, std::string baseline, double goal, C
     m_comparisons.push_back({std::move(name), std::move(baseline), std::move(less), goal, clock});
 }
 
+void RatioReport::compareAmounts(std::string name, double amount, std::string baseline, double baselineAmount,
+                                 double goal)
+{
+    m_comparisons.push_back(
+        {std::move(name), std::move(baseline), {}, goal, Clock::Wall, std::max(amount, 0.0), baselineAmount});
+}
+
 int RatioReport::run(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -136,15 +157,17 @@ bool RatioReport::printTable() const
     const std::unique_ptr<FILE, int (*)(FILE *)> summary(
         summaryPath ? std::fopen(summaryPath, "a") : nullptr,
         [](FILE *file) { return file ? std::fclose(file) : 0; });
-    std::printf("\nRatios of time per iteration, medians of the repetitions "
+    std::printf("\nRatios of time per iteration, medians of the repetitions, or of amounts (clock -) "
                 "(goal: the highest ratio allowed; none: for information)\n");
     std::printf("%-*s  %5s  %9s  %-*s  %9s  %7s  %5s  %s\n", nameWidth, "benchmark", "clock", "time",
                 baselineWidth, "baseline", "time", "ratio", "goal", "result");
     bool allMet = true;
     for (const Comparison &comparison : m_comparisons) {
-        double seconds = secondsOf(comparison.name, comparison.clock);
-        const double baselineSeconds = secondsOf(comparison.baseline, comparison.clock);
-        std::string error = errorOf(comparison.name) + errorOf(comparison.baseline);
+        const bool amounts = comparison.isAmount();
+        double seconds = amounts ? comparison.amount : secondsOf(comparison.name, comparison.clock);
+        const double baselineSeconds =
+            amounts ? comparison.baselineAmount : secondsOf(comparison.baseline, comparison.clock);
+        std::string error = amounts ? std::string() : errorOf(comparison.name) + errorOf(comparison.baseline);
         if (!comparison.less.empty()) {
             const double lessSeconds = secondsOf(comparison.less, comparison.clock);
             error += errorOf(comparison.less);
@@ -172,10 +195,11 @@ bool RatioReport::printTable() const
                 allMet = false;
             }
         }
+        const auto format = amounts ? formatAmount : formatTime;
+        const char *clockText = amounts ? "-" : comparison.clock == Clock::Wall ? "wall" : "cpu";
         std::printf("%-*s  %5s  %9s  %-*s  %9s  %7s  %5s  %s\n", nameWidth, titleOf(comparison).c_str(),
-                    comparison.clock == Clock::Wall ? "wall" : "cpu", formatTime(seconds).c_str(),
-                    baselineWidth, comparison.baseline.c_str(), formatTime(baselineSeconds).c_str(),
-                    ratioText, goalText, result.c_str());
+                    clockText, format(seconds).c_str(), baselineWidth, comparison.baseline.c_str(),
+                    format(baselineSeconds).c_str(), ratioText, goalText, result.c_str());
         if (summary)
             std::fprintf(summary.get(), "%s vs %s\t%s\t%s\t%s\n", titleOf(comparison).c_str(),
                          comparison.baseline.c_str(), ratioText, goalText, result.c_str());

@@ -26,6 +26,10 @@ public:
     // measures alone (say, a save without the encryption it includes).
     void compare(std::string name, std::string baseline, double goal = 0, Clock clock = Clock::Wall,
                  std::string less = {});
+    // Judges an amount measured outside the benchmarks (say, bytes of memory held) against another
+    // in the same way: met when amount is at most goal times baselineAmount.
+    void compareAmounts(std::string name, double amount, std::string baseline, double baselineAmount,
+                        double goal);
 
     // Takes the benchmark flags from the command line, runs the registered benchmarks with the
     // usual console output, then prints the table of comparisons. Returns the exit code: 1 when a
@@ -38,6 +42,9 @@ private:
         std::string name, baseline, less;
         double goal = 0;
         Clock clock = Clock::Wall;
+        // For compareAmounts: the amounts themselves, in place of times.
+        double amount = -1, baselineAmount = -1;
+        bool isAmount() const { return amount >= 0; }
     };
     // Seconds per iteration: one per repetition, or only the median when Google Benchmark showed
     // nothing else (DisplayAggregatesOnly).

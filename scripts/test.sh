@@ -41,6 +41,8 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j2 --target fuzz/all
 # Fuzz into a scratch copy of each corpus, so new inputs never land in the repository; a crashing
 # input is kept in build/fuzz/artifacts/ to replay with `build/fuzz/fuzz/<target> <file>`.
+# -max_len lets inputs grow past the 2,047- and 16,382-character lengths where long lines and
+# values take their own paths; the seeds include some that long.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
@@ -60,7 +62,7 @@ for binary in build/fuzz/fuzz/fuzz_*; do
       || { cat "$scratch/$target.log"; exit 1; }
     cp -r "$seeds/." "$scratch/$target"
   fi
-  "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
+  "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -max_len=40000 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
     "$scratch/$target" >"$scratch/$target.log" 2>&1 || { tail -n 60 "$scratch/$target.log"; exit 1; }
   grep '^Done' "$scratch/$target.log"
   fuzzed=$((fuzzed + 1))

@@ -2,6 +2,9 @@
 
 #include "text_file.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace vantrel {
 
 namespace {
@@ -24,6 +27,30 @@ qsizetype indexOfSeparator(QStringView text)
     return -1;
 }
 
+// The fields as strings that share one allocation, which an import of 100,000 rows makes once a
+// row rather than once a field. Each field is followed by the NUL a string keeps after its text,
+// and holds a reference to the block, so a change to one field copies it out first and leaves the
+// others as they are. The list has room for rowSize strings.
+QStringList fieldsInOneBlock(std::initializer_list<QStringView> fields, qsizetype rowSize)
+{
+    qsizetype total = 0;
+    for (const QStringView field : fields)
+        total += field.size() + 1;
+    QString block(total - 1, Qt::Uninitialized);
+    QStringPrivate &shared = block.data_ptr();
+    char16_t *at = shared.data();
+    QStringList strings;
+    strings.reserve(rowSize);
+    for (const QStringView field : fields) {
+        std::copy(field.utf16(), field.utf16() + field.size(), at);
+        at[field.size()] = u'\0';
+        shared.d_ptr()->ref();
+        strings.append(QString(QStringPrivate(shared.d_ptr(), at, field.size())));
+        at += field.size() + 1;
+    }
+    return strings;
+}
+
 } // namespace
 
 std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
@@ -37,15 +64,13 @@ std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
     EntryRecord record;
     record.Caption = importedCaption;
     record.ImageIndex = importedImage;
-    record.SubItems.reserve(3);
-    record.SubItems.append(account.toString());
     const qsizetype second = format == ImportFormat::ThreeField ? indexOfSeparator(rest) : -1;
     if (second < 0) {
-        record.SubItems.append(rest.toString());
+        record.SubItems = fieldsInOneBlock({account, rest}, 3);
         record.SubItems.append(format == ImportFormat::TwoField ? twoFieldOther : QString());
     } else {
-        record.SubItems.append(rest.first(second).toString());
-        record.SubItems.append(rest.sliced(second + accountSeparator.size()).toString());
+        record.SubItems =
+            fieldsInOneBlock({account, rest.first(second), rest.sliced(second + accountSeparator.size())}, 3);
     }
     return record;
 }
@@ -53,6 +78,8 @@ std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
 ImportedAccounts importAccounts(QStringView text, ImportFormat format)
 {
     ImportedAccounts imported;
+    // A row per line at most: the list is sized once rather than grown through 100,000 rows.
+    imported.records.reserve(text.count(u'\n') + 1);
     forEachLine(text, [&](QStringView line) {
         imported.hadLines = true;
         if (std::optional<EntryRecord> record = importedRecord(line, format))

@@ -2,6 +2,8 @@
 
 #include "store_error.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -206,6 +208,9 @@ char32_t foldedAt(QStringView text, qsizetype &i)
 
 bool foldedEqual(QStringView a, QStringView b)
 {
+    // Most comparisons are of a name with its own spelling: one memory compare decides them.
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0)
+        return true;
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i] == b[j] && a[i].unicode() < 0x80) {
@@ -362,11 +367,19 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;
     document.m_text = std::move(decoded.text);
+    // The GBK decoder reserves two UTF-16 units a byte; the text is kept for as long as the file is
+    // open (the catalogue's, while the program runs), so it gives back the room it does not use.
+    document.m_text.squeeze();
     const QStringView text = document.m_text;
     // Only ANSI lines need their bytes kept: UTF-16 gives back the very bytes it decoded from.
     bool keepBytes = document.m_encoding == TextEncoding::Ansi;
     qsizetype bytePos = 0;
 
+    // Every header starts a line, most of them at its first character: sized so, the section list
+    // and the index grow no more while the file is read.
+    const qsizetype headers = text.count(u"\n[") + 1;
+    document.m_sections.reserve(headers + 1);
+    document.m_sectionIndex.reserve(headers);
     // Lines gather here until the next header, so that each section gets its list in one piece.
     std::vector<Line> pending;
     Section *current = &document.m_sections.first();

@@ -1,10 +1,11 @@
 // The protected value format: XChaCha20-Poly1305 under the user's key, decoded strictly.
 #include "protected_values.h"
 
+#include "base64url.h"
 #include "profile_access.h"
 #include "store_error.h"
 
-#include <algorithm>
+#include <QVarLengthArray>
 #include <sodium.h>
 
 namespace vantrel {
@@ -40,13 +41,6 @@ QByteArray headerFor(QByteArrayView key)
     char hex[keyIdLength + 1];
     sodium_bin2hex(hex, sizeof hex, hash, keyIdLength / 2);
     return QByteArray(marker) + hex + ':';
-}
-
-bool isBase64UrlChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' ||
-           u == u'_';
 }
 
 class SecretBytes final
@@ -126,21 +120,16 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     if (!QStringView(stored).first(headerLength).startsWith(QLatin1StringView(header)))
         return unreadable; // another key's value
 
-    // Only the URL-safe alphabet, checked on the text itself so that the Latin-1 copy is exact.
+    // Decoded from the text itself, on the stack for passwords of usual length: a list of many
+    // values is read without an allocation for each one's ciphertext.
     const QStringView body = QStringView(stored).sliced(headerLength);
-    if (!std::all_of(body.begin(), body.end(), isBase64UrlChar))
-        return unreadable;
-    const QByteArray encoded = body.toLatin1();
-    QByteArray sealed(encoded.size() * 3 / 4 + 1, Qt::Uninitialized);
-    size_t sealedLength = 0;
-    const char *end = nullptr;
-    if (sodium_base642bin(bytes(sealed), size_t(sealed.size()), encoded.constData(), size_t(encoded.size()),
-                          nullptr, &sealedLength, &end, base64Variant) != 0 ||
-        end != encoded.constData() + encoded.size() || sealedLength < size_t(nonceBytes + tagBytes))
+    QVarLengthArray<unsigned char, 256> sealed(base64UrlDecodedCapacity(body.size()));
+    const qsizetype sealedLength = decodeBase64Url(body, sealed.data());
+    if (sealedLength < nonceBytes + tagBytes)
         return unreadable;
 
-    const unsigned char *nonce = bytes(sealed);
-    const size_t cipherLength = sealedLength - size_t(nonceBytes);
+    const unsigned char *nonce = sealed.data();
+    const size_t cipherLength = size_t(sealedLength - nonceBytes);
     SecretBytes plain(qsizetype(cipherLength) - tagBytes);
     unsigned long long plainLength = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(

@@ -56,6 +56,46 @@ private slots:
             QCOMPARE(*record, (EntryRecord{"QQ", 5, fields}));
     }
 
+    // The fields of a row are made in one piece; each must still read as a string of its own (to
+    // its end) and change on its own, whether the others are kept or gone.
+    void importedFieldsAreStringsOfTheirOwn_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("prepend");
+        QTest::addColumn<bool>("othersKept");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("account appended, others kept") << 0 << false << true << "账号XY";
+        QTest::newRow("password prepended, others kept") << 1 << true << true << "XY密码";
+        QTest::newRow("name appended, others kept") << 2 << false << true << "名字XY";
+        QTest::newRow("account appended alone") << 0 << false << false << "账号XY";
+        QTest::newRow("password prepended alone") << 1 << true << false << "XY密码";
+        QTest::newRow("password appended alone") << 1 << false << false << "密码XY";
+    }
+    void importedFieldsAreStringsOfTheirOwn()
+    {
+        QFETCH(int, field);
+        QFETCH(bool, prepend);
+        QFETCH(bool, othersKept);
+        QFETCH(QString, changed);
+        const QStringList fields{"账号", "密码", "名字"};
+        EntryRecord record = *importedRecord(u"账号----密码----名字", ImportFormat::ThreeField);
+        for (const QString &text : std::as_const(record.SubItems))
+            QCOMPARE(QStringView(text.constData()).toString(), text); // each ends where its text does
+        QString taken = std::move(record.SubItems[field]);
+        if (!othersKept)
+            record.SubItems.clear();
+        if (prepend)
+            taken.prepend(u"XY");
+        else
+            taken.append(u"XY");
+        QCOMPARE(taken, changed);
+        QCOMPARE(QStringView(taken.constData()).toString(), changed);
+        for (qsizetype i = 0; i < record.SubItems.size(); ++i) {
+            if (i != field)
+                QCOMPARE(record.SubItems[i], fields[i]);
+        }
+    }
+
     void exportLinesReadBackAsThreeFields()
     {
         QCOMPARE(exportLine({"QQ号", 5, {"acc", "pw", "名字"}}), "acc----pw----名字");
