@@ -177,6 +177,12 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QAction *N7 = nullptr;
     QAction *N11 = nullptr;
+    // The key ring and the whole data: backups and moving to another machine or user.
+    QAction *KeySeparator = nullptr;
+    QAction *KeyBackupItem = nullptr;
+    QAction *KeyRestoreItem = nullptr;
+    QAction *DataExportItem = nullptr;
+    QAction *DataImportItem = nullptr;
     QAction *N21 = nullptr;
     QAction *N23 = nullptr;
     QAction *N8 = nullptr;
