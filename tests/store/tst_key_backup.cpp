@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("a parent folder")
             << archiveContent({{'D', "Config", {}}, {'F', "Config/../../evil", ini}});
         QTest::newRow("an absolute path") << archiveContent({{'F', "/tmp/evil", ini}});
+        QTest::newRow("an absolute folder") << archiveContent({{'D', "/tmp", {}}, {'F', "/tmp/evil", ini}});
+        QTest::newRow("a folder named ..")
+            << archiveContent({{'D', "Config", {}}, {'D', "Config/..", {}}, {'F', "Config/../evil.sh", ini}});
         QTest::newRow("a file beside the data") << archiveContent({{'F', "evil.sh", ini}});
         QTest::newRow("a file before its folder") << archiveContent({{'F', "Config/1001.ini", ini}});
         QTest::newRow("a link") << archiveContent({{'D', "Config", {}}, {'L', "Config/1001.ini", {}}});
