@@ -2,8 +2,10 @@
 // shows, and changes the store through the very operations the window's commands use.
 #include "backup_commands.h"
 #include "data_folder.h"
+#include "folder_check.h"
 #include "folder_lock.h"
 #include "ini_command.h"
+#include "key_commands.h"
 #include "read_commands.h"
 #include "store_error.h"
 #include "write_commands.h"
@@ -79,9 +81,36 @@ const QString description = QStringLiteral(
     "                              account----password----name) appended to a general entry\n"
     "  restore DATE                the backup DATE (as backups lists it) in place of Config.ini and\n"
     "                              Config/; the present state is kept as a backup first\n"
+    "Keys and moving the data (a passphrase is read from the terminal without echo, or from the first\n"
+    "line of standard input when that is not a terminal):\n"
+    "  key list                    the keys of this user's key ring\n"
+    "  key export FILE             the key ring, sealed with a passphrase (mode 0600)\n"
+    "  key import FILE             adds the keys of such a file to the key ring\n"
+    "  backup FILE                 Config.ini, Config/ and the keys their passwords need, sealed\n"
+    "  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the ring\n"
     "Any profile file:\n"
     "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
     "      | erase SECTION [KEY]");
+
+// A change never makes a new key while the folder's passwords wait for one that is elsewhere: the
+// folder would end up split between two keys. There is no one to ask, so the change is refused.
+void allowFirstKey(Catalogue &catalogue, ProtectedValues &protection)
+{
+    switch (keyReadiness(catalogue, protection)) {
+    case KeyReadiness::Ready:
+        return;
+    case KeyReadiness::MayCreate:
+        protection.userKey().allowNewKey();
+        return;
+    case KeyReadiness::Missing:
+        throw CliError{
+            QStringLiteral("the passwords of this folder are protected with the key %1, which is not in "
+                           "the key folder %2; restore it first (vantrel-cli key import FILE, or "
+                           "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
+                .arg(folderKeys(catalogue, protection).used.join(QStringLiteral(", ")),
+                     QDir::toNativeSeparators(protection.userKey().folder()))};
+    }
+}
 
 int run(const Command &command, const Invocation &invocation)
 {
@@ -95,8 +124,10 @@ int run(const Command &command, const Invocation &invocation)
         if (lock->heldElsewhere())
             throw CliError{folderInUseText.toString()};
     }
-    const ProtectedValues protection(UserKey::defaultFolder());
+    ProtectedValues protection(UserKey::defaultFolder());
     Store store(invocation.folder, command.use, protection);
+    if (command.use == Catalogue::Use::ReadWrite)
+        allowFirstKey(store.catalogue, protection);
     return command.run(store, invocation);
 }
 
@@ -105,6 +136,12 @@ int dispatch(const QString &name, const Invocation &invocation)
     const qsizetype count = invocation.arguments.size();
     if (name == u"ini" && count >= 2)
         return ini(invocation);
+    if (name == u"key")
+        return key(invocation);
+    if (name == u"backup" && count == 1)
+        return backupData(invocation);
+    if (name == u"restore" && count == 2)
+        return restoreData(invocation);
     if (name == u"where" && count == 0) {
         printLine(QDir(invocation.folder).absolutePath(), stdout);
         return 0;

@@ -5,6 +5,7 @@
 #include "entry_content.h"
 #include "folder_check.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 namespace vantrel::cli {
@@ -106,7 +107,18 @@ int check(Store &store, const Invocation &)
     const QStringList findings = checkDataFolder(store.catalogue, store.protection);
     for (const QString &finding : findings)
         printLine(finding, stdout);
-    return findings.isEmpty() ? 0 : exitRefused;
+    // The keys the passwords need, and whether this user's key ring has them.
+    const UserKey &ring = store.protection.userKey();
+    const QStringList held = ring.ids();
+    bool missing = false;
+    for (const QString &id : folderKeys(store.catalogue, store.protection).used) {
+        missing = missing || !held.contains(id);
+        printLine(held.contains(id) ? QStringLiteral("key %1: in the key ring").arg(id)
+                                    : QStringLiteral("key %1: missing from the key ring in %2")
+                                          .arg(id, QDir::toNativeSeparators(ring.folder())),
+                  stdout);
+    }
+    return findings.isEmpty() && !missing ? 0 : exitRefused;
 }
 
 // The window's export, of every row rather than the selected ones.

@@ -79,6 +79,9 @@ public:
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
     TextEncoding memoEncoding() const { return m_memoEncoding; }
+    // Whether value is a stored password of the last entry loaded that this user cannot decrypt.
+    bool isUndecryptable(const QString &value) const { return m_undecryptable.contains(value); }
+    const QSet<QString> &undecryptable() const { return m_undecryptable; }
 
 private:
     // The file a stored "List" or "Memo" path stands for, or a new one drawn for it.

@@ -42,8 +42,11 @@ public:
             }
         });
         checkUnusedFiles();
+        m_keys.used.sort();
         return m_findings;
     }
+
+    const FolderKeys &keys() const { return m_keys; }
 
 private:
     void checkName(const TreeNode &node)
@@ -132,6 +135,12 @@ private:
 
     void checkReadable(const QString &stored, const QString &where)
     {
+        if (ProtectedValues::isProtectedForm(stored)) {
+            m_keys.anyProtected = true;
+            const QString id = ProtectedValues::keyIdOf(stored);
+            if (!id.isEmpty() && !m_keys.used.contains(id))
+                m_keys.used.append(id);
+        }
         if (!m_protection.reveal(stored).readable)
             m_findings << where + QStringLiteral(" cannot be decrypted");
     }
@@ -154,6 +163,7 @@ private:
     QHash<IniDocument::FoldedName, QString> m_names; // the first spelling of each section name
     QSet<IniDocument::FoldedName> m_reported;
     QSet<QString> m_usedFiles;
+    FolderKeys m_keys;
 };
 
 } // namespace
@@ -161,6 +171,20 @@ private:
 QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protection)
 {
     return FolderCheck(catalogue, protection).run();
+}
+
+FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
+{
+    FolderCheck check(catalogue, protection);
+    check.run();
+    return check.keys();
+}
+
+KeyReadiness keyReadiness(Catalogue &catalogue, const ProtectedValues &protection)
+{
+    if (!protection.userKey().ids().isEmpty())
+        return KeyReadiness::Ready;
+    return folderKeys(catalogue, protection).anyProtected ? KeyReadiness::Missing : KeyReadiness::MayCreate;
 }
 
 } // namespace vantrel

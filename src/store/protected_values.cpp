@@ -14,7 +14,7 @@ namespace {
 
 constexpr char marker[] = "vtp1:";
 constexpr qsizetype markerLength = sizeof marker - 1;
-constexpr qsizetype keyIdLength = 8; // hex digits
+constexpr qsizetype keyIdLength = UserKey::IdLength;
 constexpr qsizetype headerLength = markerLength + keyIdLength + 1;
 constexpr qsizetype nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
@@ -31,16 +31,10 @@ unsigned char *bytes(QByteArray &array)
 }
 
 // "vtp1:<key id>:". It is also the associated data, so a value cannot be passed off under another
-// version or key id. The id is a keyed hash of a fixed label: it names the key without revealing it.
-QByteArray headerFor(QByteArrayView key)
+// version or key id.
+QByteArray headerFor(const QString &keyId)
 {
-    static constexpr char label[] = "vantrel key id";
-    unsigned char hash[crypto_generichash_BYTES_MIN];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(label), sizeof label - 1,
-                       reinterpret_cast<const unsigned char *>(key.data()), size_t(key.size()));
-    char hex[keyIdLength + 1];
-    sodium_bin2hex(hex, sizeof hex, hash, keyIdLength / 2);
-    return QByteArray(marker) + hex + ':';
+    return QByteArray(marker) + keyId.toLatin1() + ':';
 }
 
 class SecretBytes final
@@ -75,12 +69,14 @@ QString ProtectedValues::protect(const QString &text) const
         return text;
 
     QByteArrayView key;
+    QString keyId;
     try {
         key = m_key.key();
+        keyId = m_key.keyId();
     } catch (const StoreError &error) {
         throw StoreError(QStringLiteral("Passwords cannot be protected: %1").arg(error.message()));
     }
-    const QByteArray &header = this->header(key);
+    const QByteArray header = headerFor(keyId);
     SecretBytes plain(text.toUtf8());
     QByteArray sealed(nonceBytes + plain.array().size() + tagBytes, Qt::Uninitialized);
     unsigned char *nonce = bytes(sealed);
@@ -96,11 +92,23 @@ QString ProtectedValues::protect(const QString &text) const
     return QString::fromLatin1(header + encoded);
 }
 
-const QByteArray &ProtectedValues::header(QByteArrayView key) const
+QString ProtectedValues::keyIdOf(QStringView stored)
 {
-    // The key never changes once loaded, and so neither does its id.
-    std::call_once(m_headerOnce, [&] { m_header = headerFor(key); });
-    return m_header;
+    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
+        stored[headerLength - 1] != u':')
+        return {};
+    const QStringView id = stored.sliced(markerLength, keyIdLength);
+    const bool hex = std::all_of(
+        id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    return hex ? id.toString() : QString();
+}
+
+QStringList ProtectedValues::missingKeyIds() const
+{
+    const std::lock_guard lock(m_missingMutex);
+    QStringList ids(m_missing.begin(), m_missing.end());
+    ids.sort();
+    return ids;
 }
 
 RevealedValue ProtectedValues::reveal(const QString &stored) const
@@ -110,15 +118,16 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     const RevealedValue unreadable{stored, false};
     // A later version or a value cut short: nothing to try. Checked before the key is loaded, so
     // such values cost no file access.
-    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
-        stored[headerLength - 1] != u':')
+    const QString keyId = keyIdOf(stored);
+    if (keyId.isEmpty())
         return unreadable;
-    const QByteArrayView key = m_key.existingKey();
-    if (key.isEmpty())
-        return unreadable;
-    const QByteArray &header = this->header(key);
-    if (!QStringView(stored).first(headerLength).startsWith(QLatin1StringView(header)))
-        return unreadable; // another key's value
+    const QByteArrayView key = m_key.keyWithId(keyId);
+    if (key.isEmpty()) {
+        const std::lock_guard lock(m_missingMutex);
+        m_missing.insert(keyId);
+        return unreadable; // a key the ring does not hold
+    }
+    const QByteArray header = headerFor(keyId);
 
     // Decoded from the text itself, on the stack for passwords of usual length: a list of many
     // values is read without an allocation for each one's ciphertext.

@@ -4,6 +4,7 @@
 
 #include "user_key.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <mutex>
@@ -22,7 +23,8 @@ struct RevealedValue
 
 // The stored form is one line the profile format carries unchanged:
 //   vtp1:<key id>:<nonce and ciphertext>
-// the key id being 8 hex digits of a hash of the key, the rest URL-safe base64 without padding.
+// the key id naming the ring's key (UserKey::idOf), the rest URL-safe base64 without padding.
+// The newest key of the ring protects, every key of it reads.
 class ProtectedValues final
 {
 public:
@@ -30,6 +32,12 @@ public:
     Q_DISABLE_COPY_MOVE(ProtectedValues)
 
     const UserKey &userKey() const { return m_key; }
+    UserKey &userKey() { return m_key; }
+
+    // The key id a stored value names; empty for a plain value or a form this version cannot read.
+    static QString keyIdOf(QStringView stored);
+    // The key ids of the values revealed so far that the ring does not hold, sorted.
+    QStringList missingKeyIds() const;
 
     // Whether text carries the marker of a protected value of this or any later version ("vtp",
     // digits, ":"). Such a text is never taken for a plain value, so a newer program's values
@@ -51,12 +59,9 @@ public:
                         const QString &value) const;
 
 private:
-    // The marker and key id that start every value of this user's key; computed once.
-    const QByteArray &header(QByteArrayView key) const;
-
     UserKey m_key;
-    mutable std::once_flag m_headerOnce;
-    mutable QByteArray m_header;
+    mutable std::mutex m_missingMutex;
+    mutable QSet<QString> m_missing;
 };
 
 } // namespace vantrel

@@ -1,5 +1,5 @@
-// The key file: opened without following links, used only when private to its owner, created once
-// and never replaced.
+// The key ring: key files opened without following links, used only when private to their owner,
+// each created once under its id and never replaced.
 #include "user_key.h"
 
 #include "data_folder.h"
@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -30,7 +32,9 @@ bool startSodium()
     return started;
 }
 
-constexpr char keyFileName[] = "user.key";
+// The one key file of the time before the ring; its key is a member like any other.
+constexpr char olderKeyFileName[] = "user.key";
+constexpr QLatin1StringView keySuffix(".key");
 
 QString systemReason(int error)
 {
@@ -53,26 +57,50 @@ StoreError cannotCreateKey(const QString &path, int error)
         QStringLiteral("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
 }
 
+StoreError cannotOpenFolder(const QString &path, int error)
+{
+    return StoreError(
+        QStringLiteral("Cannot open the key folder %1: %2").arg(native(path), systemReason(error)));
+}
+
+bool isHexId(QStringView text)
+{
+    return text.size() == UserKey::IdLength && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
+// "user.key" or "<id>.key": anything else in the folder (the data of an installed program,
+// temporaries) is not a key.
+bool isKeyFileName(const QString &name)
+{
+    return name == QLatin1StringView(olderKeyFileName) ||
+           (name.endsWith(keySuffix) && isHexId(QStringView(name).chopped(keySuffix.size())));
+}
+
 // The folder decides who may put a key file in it, so others must not be able to write there.
 void checkFolder(int folder, const QString &path)
 {
     struct stat info = {};
     if (::fstat(folder, &info) != 0)
-        throw StoreError(
-            QStringLiteral("Cannot open the key folder %1: %2").arg(native(path), systemReason(errno)));
+        throw cannotOpenFolder(path, errno);
     if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw StoreError(QStringLiteral("The key folder %1 is not private to this user").arg(native(path)));
 }
 
-// Reads the key file into key. False when there is none; throws when it is not a private regular
-// file of this user with exactly a key's length.
-bool readKeyFile(int folder, const QString &path, unsigned char *key)
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Reads a key file into key and returns its modification time. Throws when it is not a private
+// regular file of this user with exactly a key's length.
+qint64 readKeyFile(int folder, const QByteArray &name, const QString &path, unsigned char *key)
 {
     // O_NONBLOCK: a FIFO put in place of the key must be refused, not waited on.
-    const FileDescriptor file(::openat(folder, keyFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(
+        ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) {
-        if (errno == ENOENT)
-            return false;
         if (errno == ELOOP) // a link where the key file should be
             throw notPrivate(path);
         throw StoreError(
@@ -97,7 +125,7 @@ bool readKeyFile(int folder, const QString &path, unsigned char *key)
                                  .arg(native(path), systemReason(got < 0 ? errno : EIO)));
         done += got;
     }
-    return true;
+    return nanoseconds(info.st_mtim);
 }
 
 bool writeAll(int fd, const unsigned char *bytes, qsizetype size)
@@ -117,37 +145,32 @@ bool writeAll(int fd, const unsigned char *bytes, qsizetype size)
     return true;
 }
 
-// Writes a new key beside the key file and links it into place. link() never replaces an existing
-// file, so when two processes race, the first key stays and the loser reads it: every value is then
-// written with the one key that remains.
-void createKeyFile(int folder, const QString &path, unsigned char *key)
+// Writes a key beside its file and links it into place, with madeAtNs as its time. link() never
+// replaces an existing file, so a key once stored under a name stays. Returns 0 or the errno.
+int installKeyFile(int folder, const QByteArray &name, const unsigned char *key, qint64 madeAtNs)
 {
     unsigned char unique[8];
     randombytes_buf(unique, sizeof unique);
     char uniqueHex[2 * sizeof unique + 1];
     sodium_bin2hex(uniqueHex, sizeof uniqueHex, unique, sizeof unique);
-    const QByteArray tempName = QByteArray(".") + keyFileName + '-' + uniqueHex;
+    const QByteArray tempName = '.' + name + '-' + uniqueHex;
 
     const FileDescriptor temp(
         ::openat(folder, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!temp.isOpen())
-        throw cannotCreateKey(path, errno);
+        return errno;
 
-    randombytes_buf(key, UserKey::Size);
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {time_t(madeAtNs / 1000000000), long(madeAtNs % 1000000000)}};
     int failure = 0;
     // fchmod: the umask must not leave the mode short of the 0600 the reader checks for.
     if (::fchmod(temp.get(), 0600) != 0 || !writeAll(temp.get(), key, UserKey::Size) ||
-        ::fsync(temp.get()) != 0 || ::linkat(folder, tempName.constData(), folder, keyFileName, 0) != 0)
+        ::futimens(temp.get(), times) != 0 || ::fsync(temp.get()) != 0 ||
+        ::linkat(folder, tempName.constData(), folder, name.constData(), 0) != 0)
         failure = errno;
     ::unlinkat(folder, tempName.constData(), 0);
     ::fsync(folder); // makes the new name durable; a failure here loses nothing that was read
-
-    if (failure == EEXIST) {
-        if (!readKeyFile(folder, path, key))
-            throw cannotCreateKey(path, ENOENT);
-    } else if (failure != 0) {
-        throw cannotCreateKey(path, failure);
-    }
+    return failure;
 }
 
 } // namespace
@@ -166,60 +189,183 @@ QString UserKey::defaultFolder()
     return userDataFolder();
 }
 
-QString UserKey::filePath() const
+QString UserKey::idOf(QByteArrayView key)
 {
-    return m_folder + u'/' + QLatin1StringView(keyFileName);
+    static constexpr char label[] = "vantrel key id";
+    unsigned char hash[crypto_generichash_BYTES_MIN];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(label), sizeof label - 1,
+                       reinterpret_cast<const unsigned char *>(key.data()), size_t(key.size()));
+    char hex[IdLength + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, IdLength / 2);
+    return QString::fromLatin1(hex);
+}
+
+QString UserKey::filePath(const QString &id) const
+{
+    return m_folder + u'/' + id + keySuffix;
+}
+
+const std::vector<UserKey::Loaded> &UserKey::ring() const
+{
+    if (m_loaded)
+        return m_ring;
+    if (!startSodium())
+        throw StoreError(QStringLiteral("The cryptography library could not be started"));
+    if (m_folder.isEmpty())
+        throw StoreError(QStringLiteral("There is no data folder for the key files"));
+    const FileDescriptor folder(
+        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (errno != ENOENT)
+            throw cannotOpenFolder(m_folder, errno);
+        m_loaded = true; // no folder, no keys
+        return m_ring;
+    }
+    checkFolder(folder.get(), m_folder);
+
+    QStringList names;
+    DIR *listing = ::fdopendir(::dup(folder.get()));
+    if (!listing)
+        throw cannotOpenFolder(m_folder, errno);
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isKeyFileName(name))
+            names.append(name);
+    }
+    ::closedir(listing);
+
+    for (const QString &name : std::as_const(names)) {
+        Loaded loaded;
+        loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
+        if (!loaded.bytes)
+            throw StoreError(QStringLiteral("There is no memory for the key"));
+        loaded.madeAtNs =
+            readKeyFile(folder.get(), QFile::encodeName(name), m_folder + u'/' + name, loaded.bytes.get());
+        loaded.id = idOf(QByteArrayView(loaded.bytes.get(), Size));
+        insertSorted(std::move(loaded));
+    }
+    m_loaded = true;
+    return m_ring;
+}
+
+// Newest first; the same key under two names (the older file and its id) counts once.
+void UserKey::insertSorted(Loaded loaded) const
+{
+    if (std::any_of(m_ring.begin(), m_ring.end(),
+                    [&](const Loaded &member) { return member.id == loaded.id; }))
+        return;
+    const auto at = std::find_if(m_ring.begin(), m_ring.end(), [&](const Loaded &member) {
+        return std::tie(member.madeAtNs, member.id) < std::tie(loaded.madeAtNs, loaded.id);
+    });
+    m_ring.insert(at, std::move(loaded));
 }
 
 QByteArrayView UserKey::key() const
 {
-    return load(Missing::Create);
+    const std::lock_guard lock(m_mutex);
+    if (!ring().empty())
+        return QByteArrayView(m_ring.front().bytes.get(), Size);
+    if (!m_newKeyAllowed)
+        throw StoreError(QStringLiteral("There is no key in the key folder %1").arg(native(m_folder)));
+
+    unsigned char fresh[Size];
+    randombytes_buf(fresh, Size);
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    Member member{idOf(QByteArrayView(fresh, Size)), QByteArray(reinterpret_cast<const char *>(fresh), Size),
+                  QDateTime::fromMSecsSinceEpoch(nanoseconds(now) / 1000000, Qt::UTC)};
+    sodium_memzero(fresh, Size);
+    addMember(member);
+    sodium_memzero(member.bytes.data(), size_t(member.bytes.size()));
+    return QByteArrayView(m_ring.front().bytes.get(), Size);
 }
 
-QByteArrayView UserKey::existingKey() const
-{
-    try {
-        return load(Missing::Fail);
-    } catch (const StoreError &) {
-        return {};
-    }
-}
-
-QByteArrayView UserKey::load(Missing missing) const
+QString UserKey::keyId() const
 {
     const std::lock_guard lock(m_mutex);
-    if (m_key)
-        return QByteArrayView(m_key.get(), Size);
+    key();
+    return m_ring.front().id;
+}
 
-    if (!startSodium())
-        throw StoreError(QStringLiteral("The cryptography library could not be started"));
-    if (m_folder.isEmpty())
-        throw StoreError(QStringLiteral("There is no data folder for the key file"));
-    const QString path = filePath();
+QByteArrayView UserKey::keyWithId(QStringView id) const
+{
+    const std::lock_guard lock(m_mutex);
+    try {
+        for (const Loaded &member : ring()) {
+            if (member.id == id)
+                return QByteArrayView(member.bytes.get(), Size);
+        }
+    } catch (const StoreError &) {
+        // An unreadable ring reads nothing; a write reports why.
+    }
+    return {};
+}
+
+QStringList UserKey::ids() const
+{
+    const std::lock_guard lock(m_mutex);
+    QStringList ids;
+    try {
+        for (const Loaded &member : ring())
+            ids.append(member.id);
+    } catch (const StoreError &) {
+        // As keyWithId: nothing can be read with such a ring.
+    }
+    return ids;
+}
+
+std::vector<UserKey::Member> UserKey::members() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<Member> members;
+    for (const Loaded &loaded : ring())
+        members.push_back({loaded.id, QByteArray(reinterpret_cast<const char *>(loaded.bytes.get()), Size),
+                           QDateTime::fromMSecsSinceEpoch(loaded.madeAtNs / 1000000, Qt::UTC)});
+    return members;
+}
+
+bool UserKey::add(const Member &member)
+{
+    return addMember(member);
+}
+
+bool UserKey::addMember(const Member &member) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (member.bytes.size() != Size || idOf(member.bytes) != member.id)
+        throw StoreError(QStringLiteral("The key %1 is damaged").arg(member.id));
+    for (const Loaded &loaded : ring()) {
+        if (loaded.id != member.id)
+            continue;
+        if (sodium_memcmp(loaded.bytes.get(), member.bytes.constData(), Size) == 0)
+            return false;
+        throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
+                                        "it is left as it is")
+                             .arg(member.id));
+    }
+
     const QByteArray folderName = QFile::encodeName(m_folder);
-    if (missing == Missing::Create && !makePrivateFolders(folderName))
+    if (!makePrivateFolders(folderName))
         throw StoreError(
             QStringLiteral("Cannot create the key folder %1: %2").arg(native(m_folder), systemReason(errno)));
-
     const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) {
-        if (errno == ENOENT)
-            throw StoreError(QStringLiteral("There is no key file %1").arg(native(path)));
-        throw StoreError(
-            QStringLiteral("Cannot open the key folder %1: %2").arg(native(m_folder), systemReason(errno)));
-    }
+    if (!folder.isOpen())
+        throw cannotOpenFolder(m_folder, errno);
     checkFolder(folder.get(), m_folder);
 
-    std::unique_ptr<unsigned char, SecureFree> key(static_cast<unsigned char *>(sodium_malloc(Size)));
-    if (!key)
+    Loaded loaded;
+    loaded.id = member.id;
+    loaded.madeAtNs = member.madeAt.toMSecsSinceEpoch() * 1000000;
+    loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
+    if (!loaded.bytes)
         throw StoreError(QStringLiteral("There is no memory for the key"));
-    if (!readKeyFile(folder.get(), path, key.get())) {
-        if (missing == Missing::Fail)
-            throw StoreError(QStringLiteral("There is no key file %1").arg(native(path)));
-        createKeyFile(folder.get(), path, key.get());
-    }
-    m_key = std::move(key);
-    return QByteArrayView(m_key.get(), Size);
+    std::memcpy(loaded.bytes.get(), member.bytes.constData(), Size);
+    const QString path = filePath(member.id);
+    if (const int failure = installKeyFile(folder.get(), QFile::encodeName(member.id + keySuffix),
+                                           loaded.bytes.get(), loaded.madeAtNs))
+        throw cannotCreateKey(path, failure);
+    insertSorted(std::move(loaded));
+    return true;
 }
 
 } // namespace vantrel

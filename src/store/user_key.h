@@ -1,12 +1,15 @@
-// The per-user key that protects passwords: on Linux, random bytes in a file only its owner can read.
-// This is the one place that knows where the key comes from; another platform would swap this unit
-// (on Windows, DPAPI) and leave the value format alone.
+// The user's keys that protect passwords: on Linux, files of random bytes only their owner can read,
+// kept together in one folder, the key ring. This is the one place that knows where keys come from;
+// another platform would swap this unit (on Windows, DPAPI) and leave the value format alone.
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vantrel {
 
@@ -14,40 +17,71 @@ class UserKey final
 {
 public:
     static constexpr qsizetype Size = 32;
+    static constexpr qsizetype IdLength = 8; // hex digits
 
-    // The key file lives in folder, which is created (mode 0700) when a key has to be made.
+    // One key of the ring: its id, its bytes and when it was made (the newest one writes).
+    struct Member
+    {
+        QString id;
+        QByteArray bytes;
+        QDateTime madeAt;
+    };
+
+    // The key files live in folder, which is created (mode 0700) when a key has to be stored.
     explicit UserKey(QString folder);
     ~UserKey();
     Q_DISABLE_COPY_MOVE(UserKey)
 
     // The current user's key folder: "vantrel" in the XDG data folder.
     static QString defaultFolder();
+    // The id that names a key in stored values and in its file name: a keyed hash, so it names the
+    // key without revealing it.
+    static QString idOf(QByteArrayView key);
 
     const QString &folder() const { return m_folder; }
-    QString filePath() const;
+    // Where the key of this id is kept (a key from before the ring may sit in the older name,
+    // "user.key", and is read from there).
+    QString filePath(const QString &id) const;
 
-    // The key, read on first need and kept; a new key file is made when there is none. Throws
-    // StoreError with the reason when no key can be had.
+    // The key that protects new values: the newest of the ring. A new key is made only when the
+    // ring is empty and allowNewKey() was called; otherwise an empty ring throws StoreError, as
+    // does a ring that cannot be read.
     QByteArrayView key() const;
-    // The key if a usable key file exists; empty otherwise, never an error. Creates nothing: a new key
-    // could not read what is already stored.
-    QByteArrayView existingKey() const;
+    QString keyId() const;
+    // The key of this id, empty when the ring has none (or cannot be read). Never creates.
+    QByteArrayView keyWithId(QStringView id) const;
+    // The ids of the ring, newest first; empty when it has none or cannot be read.
+    QStringList ids() const;
+    // Every key of the ring, for a backup. Throws StoreError when the ring cannot be read.
+    std::vector<Member> members() const;
+
+    // Lets key() make the first key of an empty ring: the user knows nothing can be lost by it.
+    void allowNewKey() { m_newKeyAllowed = true; }
+    // Adds a key, keeping the time it was made. True when it was added, false when the ring
+    // already holds it. Throws StoreError when it cannot be stored.
+    bool add(const Member &member);
 
 private:
     struct SecureFree
     {
         void operator()(unsigned char *bytes) const;
     };
-    enum class Missing
+    struct Loaded
     {
-        Create,
-        Fail
+        QString id;
+        std::unique_ptr<unsigned char, SecureFree> bytes;
+        qint64 madeAtNs = 0;
     };
-    QByteArrayView load(Missing missing) const;
+    // The ring read from disk on first need; throws when it cannot be read.
+    const std::vector<Loaded> &ring() const;
+    void insertSorted(Loaded loaded) const;
+    bool addMember(const Member &member) const;
 
     QString m_folder;
-    mutable std::mutex m_mutex;
-    mutable std::unique_ptr<unsigned char, SecureFree> m_key;
+    bool m_newKeyAllowed = false;
+    mutable std::recursive_mutex m_mutex;
+    mutable bool m_loaded = false;
+    mutable std::vector<Loaded> m_ring; // newest first
 };
 
 } // namespace vantrel

@@ -149,6 +149,7 @@ void TMainForm::FormShow()
 {
     PM();
     LoadConfig();
+    noticeMissingKeys(catalogueKeyIds());
 }
 
 QWidget *TMainForm::panelOfType(int type) const

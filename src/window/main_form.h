@@ -10,6 +10,7 @@
 #include "update_check.h"
 #include "window_busy.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <atomic>
@@ -112,6 +113,22 @@ private:
     void clearPanel(int type);
     void LabeledEdit1Change();
     EntryContent contentOfPanels(int type) const;
+    bool mayProtectPasswords();
+
+    // Keys (main_form_keys.cpp).
+    void KeyBackupClick();
+    void KeyRestoreClick();
+    void DataExportClick();
+    void DataImportClick();
+    // A passphrase for a new file, asked twice; empty when the user gave none or the two differ.
+    QString newPassphrase(const QString &caption);
+    QString passphrase(const QString &caption);
+    // The key ids the catalogue's passwords name.
+    QStringList catalogueKeyIds() const;
+    // Once a run: those of the needed keys that the ring lacks, where keys are kept, how to restore.
+    void noticeMissingKeys(const QStringList &needed);
+    void showUndecryptable(LabeledEdit &editor, const QString &stored);
+    void clearUndecryptable();
     void showAbout();
     bool TreeV1Edited(TreeNode &node, const QString &name);
     void WMEditItem(const TreeNode *node);
@@ -196,7 +213,7 @@ private:
     Launcher &m_launcher;
     std::unique_ptr<Catalogue> m_catalogue;
     // The passwords of this user, with the key in the user's data folder.
-    const ProtectedValues m_protection{UserKey::defaultFolder()};
+    ProtectedValues m_protection{UserKey::defaultFolder()};
     std::unique_ptr<EntryStore> m_entries;
     std::unique_ptr<TreeEditor> m_editor;
     std::unique_ptr<EntryEditSession> m_session; // the shown entry, its pending edits and the guard
@@ -215,6 +232,10 @@ private:
     QPointer<QTreeView> PopList;             // the list the record popup was last opened on
     int m_typeButtonImage = EntryType::Site; // the type the type button shows
     bool m_shown = false;
+    bool m_missingKeysNoticed = false;
+    // Site editors that show the placeholder for a password this user cannot decrypt, with the
+    // value as stored, which a save gives back.
+    QHash<LabeledEdit *, QString> m_undecryptable;
     bool m_exiting = false;
     QPointer<FindDialog> m_findDialog;
     std::unique_ptr<SearchIndex> m_searchIndex;   // built, kept current at each query

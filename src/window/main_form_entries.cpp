@@ -2,6 +2,7 @@
 #include "account_tree_model.h"
 #include "entry_content.h"
 #include "entry_edit_session.h"
+#include "folder_check.h"
 #include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,14 +99,22 @@ void TMainForm::showEntry(TreeNode &entry)
     EntryContent content = m_entries->LoadEntry(entry.name(), type);
     if (type == EntryType::Site) {
         const QList<LabeledEdit *> editors = siteEditors(ui);
-        for (qsizetype i = 0; i < editors.size(); ++i)
-            editors[i]->setText(content.siteFields.value(i));
+        clearUndecryptable();
+        for (qsizetype i = 0; i < editors.size(); ++i) {
+            const QString value = content.siteFields.value(i);
+            if (m_entries->isUndecryptable(value))
+                showUndecryptable(*editors[i], value);
+            else
+                editors[i]->setText(value);
+        }
     } else {
+        recordModel(type).setUndecryptable(m_entries->undecryptable());
         recordModel(type).setRecords(std::move(content.records));
     }
     if (content.memo)
         ui.Memo1->setPlainText(*content.memo);
     m_session->entryShown(entry);
+    noticeMissingKeys(m_protection.missingKeyIds()); // the passwords of the shown entry included
 }
 
 void TMainForm::showTypeButton(int type)
@@ -175,6 +185,7 @@ void TMainForm::CreateType(int type)
 void TMainForm::clearPanel(int type)
 {
     if (type == EntryType::Site) {
+        clearUndecryptable();
         for (LabeledEdit *editor : siteEditors(ui))
             editor->clear();
         return;
@@ -192,8 +203,8 @@ EntryContent TMainForm::contentOfPanels(int type) const
 {
     EntryContent content;
     if (type == EntryType::Site) {
-        for (const LabeledEdit *editor : siteEditors(ui))
-            content.siteFields << editor->text();
+        for (LabeledEdit *editor : siteEditors(ui))
+            content.siteFields << m_undecryptable.value(editor, editor->text());
     } else if (isListType(type)) {
         content.records = recordModel(type).records();
     }
@@ -203,8 +214,33 @@ EntryContent TMainForm::contentOfPanels(int type) const
 
 void TMainForm::Button3Click()
 {
+    if (!mayProtectPasswords())
+        return;
     if (const TreeNode *saved = m_session->save(contentOfPanels(m_session->editedType())))
         SetBarText(u'[' + saved->name() + QStringLiteral("]信息保存完毕！"));
+}
+
+// A save makes the first key of an empty ring by itself only when no password waits for another
+// key; otherwise a new key would split the folder between two keys, and the user decides.
+bool TMainForm::mayProtectPasswords()
+{
+    switch (keyReadiness(*m_catalogue, m_protection)) {
+    case KeyReadiness::Ready:
+        return true;
+    case KeyReadiness::MayCreate:
+        break;
+    case KeyReadiness::Missing:
+        if (!m_prompter.askYesNo(
+                u"找不到保护本资料密码的密钥（%1），密钥文件应在：\r\n%2\r\n\r\n"
+                u"若现在新建密钥：此后保存的密码只能用新密钥读取；旧密钥保护的密码在旧密钥恢复之前"
+                u"一直无法读取。要恢复旧密钥，请选“否”，再用 主菜单 > “恢复密钥…”。\r\n\r\n"
+                u"是否新建密钥并保存？"_qs.arg(folderKeys(*m_catalogue, m_protection).used.join(u", "),
+                                               QDir::toNativeSeparators(m_protection.userKey().folder()))))
+            return false;
+        break;
+    }
+    m_protection.userKey().allowNewKey();
+    return true;
 }
 
 int TMainForm::CheckFileSave()

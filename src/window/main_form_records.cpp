@@ -2,6 +2,7 @@
 // rows, and the import and export of "----" account lists.
 #include "account_lines.h"
 #include "entry_edit_session.h"
+#include "field_keys.h"
 #include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -49,6 +50,15 @@ void TMainForm::setupRecordLists()
     m_generalRecords = new RecordTableModel(headersOf(generalListColumns), &resources::listImage, this);
     m_bankRecords = new RecordTableModel(headersOf(bankListColumns), &resources::listImage, this);
     m_tradeRecords = new RecordTableModel(headersOf(tradeListColumns), &resources::listImage, this);
+    for (const int type : {EntryType::General, EntryType::Bank, EntryType::Trade}) {
+        QList<int> passwordColumns;
+        const QList<FieldKey> &keys = recordKeys(type);
+        for (qsizetype column = 0; column < keys.size(); ++column) {
+            if (keys[column].isProtected)
+                passwordColumns.append(int(column));
+        }
+        recordModel(type).setPasswordColumns(passwordColumns);
+    }
     ui.ListView1->setModel(m_generalRecords);
     ui.ListView2->setModel(m_bankRecords);
     ui.ListView3->setModel(m_tradeRecords);
@@ -138,6 +148,7 @@ void TMainForm::clearRecordEditors(int type)
 {
     const RecordPanel panel = recordPanel(type);
     panel.name->clear();
+    clearUndecryptable();
     for (LabeledEdit *editor : panel.fields)
         editor->clear();
 }
@@ -148,8 +159,8 @@ RecordEditors TMainForm::recordEditorTexts(int type) const
     RecordEditors editors;
     editors.choice = NameChoice(ui.ComboBox1->currentIndex());
     editors.name = panel.name->text();
-    for (const LabeledEdit *editor : panel.fields)
-        editors.fields << editor->text();
+    for (LabeledEdit *editor : panel.fields)
+        editors.fields << m_undecryptable.value(editor, editor->text());
     return editors;
 }
 
@@ -256,8 +267,14 @@ void TMainForm::N10Click()
     // A chosen name leaves the hidden name editor as it is.
     if (type != EntryType::General || editors.choice == NameChoice::Custom)
         panel.name->setText(editors.name);
-    for (qsizetype i = 0; i < panel.fields.size(); ++i)
-        panel.fields[i]->setText(editors.fields.value(i));
+    clearUndecryptable();
+    for (qsizetype i = 0; i < panel.fields.size(); ++i) {
+        const QString value = editors.fields.value(i);
+        if (m_entries->isUndecryptable(value))
+            showUndecryptable(*panel.fields[i], value);
+        else
+            panel.fields[i]->setText(value);
+    }
     panel.confirm->setText(QStringLiteral("确定修改"));
     panel.cancel->setVisible(true);
     ui.TreeV1->setEnabled(false); // the list EditIndex points into must stay the shown one

@@ -22,6 +22,10 @@ namespace vantrel {
 void TMainForm::connectTreeCommands()
 {
     bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
+    bind(ui.KeyBackupItem, &QAction::triggered, &TMainForm::KeyBackupClick);
+    bind(ui.KeyRestoreItem, &QAction::triggered, &TMainForm::KeyRestoreClick);
+    bind(ui.DataExportItem, &QAction::triggered, &TMainForm::DataExportClick);
+    bind(ui.DataImportItem, &QAction::triggered, &TMainForm::DataImportClick);
     bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
     bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
     bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);

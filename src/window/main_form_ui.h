@@ -181,6 +181,12 @@ public:
     QAction *N25 = nullptr;
     QAction *N11 = nullptr;
     QAction *RestoreBackup = nullptr;
+    // The key ring and the whole data: backups and moving to another machine or user.
+    QAction *KeySeparator = nullptr;
+    QAction *KeyBackupItem = nullptr;
+    QAction *KeyRestoreItem = nullptr;
+    QAction *DataExportItem = nullptr;
+    QAction *DataImportItem = nullptr;
     QAction *N21 = nullptr;
     QAction *N23 = nullptr;
     QAction *N8 = nullptr;

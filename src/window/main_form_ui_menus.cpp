@@ -73,6 +73,11 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
     N25->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     N11 = menuItem(N7->menu(), "N11", u"刷新分组[&R]"_qs, 18);
     RestoreBackup = menuItem(N7->menu(), "RestoreBackup", u"恢复备份[&R]…"_qs, noImage);
+    KeySeparator = separator(N7->menu(), "KeySeparator");
+    KeyBackupItem = menuItem(N7->menu(), "KeyBackupItem", u"密钥备份[&K]…"_qs, noImage);
+    KeyRestoreItem = menuItem(N7->menu(), "KeyRestoreItem", u"恢复密钥…"_qs, noImage);
+    DataExportItem = menuItem(N7->menu(), "DataExportItem", u"导出全部资料…"_qs, noImage);
+    DataImportItem = menuItem(N7->menu(), "DataImportItem", u"导入全部资料…"_qs, noImage);
     N21 = separator(N7->menu(), "N21");
     N23 = menuItem(N7->menu(), "N23", u"退出程序[&X]"_qs, noImage);
 

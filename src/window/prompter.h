@@ -31,6 +31,11 @@ public:
     virtual bool confirm(const QString &text) = 0;
     // Yes/No/Cancel with the application title; closing the box counts as Cancel.
     virtual int askYesNoCancel(const QString &text) = 0;
+    // Yes/No with the notice caption, No the default; true for Yes. For a decision that cannot be
+    // taken back.
+    virtual bool askYesNo(const QString &text) = 0;
+    // An input box whose text is not shown, for a passphrase; Cancel gives an empty text.
+    virtual QString passwordBox(const QString &caption, const QString &prompt, bool *accepted = nullptr) = 0;
     // The notice box (Msg): notice caption, information icon, OK.
     virtual void notice(const QString &text) = 0;
     // The error box: application title, error icon, OK.

@@ -82,6 +82,24 @@ int QtPrompter::askYesNoCancel(const QString &text)
     }
 }
 
+bool QtPrompter::askYesNo(const QString &text)
+{
+    const auto box = messageBox(QMessageBox::Question, noticeCaption.toString(), text,
+                                QMessageBox::Yes | QMessageBox::No, m_owner);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
+QString QtPrompter::passwordBox(const QString &caption, const QString &prompt, bool *accepted)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_owner, caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (accepted)
+        *accepted = ok;
+    return ok ? text : QString();
+}
+
 void QtPrompter::notice(const QString &text)
 {
     const auto box =

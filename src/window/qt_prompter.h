@@ -17,6 +17,8 @@ public:
                      bool *accepted = nullptr) override;
     bool confirm(const QString &text) override;
     int askYesNoCancel(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    QString passwordBox(const QString &caption, const QString &prompt, bool *accepted = nullptr) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
     QString openFileName(const QString &caption, const QString &filter) override;

@@ -103,8 +103,14 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         return {};
     const EntryRecord &record = m_records[index.row()];
     switch (role) {
-    case Qt::DisplayRole:
-        return index.column() == 0 ? record.Caption : record.SubItems.value(index.column() - 1);
+    case Qt::DisplayRole: {
+        if (index.column() == 0)
+            return record.Caption;
+        const QString value = record.SubItems.value(index.column() - 1);
+        if (m_passwordColumns.contains(index.column()) && m_undecryptable.contains(value))
+            return undecryptableText.toString();
+        return value;
+    }
     case Qt::DecorationRole:
         return index.column() == 0 ? QVariant(imageIcon(record.ImageIndex)) : QVariant();
     default:

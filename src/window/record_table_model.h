@@ -7,9 +7,13 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <functional>
 
 namespace vantrel {
+
+// Shown in place of a password this user cannot decrypt, which stays stored as it was.
+inline constexpr QStringView undecryptableText = u"无法解密：缺少密钥";
 
 class RecordTableModel final : public QAbstractTableModel
 {
@@ -21,6 +25,11 @@ public:
     // One column per header: the caption's, then one per sub-item.
     RecordTableModel(QStringList headers, IconProvider icons, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(RecordTableModel)
+
+    // The columns that hold passwords, and the stored values of the records to come that cannot be
+    // decrypted: those show undecryptableText, while the records keep them as stored.
+    void setPasswordColumns(QList<int> columns) { m_passwordColumns = std::move(columns); }
+    void setUndecryptable(QSet<QString> values) { m_undecryptable = std::move(values); }
 
     const QList<EntryRecord> &records() const { return m_records; }
     const EntryRecord &record(int row) const { return m_records.at(row); }
@@ -53,6 +62,8 @@ private:
     IconProvider m_icons;
     QList<EntryRecord> m_records;
     mutable QHash<int, QIcon> m_iconCache;
+    QList<int> m_passwordColumns;
+    QSet<QString> m_undecryptable;
 };
 
 } // namespace vantrel

@@ -33,6 +33,7 @@ private slots:
         AccountTree tree;
         LoadConfig(catalogue, tree);
         ProtectedValues protection(m_data.path() + "/vantrel");
+        protection.userKey().allowNewKey();
         EntryStore store(catalogue, protection);
         SiteFields site(13);
         site[0] = "203.0.113.10";
@@ -94,11 +95,45 @@ private slots:
         QCOMPARE(cli({}, m_data).exitCode, 2);
     }
 
+    // A user whose key ring lacks the folder's key may not change it: a new key would split it.
+    void changesWithoutTheFolderKey_areRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("a password") << QStringList{"set", u"官网"_qs, "FtpPas"} << QByteArray("new");
+        QTest::newRow("a plain field")
+            << QStringList{"set", u"官网"_qs, "Domain", "example.org"} << QByteArray();
+        QTest::newRow("a record") << QStringList{"add-record", "QQ"}
+                                  << QByteArray(R"({"帐号": "20002", "密码": "pw"})");
+        QTest::newRow("a group") << QStringList{"add-group", "New"} << QByteArray();
+    }
+    void changesWithoutTheFolderKey_areRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        const QByteArray before = readBytes(m_program.filePath("Config.ini"));
+        const Run run = runCli(m_program.path(), m_otherData.path(), arguments, input);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(u"restore it first"_qs) && run.err.contains(u"Nothing was changed"_qs),
+                 qPrintable(run.err));
+        QCOMPARE(readBytes(m_program.filePath("Config.ini")), before);
+        QVERIFY(UserKey(m_otherData.path() + "/vantrel").ids().isEmpty());
+    }
+
     void checkFindsWhatIsWrong()
     {
+        // Sound, with the key its passwords need listed as held; the same folder seen by a user
+        // without that key is missing it.
+        const QString keyId = UserKey(m_data.path() + "/vantrel").ids().value(0);
+        QCOMPARE(keyId.size(), UserKey::IdLength);
         Run run = cli({"check"}, m_data);
-        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.out, "key " + keyId.toLatin1() + ": in the key ring\n");
         QCOMPARE(run.exitCode, 0);
+        run = cli({"check"}, m_otherData);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.endsWith("key " + keyId.toUtf8() + ": missing from the key ring in " +
+                                  QFile::encodeName(m_otherData.path()) + "/vantrel\n"),
+                 run.out.constData());
 
         QTemporaryDir broken, oldFolder;
         writeBytes(oldFolder.filePath("1003.txt"), "left behind");
@@ -116,7 +151,7 @@ private slots:
         const QStringList findings =
             QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(findings.size(), 9);
+        QCOMPARE(findings.size(), 10);
         QCOMPARE(findings[0],
                  "section \"G\" stands more than once; only the first is read, a later copy holds: 6=e");
         QCOMPARE(findings[1], "\"a\" and \"A\" name the same section");
@@ -129,7 +164,8 @@ private slots:
                              ", outside the data folder: copy it to " + broken.filePath("Config/1003.txt"))
                      .size(),
                  1);
-        QVERIFY(findings.last().contains("1002.txt is used by no entry"));
+        QVERIFY(findings[8].contains("1002.txt is used by no entry"));
+        QVERIFY(findings.last().startsWith("key 00000000: missing from the key ring in "));
     }
 
     void unreadableDataIsAnErrorNotEmpty()

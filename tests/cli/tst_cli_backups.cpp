@@ -62,10 +62,6 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("no such backup") << QStringList{"restore", "2020-01-01"} << false
                                         << "vantrel-cli: There is no backup \"2020-01-01\".";
-        QTest::newRow("two arguments")
-            << QStringList{"restore", "a.vbk", "dir"} << false
-            << "vantrel-cli: unknown command or wrong arguments: restore a.vbk dir; "
-               "try --help";
         QTest::newRow("folder held by the window")
             << QStringList{"restore", "TODAY"} << true << u"vantrel-cli: 数据文件正被另一个程序使用。"_qs;
     }

@@ -4,6 +4,7 @@
 #include "field_keys.h"
 #include "folder_lock.h"
 #include "test_files.h"
+#include "user_key.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -392,7 +393,11 @@ private slots:
         succeed({"add-record", "QQ"}, u"{\"帐号\": \"b\"}"_qs.toUtf8());
         QCOMPARE(records("QQ"), (QStringList{":4:a,pa,", ":4:b,,"})); // no name: a custom one, empty
         QCOMPARE(show("QQ")["memo"].toString(), "m");
-        QCOMPARE(cli({"check"}).out, QByteArray());
+        const Run check = cli({"check"});
+        QCOMPARE(check.exitCode, 0);
+        QCOMPARE(check.out.split('\n').first(),
+                 "key " + UserKey(m_data->path() + "/vantrel").ids().value(0).toLatin1() +
+                     ": in the key ring");
     }
 
     void badOptionsAreErrors()

@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     QRandomGenerator random(app.arguments()[2].toUInt());
     Catalogue catalogue(folder);
     ProtectedValues protection(folder + "/key");
+    protection.userKey().allowNewKey();
     EntryStore store(catalogue, protection);
     AccountTree tree;
     LoadConfig(catalogue, tree);

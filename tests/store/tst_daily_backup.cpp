@@ -33,6 +33,7 @@ struct Fixture
 
     Fixture()
     {
+        protection.userKey().allowNewKey();
         writeCatalogue(dir.path(), catalogueText);
         QDir().mkpath(dir.path() + "/Config");
         writeBytes(dir.path() + "/Config/1001.ini", "[0]\n名称=QQ号\n帐号=10001\n");

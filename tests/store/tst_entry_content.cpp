@@ -26,6 +26,7 @@ struct Fixture
 
     explicit Fixture(const QString &text = "[GroupBy]\n0=G\n")
     {
+        protection.userKey().allowNewKey();
         writeCatalogue(dir.path(), text);
         catalogue = std::make_unique<Catalogue>(dir.path());
         LoadConfig(*catalogue, tree);

@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,13 @@ QString storedValue(const ProfileAccess &profile)
     return profile.ReadString(section, name, QStringLiteral("<missing>"));
 }
 
+UserKey::Member randomKey(const QDateTime &madeAt)
+{
+    QByteArray bytes(UserKey::Size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), UserKey::Size / 4);
+    return {UserKey::idOf(bytes), bytes, madeAt};
+}
+
 enum class KeyFileDamage
 {
     OpenToOthers,
@@ -61,14 +69,16 @@ class TestProtectedValues : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    const ProtectedValues m_alice{m_dir.filePath(QStringLiteral("alice"))};
-    const ProtectedValues m_bob{m_dir.filePath(QStringLiteral("bob"))};
+    ProtectedValues m_alice{m_dir.filePath(QStringLiteral("alice"))};
+    ProtectedValues m_bob{m_dir.filePath(QStringLiteral("bob"))};
     QString m_aliceStored; // a password of Alice's in its stored form
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        m_alice.userKey().allowNewKey();
+        m_bob.userKey().allowNewKey();
         m_aliceStored = m_alice.protect(QStringLiteral("爱丽丝的密码"));
         // Bob has a key of his own, so what he cannot read is down to the key, not to a missing one.
         QVERIFY(!m_bob.userKey().key().isEmpty());
@@ -204,10 +214,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("data/deeper/vantrel"));
-        const ProtectedValues first(folder);
-        const QString keyFile = first.userKey().filePath();
-
+        ProtectedValues first(folder);
+        first.userKey().allowNewKey();
         const QString stored = first.protect(QStringLiteral("secret"));
+        const QString keyFile = first.userKey().filePath(first.userKey().keyId());
+
         QCOMPARE(modeOf(folder), 0700);
         QCOMPARE(modeOf(keyFile), 0600);
         QCOMPARE(QFileInfo(keyFile).size(), UserKey::Size);
@@ -226,6 +237,81 @@ private slots:
         second.protect(QStringLiteral("another"));
         QCOMPARE(inodeOf(keyFile), inode);
         QCOMPARE(contentOf(keyFile), key);
+    }
+
+    void ring_readsEveryKeyAndWritesWithTheNewest()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("keys"));
+        QString older; // under the one key file of the time before the ring, made a day ago
+        {
+            ProtectedValues first(folder);
+            first.userKey().allowNewKey();
+            older = first.protect(QStringLiteral("old secret"));
+            const QString olderFile = folder + QStringLiteral("/user.key");
+            QVERIFY(QFile::rename(first.userKey().filePath(first.userKey().keyId()), olderFile));
+            QFile file(olderFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1),
+                                     QFileDevice::FileModificationTime));
+        }
+        ProtectedValues ring(folder);
+        QCOMPARE(ring.userKey().ids(), QStringList{ProtectedValues::keyIdOf(older)});
+        const UserKey::Member newer = randomKey(QDateTime::currentDateTimeUtc());
+        QVERIFY(ring.userKey().add(newer));
+        QVERIFY(!ring.userKey().add(newer)); // the same key again changes nothing
+        const QString newerStored = ring.protect(QStringLiteral("new secret"));
+        QCOMPARE(ProtectedValues::keyIdOf(newerStored), newer.id);
+
+        const ProtectedValues reader(folder);
+        QCOMPARE(reader.userKey().ids(), (QStringList{newer.id, ProtectedValues::keyIdOf(older)}));
+        QCOMPARE(reader.reveal(older).text, QStringLiteral("old secret"));
+        QCOMPARE(reader.reveal(newerStored).text, QStringLiteral("new secret"));
+        QVERIFY(reader.missingKeyIds().isEmpty());
+        QVERIFY(!reader.reveal(m_aliceStored).readable);
+        QCOMPARE(reader.missingKeyIds(), QStringList{ProtectedValues::keyIdOf(m_aliceStored)});
+    }
+
+    void emptyRing_makesAKeyOnlyWhenAllowed()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("keys"));
+        ProtectedValues values(folder);
+        try {
+            values.protect(QStringLiteral("secret"));
+            QFAIL("a key was made without leave");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("There is no key")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+        values.userKey().allowNewKey();
+        QCOMPARE(values.reveal(values.protect(QStringLiteral("secret"))).text, QStringLiteral("secret"));
+    }
+
+    void addingAKey_neverReplacesOneOrTakesAWrongId()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("keys"));
+        QVERIFY(QDir().mkpath(folder));
+        const UserKey::Member sitting = randomKey(QDateTime::currentDateTimeUtc());
+        const UserKey::Member arriving = randomKey(QDateTime::currentDateTimeUtc());
+        // Other bytes already stand under the arriving key's name.
+        const QString path = folder + u'/' + arriving.id + QStringLiteral(".key");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(sitting.bytes), UserKey::Size);
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        UserKey ring(folder);
+        QVERIFY_THROWS_EXCEPTION(StoreError, ring.add(arriving));
+        QCOMPARE(contentOf(path), sitting.bytes);
+        UserKey::Member misnamed = arriving;
+        misnamed.id = sitting.id == QStringLiteral("00000000") ? QStringLiteral("00000001")
+                                                               : QStringLiteral("00000000");
+        QVERIFY_THROWS_EXCEPTION(StoreError, ring.add(misnamed));
+        QCOMPARE(ring.ids(), QStringList{sitting.id});
     }
 
     void reading_neverCreatesAKey()
@@ -259,9 +345,10 @@ private slots:
         QString stored; // protected with the key before it was made unsafe
         QString keyFile;
         {
-            const ProtectedValues owner(folder);
+            ProtectedValues owner(folder);
+            owner.userKey().allowNewKey();
             stored = owner.protect(QStringLiteral("secret"));
-            keyFile = owner.userKey().filePath();
+            keyFile = owner.userKey().filePath(owner.userKey().keyId());
         }
         const QByteArray key = contentOf(keyFile);
         const QByteArray path = QFile::encodeName(keyFile);
@@ -308,7 +395,8 @@ private slots:
     void savedPasswords_leaveNoTraceOnDisk()
     {
         QTemporaryDir dir;
-        const ProtectedValues values(dir.filePath(QStringLiteral("keys")));
+        ProtectedValues values(dir.filePath(QStringLiteral("keys")));
+        values.userKey().allowNewKey();
         const QStringList passwords{QStringLiteral("Tr0ub4dor&3"), QStringLiteral("我的密码很安全"),
                                     QStringLiteral("口令2012abc")};
         {

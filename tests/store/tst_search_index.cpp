@@ -218,7 +218,8 @@ private slots:
     {
         Fixture f;
         QTemporaryDir keyFolder;
-        const ProtectedValues protection(keyFolder.path());
+        ProtectedValues protection(keyFolder.path());
+        protection.userKey().allowNewKey();
         EntryStore store(*f.catalogue, protection);
         TreeNode &tencent = *f.node(u"腾讯"_qs);
         store.SaveEntry(f.tree, tencent, EntryType::General,

@@ -22,6 +22,8 @@ public:
         OpenFileName,
         SaveFileName,
         ChooseItem,
+        YesNo,
+        Password,
     };
 
     // text is the prompt or message; detail is the initial text of an input box or a file filter.
@@ -42,6 +44,9 @@ public:
     void cancelInput() { m_inputs.enqueue({QString(), false}); }
     void answerConfirm(bool ok) { m_confirms.enqueue(ok); }
     void answerYesNoCancel(int answer) { m_yesNoCancels.enqueue(answer); }
+    void answerYesNo(bool yes) { m_yesNos.enqueue(yes); }
+    void answerPassword(const QString &text) { m_passwords.enqueue({text, true}); }
+    void cancelPassword() { m_passwords.enqueue({QString(), false}); }
     // An empty name stands for a cancelled dialog.
     void answerOpenFileName(const QString &path) { m_openNames.enqueue(path); }
     void answerSaveFileName(const QString &path) { m_saveNames.enqueue(path); }
@@ -61,7 +66,7 @@ public:
     int pendingAnswers() const
     {
         return int(m_inputs.size() + m_confirms.size() + m_yesNoCancels.size() + m_openNames.size() +
-                   m_saveNames.size() + m_choices.size());
+                   m_saveNames.size() + m_choices.size() + m_yesNos.size() + m_passwords.size());
     }
 
     QString inputBox(const QString &caption, const QString &prompt, const QString &initial,
@@ -84,6 +89,21 @@ public:
     {
         m_calls << Call{Kind::YesNoCancel, applicationTitle.toString(), text, {}};
         return next(m_yesNoCancels, int(Cancel), text);
+    }
+
+    bool askYesNo(const QString &text) override
+    {
+        m_calls << Call{Kind::YesNo, noticeCaption.toString(), text, {}};
+        return next(m_yesNos, false, text);
+    }
+
+    QString passwordBox(const QString &caption, const QString &prompt, bool *accepted = nullptr) override
+    {
+        m_calls << Call{Kind::Password, caption, prompt, {}};
+        const Input input = next(m_passwords, Input{QString(), false}, prompt);
+        if (accepted)
+            *accepted = input.accepted;
+        return input.text;
     }
 
     void notice(const QString &text) override
@@ -137,6 +157,8 @@ private:
     QQueue<Input> m_inputs;
     QQueue<bool> m_confirms;
     QQueue<int> m_yesNoCancels;
+    QQueue<bool> m_yesNos;
+    QQueue<Input> m_passwords;
     QQueue<QString> m_openNames;
     QQueue<QString> m_saveNames;
     QQueue<int> m_choices;
@@ -146,8 +168,8 @@ private:
 
 inline char *toString(ScriptedPrompter::Kind kind)
 {
-    static const char *const names[] = {"InputBox", "Confirm",      "YesNoCancel",  "Notice",
-                                        "Error",    "OpenFileName", "SaveFileName", "ChooseItem"};
+    static const char *const names[] = {"InputBox",     "Confirm",      "YesNoCancel", "Notice", "Error",
+                                        "OpenFileName", "SaveFileName", "ChooseItem",  "YesNo",  "Password"};
     return qstrdup(names[int(kind)]);
 }
 

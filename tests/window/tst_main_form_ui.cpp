@@ -284,6 +284,11 @@ private slots:
         row("N25", u"查找[&F]"_qs, -1, QKeySequence(Qt::CTRL | Qt::Key_F));
         row("N11", u"刷新分组[&R]"_qs, 18);
         row("RestoreBackup", u"恢复备份[&R]…"_qs, -1);
+        row("KeySeparator", u"-"_qs, -1);
+        row("KeyBackupItem", u"密钥备份[&K]…"_qs, -1);
+        row("KeyRestoreItem", u"恢复密钥…"_qs, -1);
+        row("DataExportItem", u"导出全部资料…"_qs, -1);
+        row("DataImportItem", u"导入全部资料…"_qs, -1);
         row("N21", u"-"_qs, -1);
         row("N23", u"退出程序[&X]"_qs, -1);
         row("N8", u"帮助[&H]"_qs, -1);
@@ -334,7 +339,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("items");
         QTest::newRow("MainMenu1") << QStringList{"N7", "N8"};
-        QTest::newRow("N7") << QStringList{"N25", "N11", "RestoreBackup", "N21", "N23"};
+        QTest::newRow("N7") << QStringList{"N25",
+                                           "N11",
+                                           "RestoreBackup",
+                                           "KeySeparator",
+                                           "KeyBackupItem",
+                                           "KeyRestoreItem",
+                                           "DataExportItem",
+                                           "DataImportItem",
+                                           "N21",
+                                           "N23"};
         QTest::newRow("N8") << QStringList{"N24"};
         QTest::newRow("PopTreeView") << QStringList{"N2", "N6", "D1", "N3"};
         QTest::newRow("N2") << QStringList{"N4", "N12", "N5", "QQ1", "N1", "N22"};

@@ -54,6 +54,7 @@ enum class Box
 {
     Confirm,
     YesNoCancel,
+    YesNo,
     Notice,
     Error,
 };
@@ -66,6 +67,8 @@ int ask(Prompter &prompter, Box box, const QString &text)
         return prompter.confirm(text) ? 1 : 0;
     case Box::YesNoCancel:
         return prompter.askYesNoCancel(text);
+    case Box::YesNo:
+        return prompter.askYesNo(text) ? Prompter::Yes : Prompter::No;
     case Box::Notice:
         prompter.notice(text);
         return 0;
@@ -115,6 +118,8 @@ private slots:
         QTest::newRow("yes/no/cancel")
             << Box::YesNoCancel << title << QMessageBox::Question
             << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << QMessageBox::Yes;
+        QTest::newRow("yes/no") << Box::YesNo << notice << QMessageBox::Question
+                                << (QMessageBox::Yes | QMessageBox::No) << QMessageBox::No;
         QTest::newRow("notice") << Box::Notice << notice << QMessageBox::Information
                                 << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
         QTest::newRow("error") << Box::Error << title << QMessageBox::Critical
@@ -161,6 +166,11 @@ private slots:
         QTest::newRow("question: Return takes the default") << Box::YesNoCancel << u"Return"_qs << 6;
         QTest::newRow("question: Escape") << Box::YesNoCancel << u"Escape"_qs << 2;
         QTest::newRow("question: closed") << Box::YesNoCancel << u"close"_qs << 2;
+        QTest::newRow("yes/no: Yes") << Box::YesNo << u"Yes"_qs << 6;
+        QTest::newRow("yes/no: No") << Box::YesNo << u"No"_qs << 7;
+        QTest::newRow("yes/no: Return takes the default") << Box::YesNo << u"Return"_qs << 7;
+        QTest::newRow("yes/no: Escape") << Box::YesNo << u"Escape"_qs << 7;
+        QTest::newRow("yes/no: closed") << Box::YesNo << u"close"_qs << 7;
     }
 
     void answersFollowTheButtonsKeysAndClosing()
@@ -274,6 +284,25 @@ private slots:
         bool accepted = !accept;
         QCOMPARE(prompter.inputBox(u"重命名"_qs, u"请输入新名称："_qs, u"旧名称"_qs, &accepted), result);
         QCOMPARE(accepted, accept);
+        QVERIFY(next.seen());
+    }
+
+    void passwordBoxHidesWhatIsTyped()
+    {
+        QWidget window;
+        QtPrompter prompter(&window);
+        const NextDialog next([&](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY(input);
+            QCOMPARE(input->windowTitle(), u"密钥备份"_qs);
+            QCOMPARE(input->textEchoMode(), QLineEdit::Password);
+            QCOMPARE(input->textValue(), QString());
+            input->setTextValue(u"口令 phrase"_qs);
+            input->accept();
+        });
+        bool accepted = false;
+        QCOMPARE(prompter.passwordBox(u"密钥备份"_qs, u"请输入口令："_qs, &accepted), u"口令 phrase"_qs);
+        QVERIFY(accepted);
         QVERIFY(next.seen());
     }
 

@@ -1,0 +1,165 @@
+#include "key_commands.h"
+
+#include "data_archive.h"
+#include "key_backup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vantrel::cli {
+
+namespace {
+
+QString readLine(FILE *stream)
+{
+    QByteArray line;
+    for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream))
+        line += char(c);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// Echo off while the passphrase is typed, and back on whatever happens.
+class EchoOff final
+{
+public:
+    EchoOff()
+    {
+        m_active = ::tcgetattr(STDIN_FILENO, &m_saved) == 0;
+        if (m_active) {
+            struct termios quiet = m_saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    ~EchoOff()
+    {
+        if (m_active)
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+    }
+    Q_DISABLE_COPY_MOVE(EchoOff)
+
+private:
+    struct termios m_saved = {};
+    bool m_active = false;
+};
+
+QString askOnTerminal(const char *prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    QString text;
+    {
+        const EchoOff echoOff;
+        text = readLine(stdin);
+    }
+    std::fputs("\n", stderr);
+    return text;
+}
+
+// From the terminal without echo, asked twice when it protects a new file; from the first line of
+// standard input when that is not a terminal. Never from the command line, where others can see it.
+QString passphrase(bool newFile)
+{
+    QString text;
+    if (::isatty(STDIN_FILENO)) {
+        text = askOnTerminal("Passphrase: ");
+        if (newFile && askOnTerminal("The passphrase again: ") != text)
+            throw CliError{QStringLiteral("the two passphrases differ; nothing was written")};
+    } else {
+        text = readLine(stdin);
+    }
+    if (text.isEmpty())
+        throw CliError{QStringLiteral("the passphrase is empty")};
+    return text;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+int listKeys(const UserKey &ring)
+{
+    const std::vector<UserKey::Member> members = ring.members();
+    for (const UserKey::Member &member : members)
+        printLine(QStringLiteral("%1  made %2").arg(member.id, member.madeAt.toString(Qt::ISODate)), stdout);
+    printLine(QStringLiteral("%1 key(s) in %2").arg(members.size()).arg(native(ring.folder())), stdout);
+    return 0;
+}
+
+void printAdded(const KeysAdded &outcome)
+{
+    for (const QString &id : outcome.added)
+        printLine(QStringLiteral("key %1: added").arg(id), stdout);
+    for (const QString &id : outcome.alreadyHeld)
+        printLine(QStringLiteral("key %1: already in the key ring").arg(id), stdout);
+}
+
+} // namespace
+
+int key(const Invocation &invocation)
+{
+    const QStringList &arguments = invocation.arguments;
+    UserKey ring(UserKey::defaultFolder());
+    const QString action = arguments.value(0);
+    if (action == u"list" && arguments.size() == 1)
+        return listKeys(ring);
+    if (action == u"export" && arguments.size() == 2) {
+        // No passphrase is asked for a backup that cannot be made.
+        if (ring.members().empty())
+            throw CliError{QStringLiteral("there is no key to back up in %1").arg(native(ring.folder()))};
+        exportKeys(ring, arguments[1], passphrase(true));
+        printLine(QStringLiteral("%1 key(s) written to %2").arg(ring.ids().size()).arg(native(arguments[1])),
+                  stdout);
+        return 0;
+    }
+    if (action == u"import" && arguments.size() == 2) {
+        printAdded(importKeys(ring, arguments[1], passphrase(false)));
+        return 0;
+    }
+    throw CliError{QStringLiteral("key takes list, export FILE or import FILE; try --help")};
+}
+
+int backupData(const Invocation &invocation)
+{
+    if (!QFileInfo(invocation.folder).isDir())
+        throw CliError{QStringLiteral("there is no folder %1").arg(native(invocation.folder))};
+    Catalogue catalogue(invocation.folder, Catalogue::Use::ReadOnly);
+    const ProtectedValues protection(UserKey::defaultFolder());
+    const QString file = invocation.arguments[0];
+    const ArchiveSummary summary = writeDataArchive(catalogue, protection, file, passphrase(true));
+    printLine(QStringLiteral("%1 file(s) and %2 key(s) written to %3")
+                  .arg(summary.files)
+                  .arg(summary.keyIds.size())
+                  .arg(native(file)),
+              stdout);
+    for (const QString &id : summary.missingKeyIds)
+        printLine(QStringLiteral("vantrel-cli: the key %1 is not in the key ring; the passwords it protects "
+                                 "will not read after a restore")
+                      .arg(id),
+                  stderr);
+    return 0;
+}
+
+int restoreData(const Invocation &invocation)
+{
+    const QString &file = invocation.arguments[0];
+    const QString &folder = invocation.arguments[1];
+    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        throw CliError{QStringLiteral("%1 is not empty; restore into an empty folder").arg(native(folder))};
+    UserKey ring(UserKey::defaultFolder());
+    const ArchiveSummary summary = restoreDataArchive(file, passphrase(false), folder, ring);
+    printLine(QStringLiteral("%1 file(s) restored to %2; %3 key(s) in the key ring")
+                  .arg(summary.files)
+                  .arg(native(folder))
+                  .arg(summary.keyIds.size()),
+              stdout);
+    return 0;
+}
+
+} // namespace vantrel::cli

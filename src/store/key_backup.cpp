@@ -1,0 +1,103 @@
+// The key backup: the ring's members as lines, sealed with a passphrase.
+#include "key_backup.h"
+
+#include "atomic_file.h"
+#include "passphrase_seal.h"
+#include "regular_file.h"
+#include "store_error.h"
+
+#include <QDir>
+#include <sodium.h>
+
+namespace vantrel {
+
+namespace {
+
+StoreError damaged(const QString &what)
+{
+    return StoreError(QStringLiteral("The %1 is damaged").arg(what));
+}
+
+} // namespace
+
+QByteArray keyLines(const std::vector<UserKey::Member> &members)
+{
+    QByteArray text;
+    for (const UserKey::Member &member : members)
+        text += member.id.toLatin1() + ' ' + member.bytes.toBase64() + ' ' +
+                QByteArray::number(member.madeAt.toMSecsSinceEpoch()) + '\n';
+    return text;
+}
+
+std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const QString &what)
+{
+    std::vector<UserKey::Member> members;
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        throw damaged(what);
+    for (const QByteArray &line : text.toByteArray().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            throw damaged(what);
+        const auto key = QByteArray::fromBase64Encoding(fields[1], QByteArray::AbortOnBase64DecodingErrors);
+        bool isNumber = false;
+        const qint64 madeAt = fields[2].toLongLong(&isNumber);
+        if (!key || key.decoded.size() != UserKey::Size || !isNumber ||
+            UserKey::idOf(key.decoded) != QLatin1StringView(fields[0]))
+            throw damaged(what);
+        members.push_back(
+            {QString::fromLatin1(fields[0]), key.decoded, QDateTime::fromMSecsSinceEpoch(madeAt, Qt::UTC)});
+    }
+    if (members.empty())
+        throw damaged(what);
+    return members;
+}
+
+KeysAdded addKeys(UserKey &ring, const std::vector<UserKey::Member> &members)
+{
+    for (const UserKey::Member &member : members) {
+        const QByteArrayView held = ring.keyWithId(member.id);
+        if (!held.isEmpty() && held != QByteArrayView(member.bytes))
+            throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
+                                            "no key was added")
+                                 .arg(member.id));
+    }
+    KeysAdded outcome;
+    for (const UserKey::Member &member : members)
+        (ring.add(member) ? outcome.added : outcome.alreadyHeld).append(member.id);
+    return outcome;
+}
+
+QByteArray readChosenFile(const QString &path)
+{
+    FileBytes file = readRegularFile(path, Links::Follow);
+    if (!file.exists)
+        throw StoreError::cannotOpen(QDir::toNativeSeparators(path), QStringLiteral("No such file"));
+    if (file.failure)
+        throw StoreError::cannotOpen(QDir::toNativeSeparators(path), *file.failure);
+    return std::move(file.bytes);
+}
+
+void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase)
+{
+    const std::vector<UserKey::Member> members = ring.members();
+    if (members.empty())
+        throw StoreError(
+            QStringLiteral("There is no key to back up in %1").arg(QDir::toNativeSeparators(ring.folder())));
+    QByteArray lines = keyLines(members);
+    const QByteArray file = seal(keyBackupKind, lines, passphrase);
+    sodium_memzero(lines.data(), size_t(lines.size()));
+    if (const std::optional<QString> reason = replaceFileAtomically(path, file, FileAccess::OwnerOnly))
+        throw StoreError::cannotCreate(QDir::toNativeSeparators(path), *reason);
+}
+
+KeysAdded importKeys(UserKey &ring, const QString &path, const QString &passphrase)
+{
+    QByteArray lines = unseal(keyBackupKind, readChosenFile(path), passphrase);
+    const std::vector<UserKey::Member> members = parseKeyLines(lines, keyBackupKind.name);
+    sodium_memzero(lines.data(), size_t(lines.size()));
+    return addKeys(ring, members);
+}
+
+} // namespace vantrel

@@ -1,0 +1,36 @@
+// The key ring in a file of its own, sealed with a passphrase, and keys brought back from one.
+#pragma once
+
+#include "user_key.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace vantrel {
+
+// The keys as the text a backup seals: one line per key, "<id> <key in base64> <made at, ms since
+// 1970>". Parsing throws StoreError naming what (e.g. "key backup") when the text is damaged.
+QByteArray keyLines(const std::vector<UserKey::Member> &members);
+std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const QString &what);
+
+// The outcome of bringing keys into the ring.
+struct KeysAdded
+{
+    QStringList added;       // ids new to the ring
+    QStringList alreadyHeld; // ids the ring held with the very same bytes
+};
+
+// Adds keys to the ring. A key whose id the ring holds with other bytes refuses them all before
+// any is added: a key is never replaced.
+KeysAdded addKeys(UserKey &ring, const std::vector<UserKey::Member> &members);
+
+// Reads a file the user chose, following links as the user would. Throws StoreError.
+QByteArray readChosenFile(const QString &path);
+
+// Writes every key of the ring to path, private to the user and atomically. Throws StoreError,
+// also when the ring is empty.
+void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase);
+// Adds the keys of a backup; nothing is added when the file cannot be opened or read.
+KeysAdded importKeys(UserKey &ring, const QString &path, const QString &passphrase);
+
+} // namespace vantrel
