@@ -110,9 +110,7 @@ int key(const Invocation &invocation)
     if (action == u"list" && arguments.size() == 1)
         return listKeys(ring);
     if (action == u"export" && arguments.size() == 2) {
-        // No passphrase is asked for a backup that cannot be made.
-        if (ring.members().empty())
-            throw CliError{QStringLiteral("there is no key to back up in %1").arg(native(ring.folder()))};
+        requireKeysToExport(ring);
         exportKeys(ring, arguments[1], passphrase(true));
         printLine(QStringLiteral("%1 key(s) written to %2").arg(ring.ids().size()).arg(native(arguments[1])),
                   stdout);

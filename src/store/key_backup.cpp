@@ -79,12 +79,17 @@ QByteArray readChosenFile(const QString &path)
     return std::move(file.bytes);
 }
 
-void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase)
+void requireKeysToExport(const UserKey &ring)
 {
-    const std::vector<UserKey::Member> members = ring.members();
-    if (members.empty())
+    if (ring.members().empty())
         throw StoreError(
             QStringLiteral("There is no key to back up in %1").arg(QDir::toNativeSeparators(ring.folder())));
+}
+
+void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase)
+{
+    requireKeysToExport(ring);
+    const std::vector<UserKey::Member> members = ring.members();
     QByteArray lines = keyLines(members);
     const QByteArray file = seal(keyBackupKind, lines, passphrase);
     sodium_memzero(lines.data(), size_t(lines.size()));

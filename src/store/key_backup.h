@@ -27,6 +27,9 @@ KeysAdded addKeys(UserKey &ring, const std::vector<UserKey::Member> &members);
 // Reads a file the user chose, following links as the user would. Throws StoreError.
 QByteArray readChosenFile(const QString &path);
 
+// Throws StoreError when the ring holds no key, so no passphrase is asked for a backup that
+// cannot be made.
+void requireKeysToExport(const UserKey &ring);
 // Writes every key of the ring to path, private to the user and atomically. Throws StoreError,
 // also when the ring is empty.
 void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase);

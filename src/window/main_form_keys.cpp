@@ -44,6 +44,7 @@ QString TMainForm::passphrase(const QString &caption)
 
 void TMainForm::KeyBackupClick()
 {
+    requireKeysToExport(m_protection.userKey());
     const QString caption = u"密钥备份"_qs;
     const QString path = m_prompter.saveFileName(caption, keyFilter);
     if (path.isEmpty())

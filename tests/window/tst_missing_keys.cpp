@@ -224,10 +224,14 @@ private slots:
         init();
         startWindow(catalogueWith(QString(), ftp), QString());
         QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Notice).size(), 1);
+        // An empty ring has nothing to back up, which is said before a file or passphrase is asked.
+        ui().KeyBackupItem->trigger();
+        QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).size(), 1);
+        QVERIFY(callsOf(*m_prompter, ScriptedPrompter::Kind::SaveFileName).isEmpty());
         m_prompter->answerOpenFileName(backup);
         m_prompter->answerPassword("wrong phrase");
         ui().KeyRestoreItem->trigger();
-        QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).size(), 1);
+        QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).size(), 2);
         QVERIFY(UserKey(keyFolder()).ids().isEmpty());
 
         m_prompter->answerOpenFileName(backup);
