@@ -262,6 +262,7 @@ bool prepareBank(Fixture &fixture)
         return false;
     fixture.bankCatalogue = std::make_unique<Catalogue>(fixture.bankFolder);
     fixture.protection = std::make_unique<ProtectedValues>(fixture.keyFolder.path());
+    fixture.protection->userKey().allowNewKey(); // a fresh key folder: nothing to lose
     fixture.store = std::make_unique<EntryStore>(*fixture.bankCatalogue, *fixture.protection);
     TreeNode *group = fixture.bankTree.appendGroup(QStringLiteral("G"));
     fixture.bankNode = fixture.bankTree.appendEntry(*group, bankEntry, EntryType::Bank, false);

@@ -192,12 +192,16 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
     const QStringList names = keyNames(keys);
     // The new file is made whole and then replaces the old one: a failure leaves the old records.
     NewProfileFile list;
+    // One list of the caption and the fields, reused from row to row.
+    QStringList values;
+    values.reserve(keys.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
-        QStringList values = records[i].SubItems;
-        values.resize(keys.size() - 1);
-        forEachProtected(keys, 1, values,
+        values.clear();
+        values.append(records[i].Caption);
+        for (qsizetype k = 1; k < keys.size(); ++k)
+            values.append(records[i].SubItems.value(k - 1));
+        forEachProtected(keys, 0, values,
                          [this](const FieldKey &, QString &value) { value = storedPassword(value); });
-        values.prepend(records[i].Caption);
         list.appendSection(QString::number(i), names, values);
     }
     const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));

@@ -43,11 +43,6 @@ qsizetype lineBreakLength(QStringView line)
     return 0;
 }
 
-bool hasLineBreak(QStringView text)
-{
-    return text.contains(u'\r') || text.contains(u'\n');
-}
-
 // Where the line that starts at pos ends, before its break: the first CR or LF. The scan of every
 // line is the bulk of parsing, so it looks at eight characters at a time for one at or below CR.
 qsizetype lineEnd(QStringView text, qsizetype pos)
@@ -75,6 +70,11 @@ qsizetype lineEnd(QStringView text, qsizetype pos)
     while (c != end && *c != u'\r' && *c != u'\n')
         ++c;
     return c - begin;
+}
+
+bool hasLineBreak(QStringView text)
+{
+    return lineEnd(text, 0) < text.size();
 }
 
 // Where the next line starts, after the break at end (CR LF, CR or LF).
@@ -305,6 +305,16 @@ void IniDocument::indexKeys(Section &section)
 
 namespace {
 
+// Lines that start with '[', and one for the first line: a bound on the sections to come. The
+// bracket is looked for alone, which is the fast search, and the break before it checked after.
+qsizetype headerCount(QStringView text)
+{
+    qsizetype count = 1;
+    for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1))
+        count += at > 0 && text[at - 1] == u'\n' ? 1 : 0;
+    return count;
+}
+
 // The line record of a line of text as classified.
 template <typename Line> Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
 {
@@ -377,7 +387,7 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
 
     // Every header starts a line, most of them at its first character: sized so, the section list
     // and the index grow no more while the file is read.
-    const qsizetype headers = text.count(u"\n[") + 1;
+    const qsizetype headers = headerCount(text);
     document.m_sections.reserve(headers + 1);
     document.m_sectionIndex.reserve(headers);
     // Lines gather here until the next header, so that each section gets its list in one piece.

@@ -37,10 +37,21 @@ QByteArray headerFor(const QString &keyId)
     return QByteArray(marker) + keyId.toLatin1() + ':';
 }
 
+// The key id within a stored value, empty when it names none this version can read.
+QStringView keyIdIn(QStringView stored)
+{
+    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
+        stored[headerLength - 1] != u':')
+        return {};
+    const QStringView id = stored.sliced(markerLength, keyIdLength);
+    const bool hex = std::all_of(
+        id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    return hex ? id : QStringView();
+}
+
 class SecretBytes final
 {
 public:
-    explicit SecretBytes(qsizetype size) : m_bytes(size, Qt::Uninitialized) {}
     explicit SecretBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
     ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
     Q_DISABLE_COPY_MOVE(SecretBytes)
@@ -94,13 +105,7 @@ QString ProtectedValues::protect(const QString &text) const
 
 QString ProtectedValues::keyIdOf(QStringView stored)
 {
-    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
-        stored[headerLength - 1] != u':')
-        return {};
-    const QStringView id = stored.sliced(markerLength, keyIdLength);
-    const bool hex = std::all_of(
-        id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
-    return hex ? id.toString() : QString();
+    return keyIdIn(stored).toString();
 }
 
 QStringList ProtectedValues::missingKeyIds() const
@@ -118,19 +123,22 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     const RevealedValue unreadable{stored, false};
     // A later version or a value cut short: nothing to try. Checked before the key is loaded, so
     // such values cost no file access.
-    const QString keyId = keyIdOf(stored);
+    const QStringView keyId = keyIdIn(stored);
     if (keyId.isEmpty())
         return unreadable;
     const QByteArrayView key = m_key.keyWithId(keyId);
     if (key.isEmpty()) {
         const std::lock_guard lock(m_missingMutex);
-        m_missing.insert(keyId);
+        m_missing.insert(keyId.toString());
         return unreadable; // a key the ring does not hold
     }
-    const QByteArray header = headerFor(keyId);
+    // The header is the stored value's own first characters, checked to be ASCII above.
+    unsigned char header[headerLength];
+    for (qsizetype at = 0; at < headerLength; ++at)
+        header[at] = static_cast<unsigned char>(stored[at].unicode());
 
     // Decoded from the text itself, on the stack for passwords of usual length: a list of many
-    // values is read without an allocation for each one's ciphertext.
+    // values is read without an allocation for each one's ciphertext or plain text.
     const QStringView body = QStringView(stored).sliced(headerLength);
     QVarLengthArray<unsigned char, 256> sealed(base64UrlDecodedCapacity(body.size()));
     const qsizetype sealedLength = decodeBase64Url(body, sealed.data());
@@ -139,14 +147,18 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
 
     const unsigned char *nonce = sealed.data();
     const size_t cipherLength = size_t(sealedLength - nonceBytes);
-    SecretBytes plain(qsizetype(cipherLength) - tagBytes);
+    QVarLengthArray<unsigned char, 256> plain(qsizetype(cipherLength) - tagBytes);
     unsigned long long plainLength = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            bytes(plain.array()), &plainLength, nullptr, nonce + nonceBytes, cipherLength, bytes(header),
-            size_t(header.size()), nonce, reinterpret_cast<const unsigned char *>(key.data())) != 0 ||
-        plainLength != size_t(plain.array().size()))
-        return unreadable;
-    return {QString::fromUtf8(plain.array()), true};
+    const bool opened = crypto_aead_xchacha20poly1305_ietf_decrypt(
+                            plain.data(), &plainLength, nullptr, nonce + nonceBytes, cipherLength, header,
+                            sizeof header, nonce, reinterpret_cast<const unsigned char *>(key.data())) == 0 &&
+                        plainLength == size_t(plain.size());
+    RevealedValue revealed =
+        opened ? RevealedValue{QString::fromUtf8(reinterpret_cast<const char *>(plain.data()), plain.size()),
+                               true}
+               : unreadable;
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return revealed;
 }
 
 QString ProtectedValues::ReadProtected(const ProfileAccess &profile, const QString &section,
