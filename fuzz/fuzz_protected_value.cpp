@@ -20,6 +20,7 @@ struct Fixture
     {
         if (!dir.isValid())
             std::abort();
+        values.userKey().allowNewKey(); // a fresh key folder gets its first key only when allowed
         const QString stored = values.protect(QStringLiteral("seed"));
         header = stored.left(stored.indexOf(u':', 5) + 1);
     }
