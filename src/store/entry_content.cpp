@@ -41,6 +41,27 @@ SiteFields EntryStore::readStoredSiteFields(const QString &entry) const
     return fields;
 }
 
+QStringList EntryStore::siteKeyIds(const QStringList &entries) const
+{
+    QStringList passwordKeys;
+    for (const FieldKey &key : siteFieldKeys()) {
+        if (key.isProtected)
+            passwordKeys.append(key.key);
+    }
+    const IniDocument &catalogue = m_catalogue.configIni().document();
+    QStringList ids;
+    for (const QString &entry : entries) {
+        catalogue.visitValues(entry, passwordKeys, [&ids](QStringView stored) {
+            if (!ProtectedValues::isProtectedForm(stored))
+                return;
+            const QString id = ProtectedValues::keyIdOf(stored);
+            if (!id.isEmpty() && !ids.contains(id))
+                ids.append(id);
+        });
+    }
+    return ids;
+}
+
 SiteFields EntryStore::ReadSiteFields(const QString &entry)
 {
     SiteFields fields = readStoredSiteFields(entry);

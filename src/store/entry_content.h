@@ -57,6 +57,9 @@ public:
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
+    // The key ids the stored passwords of these site entries name, each once, in the order found:
+    // the whole catalogue is looked at once, not once a value.
+    QStringList siteKeyIds(const QStringList &entries) const;
     void readStoredRecords(const QString &entry, int type,
                            const std::function<void(EntryRecord &&)> &take) const;
     // The data file a stored "List" or "Memo" stands for; empty when there is none.

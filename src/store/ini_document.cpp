@@ -560,6 +560,19 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     return keyValue(found->lines[index]).toString();
 }
 
+void IniDocument::visitValues(const QString &section, const QStringList &keys,
+                              const std::function<void(QStringView)> &visit) const
+{
+    const Section *found = findSection(section);
+    if (!found)
+        return;
+    for (const QString &key : keys) {
+        const qsizetype index = findKey(*found, key);
+        if (index >= 0)
+            visit(keyValue(found->lines[index]));
+    }
+}
+
 QString IniDocument::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     return value(section, key).value_or(defaultValue);

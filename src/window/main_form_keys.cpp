@@ -110,17 +110,12 @@ void TMainForm::DataImportClick()
 
 QStringList TMainForm::catalogueKeyIds() const
 {
-    QStringList ids;
+    QStringList siteEntries;
     m_tree.forEachNode([&](const TreeNode &node) {
-        if (node.level() != 1 || node.image() != EntryType::Site)
-            return;
-        for (const QString &stored : m_entries->readStoredSiteFields(node.name())) {
-            const QString id = ProtectedValues::keyIdOf(stored);
-            if (!id.isEmpty() && !ids.contains(id))
-                ids.append(id);
-        }
+        if (node.level() == 1 && node.image() == EntryType::Site)
+            siteEntries.append(node.name());
     });
-    return ids;
+    return m_entries->siteKeyIds(siteEntries);
 }
 
 void TMainForm::noticeMissingKeys(const QStringList &needed)
