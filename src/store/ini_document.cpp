@@ -276,6 +276,17 @@ QStringView IniDocument::keyValue(const Line &line) const
     return text(line).sliced(line.valueStart, line.valueLength);
 }
 
+bool IniDocument::holdsAsWritten(const Line &line, QStringView value) const
+{
+    const QStringView old = text(line);
+    const QStringView content = old.chopped(lineBreakLength(old));
+    const QStringView written = content.sliced(content.indexOf(u'=', line.nameStart) + 1);
+    if (readsBackAsIs(value))
+        return written == value;
+    return written.size() == value.size() + 2 && written.front() == u'"' && written.back() == u'"' &&
+           written.sliced(1, value.size()) == value;
+}
+
 qsizetype IniDocument::findKey(const Section &section, QStringView key) const
 {
     if (!section.keyIndex.isEmpty())
@@ -470,27 +481,48 @@ bool endsWithBreak(QByteArrayView bytes)
 
 } // namespace
 
-// Untouched lines as they were read, written lines encoded; nothing when one cannot be.
+// Untouched lines as they were read, written lines encoded; nothing when one cannot be. Untouched
+// lines that stood together in the file are copied in one piece.
 std::optional<QByteArray> IniDocument::ansiBytes() const
 {
     QByteArray out;
     out.reserve(m_bytes.size() + 256);
+    const QByteArrayView original = m_bytes;
+    qsizetype runStart = 0, runEnd = -1; // original bytes not yet copied
+    const auto copyRun = [&] {
+        if (runEnd >= 0)
+            out += original.sliced(runStart, runEnd - runStart);
+        runEnd = -1;
+    };
+    // Only the file's last line may lack a break; a line that was last once may not be now.
+    const auto breakOffLastLine = [&out] {
+        if (!out.isEmpty() && !endsWithBreak(out))
+            out += "\r\n";
+    };
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
         for (const Line &line : section.lines) {
-            // Only the file's last line may lack a break; a line that was last once may not be now.
-            if (!out.isEmpty() && !endsWithBreak(out))
-                out += "\r\n";
-            if (line.own < 0 && !m_bytes.isEmpty()) {
-                out += QByteArrayView(m_bytes).sliced(line.byteStart, line.byteLength);
-            } else if (std::optional<QByteArray> encoded = codec::encodeAnsi(text(line))) {
-                out += *encoded;
-            } else {
-                return std::nullopt;
+            if (line.own < 0 && !original.isEmpty()) {
+                if (line.byteStart == runEnd && endsWithBreak(original.first(runEnd))) {
+                    runEnd += line.byteLength;
+                    continue;
+                }
+                copyRun();
+                breakOffLastLine();
+                runStart = line.byteStart;
+                runEnd = line.byteStart + line.byteLength;
+                continue;
             }
+            copyRun();
+            breakOffLastLine();
+            std::optional<QByteArray> encoded = codec::encodeAnsi(text(line));
+            if (!encoded)
+                return std::nullopt;
+            out += *encoded;
         }
     }
+    copyRun();
     return out;
 }
 
@@ -625,6 +657,8 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     }
     // The key keeps its line and its spelling; only the value changes.
     Line &line = target.lines[existing];
+    if (holdsAsWritten(line, value))
+        return false;
     const QStringView old = text(line);
     const qsizetype breakLength = lineBreakLength(old);
     const QStringView content = old.chopped(breakLength);
@@ -635,8 +669,6 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     changed += u'=';
     appendStoredValue(changed, value);
     changed += old.last(breakLength);
-    if (changed == old)
-        return false;
     const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
     line.valueStart = qint32(parsed.valueStart);
     line.valueLength = qint32(parsed.valueLength);
@@ -764,8 +796,13 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
         target->keyIndex.clear();
     }
     bool changed = !sameKeys;
-    for (qsizetype i = 0; i < keys.size(); ++i)
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // Most listings are written again as they stand: those lines are looked at, not rebuilt.
+        const qsizetype existing = sameKeys ? findKey(*target, keys[i]) : -1;
+        if (existing >= 0 && holdsAsWritten(target->lines[existing], values[i]))
+            continue;
         changed = setValue(section, keys[i], values[i]) || changed;
+    }
     return changed;
 }
 

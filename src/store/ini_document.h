@@ -116,6 +116,8 @@ private:
     Line lineWithText(QString text);
     QStringView keyName(const Line &line) const;
     QStringView keyValue(const Line &line) const;
+    // Whether the key line holds value as a write of it would put it there.
+    bool holdsAsWritten(const Line &line, QStringView value) const;
     qsizetype findKey(const Section &section, QStringView key) const; // index into lines, or -1
     void indexKeys(Section &section);
     void appendKeyLine(Section &section, QString line);
