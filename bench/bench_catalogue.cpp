@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "catalogue_fixture.h"
 #include "codec.h"
+#include "heap_reuse.h"
 #include "ratio_report.h"
 #include "store_error.h"
 
@@ -231,7 +232,8 @@ bool prepare(Fixture &fixture)
 
 int main(int argc, char **argv)
 {
-    int qtArgc = 1; // the benchmark flags are not Qt's
+    vantrel::keepFreedHeapForReuse(); // as the programs run
+    int qtArgc = 1;                   // the benchmark flags are not Qt's
     QCoreApplication application(qtArgc, argv);
 
     Fixture fixture;

@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "codec.h"
 #include "field_keys.h"
+#include "heap_reuse.h"
 #include "ratio_report.h"
 #include "search_index.h"
 #include "store_error.h"
@@ -250,7 +251,8 @@ void refresh(benchmark::State &state, const Fixture &fixture)
 
 int main(int argc, char **argv)
 {
-    int qtArgc = 1; // the benchmark flags are not Qt's
+    vantrel::keepFreedHeapForReuse(); // as the programs run
+    int qtArgc = 1;                   // the benchmark flags are not Qt's
     QCoreApplication application(qtArgc, argv);
 
     Fixture fixture;

@@ -1,6 +1,7 @@
 // The window's start, from making TMainForm to the first paint of its tree, with a catalogue of
 // 100,000 site entries as a ratio to the same start with an empty catalogue.
 #include "catalogue_fixture.h"
+#include "heap_reuse.h"
 #include "launcher.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -77,6 +78,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    vantrel::keepFreedHeapForReuse(); // as the programs run
     // No display and no real key: the window draws offscreen and keeps its key in a scratch folder.
     QTemporaryDir home;
     if (!home.isValid())

@@ -2,6 +2,7 @@
 // what telling GBK from UTF-8 adds to reading a markless UTF-8 file.
 #include "account_lines.h"
 #include "codec.h"
+#include "heap_reuse.h"
 #include "ratio_report.h"
 #include "store_error.h"
 #include "text_file.h"
@@ -108,7 +109,8 @@ void importFile(benchmark::State &state, const QString &path, ImportFormat forma
 
 int main(int argc, char **argv)
 {
-    int qtArgc = 1; // the benchmark flags are not Qt's
+    vantrel::keepFreedHeapForReuse(); // as the programs run
+    int qtArgc = 1;                   // the benchmark flags are not Qt's
     QCoreApplication application(qtArgc, argv);
 
     QTemporaryDir folder;

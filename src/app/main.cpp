@@ -1,6 +1,7 @@
 // vantrel: the window program.
 #include "core_dumps.h"
 #include "data_folder.h"
+#include "heap_reuse.h"
 #include "launcher.h"
 #include "main_form.h"
 #include "qt_prompter.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     // Before anything holds a password.
     vantrel::forbidCoreDumps();
+    vantrel::keepFreedHeapForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel2012"));
     // Closing or minimising hides the window in the tray; only the exit command ends the program.

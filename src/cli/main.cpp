@@ -4,6 +4,7 @@
 #include "data_folder.h"
 #include "folder_check.h"
 #include "folder_lock.h"
+#include "heap_reuse.h"
 #include "ini_command.h"
 #include "key_commands.h"
 #include "read_commands.h"
@@ -159,6 +160,7 @@ int dispatch(const QString &name, const Invocation &invocation)
 
 int main(int argc, char *argv[])
 {
+    keepFreedHeapForReuse();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-cli"));
 
