@@ -112,11 +112,21 @@ QString decodeAnsi(QByteArrayView bytes)
 
 std::optional<QByteArray> encodeAnsi(QStringView text)
 {
-    QStringEncoder encoder(ansiCodePageName(), stateless);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    QByteArray bytes;
+    if (!AnsiEncoder().append(text, bytes))
         return std::nullopt;
     return bytes;
+}
+
+AnsiEncoder::AnsiEncoder() : m_encoder(ansiCodePageName(), stateless) {}
+
+bool AnsiEncoder::append(QStringView text, QByteArray &out)
+{
+    const qsizetype before = out.size();
+    out.resize(before + m_encoder.requiredSpace(text.size()));
+    char *end = m_encoder.appendToBuffer(out.data() + before, text);
+    out.resize(end - out.constData());
+    return !m_encoder.hasError();
 }
 
 QString decode(QByteArrayView bytes, TextEncoding encoding)

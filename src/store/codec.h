@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <optional>
 
 namespace vantrel {
@@ -29,6 +30,20 @@ QString decodeAnsi(QByteArrayView bytes);
 
 // Encodes strictly: nothing when a character has no form in the ANSI code page.
 std::optional<QByteArray> encodeAnsi(QStringView text);
+
+// encodeAnsi for many pieces of text with one converter: opening a converter costs more than
+// encoding a line.
+class AnsiEncoder final
+{
+public:
+    AnsiEncoder();
+    // Appends text's bytes to out; false when a character has no form in the code page, and the
+    // encoder is of no further use.
+    bool append(QStringView text, QByteArray &out);
+
+private:
+    QStringEncoder m_encoder;
+};
 
 // Decodes bytes that carry no mark in the given encoding.
 QString decode(QByteArrayView bytes, TextEncoding encoding);

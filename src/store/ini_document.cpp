@@ -488,6 +488,7 @@ std::optional<QByteArray> IniDocument::ansiBytes() const
     QByteArray out;
     out.reserve(m_bytes.size() + 256);
     const QByteArrayView original = m_bytes;
+    codec::AnsiEncoder encoder;
     qsizetype runStart = 0, runEnd = -1; // original bytes not yet copied
     const auto copyRun = [&] {
         if (runEnd >= 0)
@@ -516,10 +517,8 @@ std::optional<QByteArray> IniDocument::ansiBytes() const
             }
             copyRun();
             breakOffLastLine();
-            std::optional<QByteArray> encoded = codec::encodeAnsi(text(line));
-            if (!encoded)
+            if (!encoder.append(text(line), out))
                 return std::nullopt;
-            out += *encoded;
         }
     }
     copyRun();
