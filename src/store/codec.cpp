@@ -120,13 +120,46 @@ std::optional<QByteArray> encodeAnsi(QStringView text)
 
 AnsiEncoder::AnsiEncoder() : m_encoder(ansiCodePageName(), stateless) {}
 
+quint32 AnsiEncoder::bytesOf(char16_t c)
+{
+    if (m_known.empty())
+        m_known.resize(0x10000);
+    quint32 &known = m_known[c];
+    if (known != 0)
+        return known;
+    char bytes[8];
+    const qsizetype count = m_encoder.appendToBuffer(bytes, QStringView(&c, 1)) - bytes;
+    if (m_encoder.hasError() || count < 1 || count > 2) {
+        known = unmappable;
+    } else {
+        const auto byte = [&bytes](int i) { return quint32(static_cast<unsigned char>(bytes[i])); };
+        known = (quint32(count) << 16) | (count == 1 ? byte(0) : (byte(0) << 8) | byte(1));
+    }
+    return known;
+}
+
 bool AnsiEncoder::append(QStringView text, QByteArray &out)
 {
-    const qsizetype before = out.size();
-    out.resize(before + m_encoder.requiredSpace(text.size()));
-    char *end = m_encoder.appendToBuffer(out.data() + before, text);
-    out.resize(end - out.constData());
-    return !m_encoder.hasError();
+    // Every ANSI code page holds ASCII as itself, and no character takes more than two bytes.
+    qsizetype size = out.size();
+    out.resize(size + 2 * text.size());
+    char *at = out.data() + size;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *at++ = char(c);
+            continue;
+        }
+        // The code pages hold no character beyond the Basic Multilingual Plane.
+        const quint32 known = QChar::isSurrogate(c) ? unmappable : bytesOf(c);
+        if (known == unmappable)
+            return false;
+        if (known >> 16 == 2)
+            *at++ = char(known >> 8);
+        *at++ = char(known);
+    }
+    out.resize(at - out.constData());
+    return true;
 }
 
 QString decode(QByteArrayView bytes, TextEncoding encoding)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringEncoder>
 #include <optional>
+#include <vector>
 
 namespace vantrel {
 
@@ -31,8 +32,9 @@ QString decodeAnsi(QByteArrayView bytes);
 // Encodes strictly: nothing when a character has no form in the ANSI code page.
 std::optional<QByteArray> encodeAnsi(QStringView text);
 
-// encodeAnsi for many pieces of text with one converter: opening a converter costs more than
-// encoding a line.
+// encodeAnsi for many pieces of text: one converter, and each character other than ASCII asked of
+// it once. Opening a converter costs more than encoding a line, and a call into it more than
+// encoding a character.
 class AnsiEncoder final
 {
 public:
@@ -42,7 +44,13 @@ public:
     bool append(QStringView text, QByteArray &out);
 
 private:
+    // The bytes of a character of the Basic Multilingual Plane, asked of the converter when not
+    // yet known: the bytes in the low 16 bits, their count above them; unmappable when it has none.
+    quint32 bytesOf(char16_t c);
+    static constexpr quint32 unmappable = 0xFFFFFFFF;
+
     QStringEncoder m_encoder;
+    std::vector<quint32> m_known; // by character; 0 while not yet asked
 };
 
 // Decodes bytes that carry no mark in the given encoding.

@@ -6,6 +6,8 @@
 #include "store_error.h"
 
 #include <QVarLengthArray>
+#include <cstring>
+#include <mutex>
 #include <sodium.h>
 
 namespace vantrel {
@@ -28,6 +30,35 @@ const unsigned char *bytes(const QByteArray &array)
 unsigned char *bytes(QByteArray &array)
 {
     return reinterpret_cast<unsigned char *>(array.data());
+}
+
+// Nonces come from the system's random source a batch at a time: every draw from it checks the
+// process id with a system call, which costs more than encrypting a password. Nonces are not
+// secret; each byte of a batch is handed out once.
+class NonceSource final
+{
+public:
+    void take(unsigned char *nonce)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_used + nonceBytes > sizeof m_batch) {
+            randombytes_buf(m_batch, sizeof m_batch);
+            m_used = 0;
+        }
+        std::memcpy(nonce, m_batch + m_used, nonceBytes);
+        m_used += nonceBytes;
+    }
+
+private:
+    std::mutex m_mutex;
+    unsigned char m_batch[nonceBytes * 128];
+    size_t m_used = sizeof m_batch;
+};
+
+NonceSource &nonces()
+{
+    static NonceSource source;
+    return source;
 }
 
 // "vtp1:<key id>:". It is also the associated data, so a value cannot be passed off under another
@@ -91,7 +122,7 @@ QString ProtectedValues::protect(const QString &text) const
     SecretBytes plain(text.toUtf8());
     QByteArray sealed(nonceBytes + plain.array().size() + tagBytes, Qt::Uninitialized);
     unsigned char *nonce = bytes(sealed);
-    randombytes_buf(nonce, nonceBytes);
+    nonces().take(nonce);
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         nonce + nonceBytes, nullptr, bytes(plain.array()), size_t(plain.array().size()), bytes(header),
         size_t(header.size()), nullptr, nonce, reinterpret_cast<const unsigned char *>(key.data()));

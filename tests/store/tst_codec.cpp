@@ -145,6 +145,37 @@ private slots:
         QVERIFY(utf16->startsWith("\xFF\xFE"));
     }
 
+    // The encoder asks the converter once a character and remembers the answer: every character of
+    // the Basic Multilingual Plane, alone and among others, gives what the converter gives.
+    void ansiEncoderMatchesTheConverter()
+    {
+        codec::AnsiEncoder encoder;
+        QString mapped;
+        QByteArray mappedBytes;
+        qsizetype unmappable = 0;
+        for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QString one{QChar(char16_t(c))};
+            QStringEncoder converter("GBK", QStringConverter::Flag::Stateless);
+            const QByteArray expected = converter.encode(one);
+            const std::optional<QByteArray> got = codec::encodeAnsi(one);
+            if (converter.hasError()) {
+                QVERIFY2(!got, qPrintable(QString::number(c, 16)));
+                ++unmappable;
+                continue;
+            }
+            QVERIFY2(got && *got == expected, qPrintable(QString::number(c, 16)));
+            mapped += one + u'=';
+            mappedBytes += expected + '=';
+        }
+        QVERIFY(unmappable > 0);
+        QByteArray out("[");
+        QVERIFY(encoder.append(mapped, out));
+        QVERIFY(encoder.append(mapped, out)); // a second time from what it remembers
+        QCOMPARE(out, '[' + mappedBytes + mappedBytes);
+    }
+
     void badBytesGiveWhatTheyCan_data()
     {
         QTest::addColumn<QByteArray>("bytes");
