@@ -9,6 +9,10 @@
 #include <string_view>
 #include <unicode/ucsdet.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantrel::codec {
 
 namespace {
@@ -144,10 +148,24 @@ bool AnsiEncoder::append(QStringView text, QByteArray &out)
     qsizetype size = out.size();
     out.resize(size + 2 * text.size());
     char *at = out.data() + size;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const char16_t *c16 = text.utf16();
+    const char16_t *end = c16 + text.size();
+    while (c16 != end) {
+        const char16_t c = *c16++;
         if (c < 0x80) {
             *at++ = char(c);
+#ifdef __SSE2__
+            // Text is mostly ASCII: eight characters at a time while they all are.
+            while (end - c16 >= 8) {
+                const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c16));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(chars, 7), _mm_setzero_si128())) !=
+                    0xFFFF)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(at), _mm_packus_epi16(chars, chars));
+                c16 += 8;
+                at += 8;
+            }
+#endif
             continue;
         }
         // The code pages hold no character beyond the Basic Multilingual Plane.

@@ -174,6 +174,18 @@ private slots:
         QVERIFY(encoder.append(mapped, out));
         QVERIFY(encoder.append(mapped, out)); // a second time from what it remembers
         QCOMPARE(out, '[' + mappedBytes + mappedBytes);
+
+        // Long ASCII runs go eight characters at a time: a character of another kind at every place
+        // of such a run, and ASCII's last character before it.
+        for (qsizetype at = 0; at < 20; ++at) {
+            QString text(24, u'a');
+            text[at] = u'中';
+            text[23 - at] = u'\x7F';
+            QByteArray expected(24, 'a');
+            expected[23 - at] = '\x7F';
+            expected.replace(at, 1, "\xD6\xD0");
+            QCOMPARE(codec::encodeAnsi(text), std::optional<QByteArray>(expected));
+        }
     }
 
     void badBytesGiveWhatTheyCan_data()
