@@ -91,7 +91,7 @@ void EntryStore::readStoredRecords(const QString &entry, int type,
     if (keys.isEmpty() || path.isEmpty())
         return;
     const ProfileFile list(path);
-    list.document().forEachSection(keyNames(keys), [&](const QString &, QStringList &&values) {
+    list.forEachSection(keyNames(keys), [&](const QString &, QStringList &&values) {
         EntryRecord record;
         record.Caption = values.takeFirst();
         record.ImageIndex = recordImage(type, record.Caption);

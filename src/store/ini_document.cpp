@@ -675,26 +675,92 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     return true;
 }
 
+namespace {
+
+// The value of each of keys among a section's lines (its header first): that of the first key
+// line of the name, empty when there is none. Files written by this program hold the keys in the
+// order asked for, right after the header; while every earlier key stood in its place, none of
+// them can shadow this one.
+template <typename KeyAt, typename ValueAt, typename FindKey>
+QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey)
+{
+    QStringList values;
+    values.reserve(keys.size());
+    bool inOrder = true;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const qsizetype expected = k + 1;
+        const std::optional<QStringView> name = keyAt(expected);
+        inOrder = inOrder && name && foldedEqual(*name, keys[k]);
+        const qsizetype index = inOrder ? expected : findKey(keys[k]);
+        values.append(index < 0 ? QString() : valueAt(index).toString());
+    }
+    return values;
+}
+
+} // namespace
+
 void IniDocument::forEachSection(const QStringList &keys,
                                  const std::function<void(const QString &, QStringList &&)> &visit) const
 {
     for (const Section &section : m_sections) {
         if (section.erased || section.name.isNull())
             continue;
-        QStringList values;
-        values.reserve(keys.size());
-        // Files written by this program hold the keys in the order asked for, right after the
-        // header. While every earlier key stood in its place, none of them can shadow this one.
-        bool inOrder = true;
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            const qsizetype expected = k + 1;
-            inOrder = inOrder && expected < section.lines.size() && section.lines[expected].isKey() &&
-                      foldedEqual(keyName(section.lines[expected]), keys[k]);
-            const qsizetype index = inOrder ? expected : findKey(section, keys[k]);
-            values.append(index < 0 ? QString() : keyValue(section.lines[index]).toString());
-        }
-        visit(section.name, std::move(values));
+        const auto keyAt = [&](qsizetype i) -> std::optional<QStringView> {
+            if (i >= section.lines.size() || !section.lines[i].isKey())
+                return std::nullopt;
+            return keyName(section.lines[i]);
+        };
+        const auto valueAt = [&](qsizetype i) { return keyValue(section.lines[i]); };
+        const auto find = [&](const QString &key) { return findKey(section, key); };
+        visit(section.name, valuesOfKeys(keys, keyAt, valueAt, find));
     }
+}
+
+void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys,
+                                   const std::function<void(const QString &, QStringList &&)> &visit)
+{
+    const QString decoded = codec::decodeProfile(bytes).text;
+    const QStringView text = decoded;
+    // The lines of the section being read, its header first; a line that is no key has no name.
+    std::vector<std::pair<std::optional<QStringView>, QStringView>> lines;
+    QString name;
+    const auto keyAt = [&lines](qsizetype i) {
+        return i < qsizetype(lines.size()) ? lines[size_t(i)].first : std::nullopt;
+    };
+    const auto valueAt = [&lines](qsizetype i) { return lines[size_t(i)].second; };
+    const auto find = [&lines](const QString &key) -> qsizetype {
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].first && foldedEqual(*lines[i].first, key))
+                return qsizetype(i);
+        }
+        return -1;
+    };
+    // Text before the first header belongs to no section.
+    const auto close = [&] {
+        if (!lines.empty())
+            visit(name, valuesOfKeys(keys, keyAt, valueAt, find));
+        lines.clear();
+    };
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype end = lineEnd(text, pos);
+        const QStringView content = text.sliced(pos, end - pos);
+        const LineClass parsed = classifyLine(content);
+        if (parsed.kind == LineClass::Header) {
+            close();
+            name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
+            if (name.isNull())
+                name = QStringLiteral("");
+            lines.emplace_back(std::nullopt, QStringView());
+        } else if (!lines.empty()) {
+            if (parsed.kind == LineClass::Key)
+                lines.emplace_back(content.sliced(parsed.nameStart, parsed.nameLength),
+                                   content.sliced(parsed.valueStart, parsed.valueLength));
+            else
+                lines.emplace_back(std::nullopt, QStringView());
+        }
+        pos = nextLine(text, end);
+    }
+    close();
 }
 
 void IniDocument::EraseSection(const QString &section)

@@ -75,6 +75,10 @@ public:
     // of each of keys (empty when missing). Reads a whole table without a lookup per value.
     void forEachSection(const QStringList &keys,
                         const std::function<void(const QString &, QStringList &&)> &visit) const;
+    // The same over a file's bytes in one pass, without building a document: for a table that is
+    // read once.
+    static void forEachSectionIn(QByteArrayView bytes, const QStringList &keys,
+                                 const std::function<void(const QString &, QStringList &&)> &visit);
     // Whether the format gives the text back unchanged as a value written as it is, or as a
     // section name.
     static bool readsBackAsValue(QStringView value);

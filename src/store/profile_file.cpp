@@ -42,6 +42,22 @@ const IniDocument &ProfileFile::document() const
     return m_document;
 }
 
+void ProfileFile::forEachSection(const QStringList &keys,
+                                 const std::function<void(const QString &, QStringList &&)> &visit) const
+{
+    const Identity now = fileIdentity(m_path);
+    if (m_identity == now) {
+        m_document.forEachSection(keys, visit);
+        return;
+    }
+    if (!now.exists)
+        return;
+    const FileBytes file = readRegularFile(m_path);
+    if (file.failure)
+        throw StoreError::cannotOpen(m_path, *file.failure);
+    IniDocument::forEachSectionIn(file.bytes, keys, visit);
+}
+
 void ProfileFile::replaceWith(IniDocument document)
 {
     if (m_beforeWrite)

@@ -20,6 +20,10 @@ public:
     // The file's content as it is now; a missing file is an empty document. Throws "Cannot open
     // file" when the file exists but cannot be read or is no regular file.
     const IniDocument &document() const;
+    // document().forEachSection; a file whose parse is not kept is read in one pass and not kept
+    // either.
+    void forEachSection(const QStringList &keys,
+                        const std::function<void(const QString &, QStringList &&)> &visit) const;
     // Replaces the file with the document in one atomic write; throws "Unable to write to".
     void replaceWith(IniDocument document);
     // Runs before every write of the file; what it throws stops the write.

@@ -245,7 +245,7 @@ void SearchIndex::readRecords(Item &item) const
     int row = 0;
     try {
         const ProfileFile list(item.listPath);
-        list.document().forEachSection(names, [&](const QString &, QStringList &&values) {
+        list.forEachSection(names, [&](const QString &, QStringList &&values) {
             for (qsizetype k = 0; k < keys.size(); ++k) {
                 if (!keys[k].isProtected)
                     item.add(keys[k].key, values[k], row);

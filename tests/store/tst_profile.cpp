@@ -509,6 +509,47 @@ private slots:
         QVERIFY(!QFile::exists(profile.path()));
         QVERIFY(profile.ReadSections().isEmpty());
     }
+
+    // A table read once goes through the bytes without a document; it must see what the document
+    // sees. Legacy and hostile files: text before any header, repeated sections and keys, keys out
+    // of order or in other letter case, blanks, quotes, bare CR, lines without "=", empty names.
+    void oneReadOfATableSeesWhatTheDocumentSees()
+    {
+        const QStringList keys = {"名称", "帐号", "密码"};
+        QList<QByteArray> files = {
+            "",
+            "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
+            "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
+            "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
+            "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
+            "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
+            "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
+        };
+        // And a few hundred made of the pieces that matter, in any order.
+        const QList<QByteArray> pieces = {"[",  "]",  "=",    " ",    "\r\n", "\n",
+                                          "\r", "\"", "名称", "帐号", "k",    "0"};
+        quint32 seed = 7;
+        for (int file = 0; file < 400; ++file) {
+            QByteArray bytes;
+            for (int piece = 0; piece < 40; ++piece) {
+                seed = seed * 1103515245u + 12345u;
+                bytes += pieces[(seed >> 16) % pieces.size()];
+            }
+            files.append(bytes);
+        }
+        for (const QByteArray &utf8 : std::as_const(files)) {
+            const QByteArray bytes = gbk(QString::fromUtf8(utf8));
+            QList<std::pair<QString, QStringList>> fromDocument, inOnePass;
+            IniDocument::fromBytes(bytes).forEachSection(keys,
+                                                         [&](const QString &name, QStringList &&values) {
+                                                             fromDocument.append({name, values});
+                                                         });
+            IniDocument::forEachSectionIn(bytes, keys, [&](const QString &name, QStringList &&values) {
+                inOnePass.append({name, values});
+            });
+            QCOMPARE(inOnePass, fromDocument);
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestProfile)
