@@ -1,9 +1,7 @@
 #include "account_lines.h"
 
+#include "string_block.h"
 #include "text_file.h"
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace vantrel {
 
@@ -27,30 +25,6 @@ qsizetype indexOfSeparator(QStringView text)
     return -1;
 }
 
-// The fields as strings that share one allocation, which an import of 100,000 rows makes once a
-// row rather than once a field. Each field is followed by the NUL a string keeps after its text,
-// and holds a reference to the block, so a change to one field copies it out first and leaves the
-// others as they are. The list has room for rowSize strings.
-QStringList fieldsInOneBlock(std::initializer_list<QStringView> fields, qsizetype rowSize)
-{
-    qsizetype total = 0;
-    for (const QStringView field : fields)
-        total += field.size() + 1;
-    QString block(total - 1, Qt::Uninitialized);
-    QStringPrivate &shared = block.data_ptr();
-    char16_t *at = shared.data();
-    QStringList strings;
-    strings.reserve(rowSize);
-    for (const QStringView field : fields) {
-        std::copy(field.utf16(), field.utf16() + field.size(), at);
-        at[field.size()] = u'\0';
-        shared.d_ptr()->ref();
-        strings.append(QString(QStringPrivate(shared.d_ptr(), at, field.size())));
-        at += field.size() + 1;
-    }
-    return strings;
-}
-
 } // namespace
 
 std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
@@ -66,11 +40,11 @@ std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
     record.ImageIndex = importedImage;
     const qsizetype second = format == ImportFormat::ThreeField ? indexOfSeparator(rest) : -1;
     if (second < 0) {
-        record.SubItems = fieldsInOneBlock({account, rest}, 3);
+        record.SubItems = stringsInOneBlock({account, rest}, 3);
         record.SubItems.append(format == ImportFormat::TwoField ? twoFieldOther : QString());
     } else {
-        record.SubItems =
-            fieldsInOneBlock({account, rest.first(second), rest.sliced(second + accountSeparator.size())}, 3);
+        record.SubItems = stringsInOneBlock(
+            {account, rest.first(second), rest.sliced(second + accountSeparator.size())}, 3);
     }
     return record;
 }

@@ -1,7 +1,9 @@
 #include "ini_document.h"
 
 #include "store_error.h"
+#include "string_block.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -684,15 +686,20 @@ namespace {
 template <typename KeyAt, typename ValueAt, typename FindKey>
 QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey)
 {
-    QStringList values;
-    values.reserve(keys.size());
+    QVarLengthArray<QStringView, 16> found(keys.size());
     bool inOrder = true;
     for (qsizetype k = 0; k < keys.size(); ++k) {
         const qsizetype expected = k + 1;
         const std::optional<QStringView> name = keyAt(expected);
         inOrder = inOrder && name && foldedEqual(*name, keys[k]);
         const qsizetype index = inOrder ? expected : findKey(keys[k]);
-        values.append(index < 0 ? QString() : valueAt(index).toString());
+        found[k] = index < 0 ? QStringView() : valueAt(index);
+    }
+    // A table has many rows: the values of each share one allocation.
+    QStringList values = stringsInOneBlock(found, keys.size());
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (found[k].isNull())
+            values[k] = QString();
     }
     return values;
 }
