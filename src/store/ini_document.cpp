@@ -853,7 +853,7 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
         return true;
     }
     // Keys that already stand in this order keep their lines; only changed values are written.
-    QList<qsizetype> keyLines;
+    QVarLengthArray<qsizetype, 64> keyLines;
     for (qsizetype i = 0; i < target->lines.size(); ++i) {
         if (target->lines[i].isKey())
             keyLines.append(i);

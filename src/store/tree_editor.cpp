@@ -2,6 +2,8 @@
 
 #include "catalogue_keys.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -166,9 +168,17 @@ void TreeEditor::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 void TreeEditor::SaveDrop()
 {
     ProfileBatch batch(m_catalogue.configIni());
-    writeListing(batch, CatalogueKey::GroupBy, groupNames(m_tree));
+    const QStringList groups = groupNames(m_tree);
+    writeListing(batch, CatalogueKey::GroupBy, groups);
+    // Every group's listing is written: their keys are made once, not once a group.
+    qsizetype longest = 0;
     for (const auto &group : m_tree.groups())
-        writeListing(batch, group->name(), listedEntryNames(*group));
+        longest = std::max(longest, qsizetype(group->children().size()));
+    const QStringList keys = decimalKeys(longest);
+    for (const auto &group : m_tree.groups()) {
+        const QStringList names = listedEntryNames(*group);
+        batch.replaceSection(group->name(), keys.first(names.size()), names);
+    }
     batch.commit();
 }
 
