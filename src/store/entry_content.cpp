@@ -48,17 +48,27 @@ QStringList EntryStore::siteKeyIds(const QStringList &entries) const
         if (key.isProtected)
             passwordKeys.append(key.key);
     }
-    const IniDocument &catalogue = m_catalogue.configIni().document();
     QStringList ids;
-    for (const QString &entry : entries) {
-        catalogue.visitValues(entry, passwordKeys, [&ids](QStringView stored) {
-            if (!ProtectedValues::isProtectedForm(stored))
-                return;
-            const QString id = ProtectedValues::keyIdOf(stored);
-            if (!id.isEmpty() && !ids.contains(id))
-                ids.append(id);
-        });
-    }
+    // Nearly every password names a key already found; only the others are looked at closer.
+    const auto unknownKey = [&ids](QStringView stored) {
+        const QStringView id = ProtectedValues::keyIdIn(stored);
+        return !id.isEmpty() && !ids.contains(id);
+    };
+    std::optional<QSet<IniDocument::FoldedName>> siteEntries;
+    const auto isSiteEntry = [&](const QString &section) {
+        if (!siteEntries) {
+            siteEntries.emplace();
+            siteEntries->reserve(entries.size());
+            for (const QString &entry : entries)
+                siteEntries->insert(IniDocument::FoldedName(entry));
+        }
+        return siteEntries->contains(IniDocument::FoldedName(section));
+    };
+    m_catalogue.configIni().document().forEachReadValue(passwordKeys, unknownKey,
+                                                        [&](const QString &section, QStringView stored) {
+                                                            if (isSiteEntry(section))
+                                                                ids.append(ProtectedValues::keyIdOf(stored));
+                                                        });
     return ids;
 }
 

@@ -57,8 +57,8 @@ public:
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
-    // The key ids the stored passwords of these site entries name, each once, in the order found:
-    // the whole catalogue is looked at once, not once a value.
+    // The key ids the stored passwords of these site entries name, each once: one pass over the
+    // catalogue.
     QStringList siteKeyIds(const QStringList &entries) const;
     void readStoredRecords(const QString &entry, int type,
                            const std::function<void(EntryRecord &&)> &take) const;

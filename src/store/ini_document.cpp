@@ -4,6 +4,7 @@
 #include "string_block.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -593,16 +594,24 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     return keyValue(found->lines[index]).toString();
 }
 
-void IniDocument::visitValues(const QString &section, const QStringList &keys,
-                              const std::function<void(QStringView)> &visit) const
+void IniDocument::forEachReadValue(const QStringList &keys, const std::function<bool(QStringView)> &wanted,
+                                   const std::function<void(const QString &, QStringView)> &visit) const
 {
-    const Section *found = findSection(section);
-    if (!found)
-        return;
-    for (const QString &key : keys) {
-        const qsizetype index = findKey(*found, key);
-        if (index >= 0)
-            visit(keyValue(found->lines[index]));
+    for (qsizetype s = 1; s < m_sections.size(); ++s) {
+        const Section &section = m_sections[s];
+        if (section.erased)
+            continue;
+        for (qsizetype i = 1; i < section.lines.size(); ++i) {
+            const Line &line = section.lines[i];
+            if (!line.isKey() || !wanted(keyValue(line)))
+                continue;
+            const QStringView name = keyName(line);
+            const bool asked = std::any_of(keys.begin(), keys.end(),
+                                           [name](const QString &key) { return foldedEqual(name, key); });
+            // What a read sees: the first key of the name, in the first section of the name.
+            if (asked && findKey(section, name) == i && findSection(section.name) == &section)
+                visit(section.name, keyValue(line));
+        }
     }
 }
 

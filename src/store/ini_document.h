@@ -37,10 +37,11 @@ public:
                        const QString &defaultValue) const override;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const override;
     std::optional<QString> value(const QString &section, const QString &key) const;
-    // Calls visit(value) with the value that value() reads of each of keys the section holds: the
-    // section looked up once, nothing copied. The views last while the document is unchanged.
-    void visitValues(const QString &section, const QStringList &keys,
-                     const std::function<void(QStringView)> &visit) const;
+    // Calls visit(section, value) for each value of one of keys that value(section, key) reads
+    // and wanted accepts, in file order: one pass over the document, no lookup for a value wanted
+    // does not accept. The views last while the document is unchanged.
+    void forEachReadValue(const QStringList &keys, const std::function<bool(QStringView)> &wanted,
+                          const std::function<void(const QString &, QStringView)> &visit) const;
     // What ReadString gives for each key of ReadSection, in one pass.
     QStringList sectionValues(const QString &section) const;
 

@@ -68,18 +68,6 @@ QByteArray headerFor(const QString &keyId)
     return QByteArray(marker) + keyId.toLatin1() + ':';
 }
 
-// The key id within a stored value, empty when it names none this version can read.
-QStringView keyIdIn(QStringView stored)
-{
-    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
-        stored[headerLength - 1] != u':')
-        return {};
-    const QStringView id = stored.sliced(markerLength, keyIdLength);
-    const bool hex = std::all_of(
-        id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
-    return hex ? id : QStringView();
-}
-
 class SecretBytes final
 {
 public:
@@ -132,6 +120,17 @@ QString ProtectedValues::protect(const QString &text) const
     sodium_bin2base64(encoded.data(), encodedSize, bytes(sealed), size_t(sealed.size()), base64Variant);
     encoded.truncate(qstrlen(encoded.constData()));
     return QString::fromLatin1(header + encoded);
+}
+
+QStringView ProtectedValues::keyIdIn(QStringView stored)
+{
+    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
+        stored[headerLength - 1] != u':')
+        return {};
+    const QStringView id = stored.sliced(markerLength, keyIdLength);
+    const bool hex = std::all_of(
+        id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    return hex ? id : QStringView();
 }
 
 QString ProtectedValues::keyIdOf(QStringView stored)

@@ -36,6 +36,8 @@ public:
 
     // The key id a stored value names; empty for a plain value or a form this version cannot read.
     static QString keyIdOf(QStringView stored);
+    // The same as a view into stored.
+    static QStringView keyIdIn(QStringView stored);
     // The key ids of the values revealed so far that the ring does not hold, sorted.
     QStringList missingKeyIds() const;
 

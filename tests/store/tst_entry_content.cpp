@@ -63,6 +63,23 @@ class TestEntryContent : public QObject
     Q_OBJECT
 
 private slots:
+    // The key ids the start looks for are those of the passwords a read of a site entry sees: a
+    // later copy of a section or a key, another type's entry and a field that holds no password
+    // name none. Entries match sections as reads do, without regard to letter case.
+    void siteKeyIds_areThoseOfThePasswordsReadsSee()
+    {
+        const auto stored = [](const char *id) { return QStringLiteral("vtp1:%1:AAAA").arg(id); };
+        const QString text = QStringLiteral("[GroupBy]\n0=G\n[G]\n0=web\n1=Web2\n2=list\n"
+                                            "[web]\nImg=0\nFtpPas=%1\nFtpPas=%2\n3389IP=%3\n"
+                                            "[WEB2]\nSqlPas=%4\n"
+                                            "[list]\nImg=1\nFtpPas=%5\n"
+                                            "[web]\nDomainPas=%6\n")
+                                 .arg(stored("0000000a"), stored("0000000b"), stored("0000000c"),
+                                      stored("0000000f"), stored("0000000d"), stored("0000000e"));
+        Fixture fixture(text);
+        QCOMPARE(fixture.store->siteKeyIds({"web", "Web2"}), (QStringList{"0000000a", "0000000f"}));
+    }
+
     void recordImages_data()
     {
         QTest::addColumn<int>("type");
