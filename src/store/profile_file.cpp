@@ -22,6 +22,15 @@ FileIdentity fileIdentity(const QString &path)
             qint64(info.st_mtim.tv_nsec)};
 }
 
+QByteArray ProfileFile::bytes() const
+{
+    FileBytes file = readRegularFile(m_path);
+    // A file that is there but cannot be read is no empty file: reading on would lose it.
+    if (file.failure)
+        throw StoreError::cannotOpen(m_path, *file.failure);
+    return std::move(file.bytes);
+}
+
 const IniDocument &ProfileFile::document() const
 {
     const Identity now = fileIdentity(m_path);
@@ -33,11 +42,7 @@ const IniDocument &ProfileFile::document() const
         m_identity = now;
         return m_document;
     }
-    FileBytes file = readRegularFile(m_path);
-    // A file that is there but cannot be read is no empty file: reading on would lose it.
-    if (file.failure)
-        throw StoreError::cannotOpen(m_path, *file.failure);
-    m_document = IniDocument::fromBytes(std::move(file.bytes));
+    m_document = IniDocument::fromBytes(bytes());
     m_identity = now;
     return m_document;
 }
@@ -52,10 +57,7 @@ void ProfileFile::forEachSection(const QStringList &keys,
     }
     if (!now.exists)
         return;
-    const FileBytes file = readRegularFile(m_path);
-    if (file.failure)
-        throw StoreError::cannotOpen(m_path, *file.failure);
-    IniDocument::forEachSectionIn(file.bytes, keys, visit);
+    IniDocument::forEachSectionIn(bytes(), keys, visit);
 }
 
 void ProfileFile::replaceWith(IniDocument document)

@@ -48,6 +48,9 @@ public:
     };
 
 private:
+    // The file's bytes as they are now; throws "Cannot open file".
+    QByteArray bytes() const;
+
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;

@@ -168,13 +168,13 @@ void TreeEditor::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 void TreeEditor::SaveDrop()
 {
     ProfileBatch batch(m_catalogue.configIni());
+    // Every listing is written: their keys are made once, not once a listing.
     const QStringList groups = groupNames(m_tree);
-    writeListing(batch, CatalogueKey::GroupBy, groups);
-    // Every group's listing is written: their keys are made once, not once a group.
-    qsizetype longest = 0;
+    qsizetype longest = groups.size();
     for (const auto &group : m_tree.groups())
         longest = std::max(longest, qsizetype(group->children().size()));
     const QStringList keys = decimalKeys(longest);
+    batch.replaceSection(CatalogueKey::GroupBy, keys.first(groups.size()), groups);
     for (const auto &group : m_tree.groups()) {
         const QStringList names = listedEntryNames(*group);
         batch.replaceSection(group->name(), keys.first(names.size()), names);
