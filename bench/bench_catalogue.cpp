@@ -6,6 +6,7 @@
 #include "catalogue_fixture.h"
 #include "codec.h"
 #include "heap_reuse.h"
+#include "ini_document.h"
 #include "ratio_report.h"
 #include "store_error.h"
 
@@ -31,6 +32,8 @@ constexpr int entriesPerGroup = 10;
 
 const char *const floorRead = "read+decode (floor)";
 const char *const loadConfig = "LoadConfig";
+const char *const parse = "parse alone";
+const char *const treeFromCache = "tree from the cached parse";
 const char *const floorReadLarge = "read+decode 100000 entries (floor)";
 const char *const loadConfigLarge = "LoadConfig 100000 entries";
 const char *const heldLarge = "catalogue and tree held, 100000 entries";
@@ -95,6 +98,28 @@ void openAndLoad(benchmark::State &state, const QString &folder, int nodeCount)
 {
     for (auto _ : state) {
         Catalogue catalogue(folder);
+        AccountTree tree;
+        if (!LoadConfig(catalogue, tree) || tree.nodeCount() != nodeCount) {
+            state.SkipWithError("LoadConfig did not give the whole tree");
+            break;
+        }
+    }
+}
+
+// LoadConfig in its two halves: the parse that opening the catalogue makes, and building the tree
+// from a parse already cached. Shown against the floor, so that a ratio tells which half to look at.
+void parseAlone(benchmark::State &state, const QString &path)
+{
+    for (auto _ : state) {
+        const IniDocument document = IniDocument::fromBytes(readFile(path));
+        benchmark::DoNotOptimize(&document);
+    }
+}
+
+void treeFromParse(benchmark::State &state, const QString &folder, int nodeCount)
+{
+    const Catalogue catalogue(folder);
+    for (auto _ : state) {
         AccountTree tree;
         if (!LoadConfig(catalogue, tree) || tree.nodeCount() != nodeCount) {
             state.SkipWithError("LoadConfig did not give the whole tree");
@@ -266,6 +291,9 @@ int main(int argc, char **argv)
     configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, readPath));
     configure(
         benchmark::RegisterBenchmark(loadConfig, openAndLoad, fixture.readFolder, nodeCountOf(groupCount)));
+    configure(benchmark::RegisterBenchmark(parse, parseAlone, readPath));
+    configure(benchmark::RegisterBenchmark(treeFromCache, treeFromParse, fixture.readFolder,
+                                           nodeCountOf(groupCount)));
     configure(benchmark::RegisterBenchmark(floorReadLarge, readAndDecode,
                                            fixture.largeFolder + QStringLiteral("/Config.ini")));
     configure(benchmark::RegisterBenchmark(loadConfigLarge, openAndLoad, fixture.largeFolder,
@@ -281,6 +309,8 @@ int main(int argc, char **argv)
     // writing syncs, so wall time does.
     bench::RatioReport report;
     report.compare(loadConfig, floorRead, 2.0, bench::Clock::Cpu);
+    report.compare(parse, floorRead, 0, bench::Clock::Cpu);
+    report.compare(treeFromCache, floorRead, 0, bench::Clock::Cpu);
     report.compare(loadConfigLarge, floorReadLarge, 2.5, bench::Clock::Cpu);
     report.compareAmounts(heldLarge, double(held), fileLarge, double(fixture.largeFileSize), 3.0);
     report.compare(loadConfig, qsettings, 1.0, bench::Clock::Cpu);

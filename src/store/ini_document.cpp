@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -332,7 +333,7 @@ qsizetype headerCount(QStringView text)
 // The line record of a line of text as classified.
 template <typename Line> Line lineOf(qsizetype start, qsizetype length, const LineClass &parsed)
 {
-    Line line{start, length};
+    Line line{qint32(start), qint32(length)};
     if (parsed.kind == LineClass::Key) {
         line.nameStart = qint32(parsed.nameStart);
         line.nameLength = qint32(parsed.nameLength);
@@ -369,11 +370,27 @@ namespace {
 
 // Where the line of bytes that starts at pos ends, before its break. In the ANSI code page (GBK)
 // CR and LF bytes never occur inside a character, so the file's lines are found in its bytes too.
+// Sixteen bytes are looked at a time, as the text's scan does with its characters.
 qsizetype byteLineEnd(QByteArrayView bytes, qsizetype pos)
 {
-    while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n')
-        ++pos;
-    return pos;
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    const char *c = begin + pos;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - c >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const int breaks =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (breaks != 0)
+            return c + qCountTrailingZeroBits(uint(breaks)) - begin;
+        c += 16;
+    }
+#endif
+    while (c != end && *c != '\r' && *c != '\n')
+        ++c;
+    return c - begin;
 }
 
 qsizetype nextByteLine(QByteArrayView bytes, qsizetype end)
@@ -387,6 +404,9 @@ qsizetype nextByteLine(QByteArrayView bytes, qsizetype end)
 
 IniDocument IniDocument::fromBytes(QByteArray bytes)
 {
+    // Every offset of the document fits in 32 bits: no decoded character takes less than a byte.
+    if (bytes.size() > std::numeric_limits<qint32>::max())
+        throw StoreError(QStringLiteral("The file is too large to be read as a profile"));
     IniDocument document;
     DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;
@@ -430,8 +450,8 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
             const qsizetype byteNext = nextByteLine(bytes, byteEnd);
             // The decoder keeps every break as it stood; should it not, the text is encoded anew.
             keepBytes = byteNext - byteEnd == next - end;
-            line.byteStart = bytePos;
-            line.byteLength = byteNext - bytePos;
+            line.byteStart = qint32(bytePos);
+            line.byteLength = qint32(byteNext - bytePos);
             bytePos = byteNext;
         }
         pending.push_back(line);
@@ -441,7 +461,7 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     // of no text.
     const QByteArrayView tail = QByteArrayView(bytes).sliced(bytePos);
     if (keepBytes && !tail.isEmpty() && !tail.contains('\r') && !tail.contains('\n')) {
-        pending.push_back(Line{text.size(), 0, bytePos, tail.size()});
+        pending.push_back(Line{qint32(text.size()), 0, qint32(bytePos), qint32(tail.size())});
         bytePos = bytes.size();
     }
     close(*current);

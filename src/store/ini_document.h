@@ -21,6 +21,7 @@ class IniDocument final : public ProfileAccess
 {
 public:
     IniDocument() = default;
+    // Throws for a file of 2 GiB or more, which no profile comes near.
     static IniDocument fromBytes(QByteArray bytes);
 
     // The file's bytes: lines no write touched keep their original bytes. An ANSI document whose
@@ -97,13 +98,14 @@ public:
 private:
     // A line of the file, break included: a slice of the decoded file, and of its bytes, until a
     // write gives it text of its own. A key line also knows where its name and value stand in it.
-    // Plain data, so that lists of lines move as memory.
+    // Plain data, so that lists of lines move as memory; 32-bit offsets (a file read is smaller
+    // than 2 GiB), since a large catalogue holds millions of lines.
     struct Line
     {
-        qsizetype start = 0, length = 0;
-        qsizetype byteStart = 0, byteLength = 0; // where the line stood in m_bytes
-        qint32 own = -1;                         // index into m_ownTexts, or -1
-        qint32 nameStart = -1, nameLength = 0;   // nameStart < 0: not a key
+        qint32 start = 0, length = 0;
+        qint32 byteStart = 0, byteLength = 0;  // where the line stood in m_bytes
+        qint32 own = -1;                       // index into m_ownTexts, or -1
+        qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
         qint32 valueStart = 0, valueLength = 0;
         bool isKey() const { return nameStart >= 0; }
     };
