@@ -212,7 +212,13 @@ char32_t foldedAt(QStringView text, qsizetype &i)
 
 bool foldedEqual(QStringView a, QStringView b)
 {
-    // Most comparisons are of a name with its own spelling: one memory compare decides them.
+    // Most lookups pass names that differ at once: two ASCII first characters decide them.
+    if (!a.isEmpty() && !b.isEmpty() && (a.front().unicode() | b.front().unicode()) < 0x80) {
+        qsizetype i = 0, j = 0;
+        if (foldedAt(a, i) != foldedAt(b, j))
+            return false;
+    }
+    // The others are mostly of a name with its own spelling: one memory compare decides them.
     if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0)
         return true;
     qsizetype i = 0, j = 0;
@@ -289,6 +295,14 @@ bool IniDocument::holdsAsWritten(const Line &line, QStringView value) const
         return written == value;
     return written.size() == value.size() + 2 && written.front() == u'"' && written.back() == u'"' &&
            written.sliced(1, value.size()) == value;
+}
+
+qsizetype IniDocument::findKey(const Section &section, const QString &key) const
+{
+    // A hash lookup by a QString shares its text rather than copying it.
+    if (!section.keyIndex.isEmpty())
+        return section.keyIndex.value(FoldedName(key), -1);
+    return findKey(section, QStringView(key));
 }
 
 qsizetype IniDocument::findKey(const Section &section, QStringView key) const
@@ -869,38 +883,42 @@ IniDocument::Section *IniDocument::firstSection(const QString &section)
 bool IniDocument::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
 {
     Q_ASSERT(keys.size() == values.size());
-    Section *target = firstSection(section);
-    if (!target) {
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    if (index < 0) {
         for (qsizetype i = 0; i < keys.size(); ++i)
             setValue(section, keys[i], values[i]);
         return !keys.isEmpty();
     }
+    // Read through a const reference: the lists of a document shared with the cached one are
+    // copied only when a line really changes.
+    const auto current = [this, index]() -> const Section & { return m_sections.at(index); };
     // An empty listing has no section; but a first copy that shadows later ones stays, empty, so
     // that those do not come to light.
-    if (keys.isEmpty() && !hasLaterCopy(*target)) {
+    if (keys.isEmpty() && !hasLaterCopy(current())) {
         EraseSection(section);
         return true;
     }
     // Keys that already stand in this order keep their lines; only changed values are written.
     QVarLengthArray<qsizetype, 64> keyLines;
-    for (qsizetype i = 0; i < target->lines.size(); ++i) {
-        if (target->lines[i].isKey())
+    for (qsizetype i = 0; i < current().lines.size(); ++i) {
+        if (current().lines[i].isKey())
             keyLines.append(i);
     }
     bool sameKeys = keyLines.size() == keys.size();
     for (qsizetype i = 0; sameKeys && i < keys.size(); ++i)
-        sameKeys = keyName(target->lines[keyLines[i]]) == keys[i];
+        sameKeys = keyName(current().lines[keyLines[i]]) == keys[i];
     if (!sameKeys) {
+        Section &target = m_sections[index];
         for (qsizetype i = keyLines.size() - 1; i >= 0; --i)
-            target->lines.remove(keyLines[i]);
-        target->keyCount = 0;
-        target->keyIndex.clear();
+            target.lines.remove(keyLines[i]);
+        target.keyCount = 0;
+        target.keyIndex.clear();
     }
     bool changed = !sameKeys;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         // Most listings are written again as they stand: those lines are looked at, not rebuilt.
-        const qsizetype existing = sameKeys ? findKey(*target, keys[i]) : -1;
-        if (existing >= 0 && holdsAsWritten(target->lines[existing], values[i]))
+        const qsizetype existing = sameKeys ? findKey(current(), keys[i]) : -1;
+        if (existing >= 0 && holdsAsWritten(current().lines[existing], values[i]))
             continue;
         changed = setValue(section, keys[i], values[i]) || changed;
     }

@@ -126,6 +126,7 @@ private:
     // Whether the key line holds value as a write of it would put it there.
     bool holdsAsWritten(const Line &line, QStringView value) const;
     qsizetype findKey(const Section &section, QStringView key) const; // index into lines, or -1
+    qsizetype findKey(const Section &section, const QString &key) const;
     void indexKeys(Section &section);
     void appendKeyLine(Section &section, QString line);
 
