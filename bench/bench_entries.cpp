@@ -1,5 +1,7 @@
 // A drop's rewrite of a 10,000-entry catalogue, and saving and reading a bank entry of 10,000
-// records, each as a ratio to merely writing or reading the same bytes.
+// records, each as a ratio to merely writing or reading the same bytes. The bank entry is measured
+// twice: with its 30,000 passwords, and with those fields empty, which is the same save and read
+// without encryption.
 #include "atomic_file.h"
 #include "catalogue.h"
 #include "catalogue_fixture.h"
@@ -39,8 +41,20 @@ const char *const protect = "protect 30000 values";
 const char *const floorRead = "read+decode list (floor)";
 const char *const readRecords = "ReadRecordList bank 10000 records";
 const char *const reveal = "reveal 30000 values";
+const char *const floorPlainList = "replaceFileAtomically list without passwords (floor)";
+const char *const savePlain = "SaveEntry bank 10000 records without passwords";
+const char *const floorPlainRead = "read+decode list without passwords (floor)";
+const char *const readPlain = "ReadRecordList bank 10000 records without passwords";
 
-const QString bankEntry = QStringLiteral("招商银行");
+// A bank entry of the store, with what a save writes and where.
+struct BankList
+{
+    QString entry;
+    TreeNode *node = nullptr;
+    EntryContent content;
+    QString listPath;
+    QByteArray listBytes;
+};
 
 // Everything lives in temporary folders; the key folder apart, as the user's key is kept apart
 // from the store.
@@ -60,11 +74,9 @@ struct Fixture
     std::unique_ptr<ProtectedValues> protection;
     std::unique_ptr<EntryStore> store;
     AccountTree bankTree;
-    TreeNode *bankNode = nullptr;
-    EntryContent content;
-    QStringList plainPasswords, storedPasswords; // the 30,000 protected values, both forms
-    QString listPath;
-    QByteArray listBytes;
+    BankList sealed{QStringLiteral("招商银行"), nullptr, {}, {}, {}}; // every password present
+    BankList plain{QStringLiteral("工资卡"), nullptr, {}, {}, {}}; // the same records, their passwords empty
+    QStringList plainPasswords, storedPasswords;                   // the 30,000 protected values, both forms
 };
 
 QByteArray readFile(const QString &path)
@@ -167,17 +179,17 @@ void dropAll(benchmark::State &state, Fixture &fixture)
     }
 }
 
-void saveBankEntry(benchmark::State &state, Fixture &fixture)
+void saveBankEntry(benchmark::State &state, Fixture &fixture, const BankList &bank)
 {
-    ino_t inode = inodeOf(fixture.listPath);
+    ino_t inode = inodeOf(bank.listPath);
     for (auto _ : state) {
         try {
-            fixture.store->SaveEntry(fixture.bankTree, *fixture.bankNode, EntryType::Bank, fixture.content);
+            fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content);
         } catch (const StoreError &error) {
             state.SkipWithError(error.what());
             break;
         }
-        const ino_t written = inodeOf(fixture.listPath);
+        const ino_t written = inodeOf(bank.listPath);
         if (written == inode) {
             state.SkipWithError("SaveEntry did not write the list file");
             break;
@@ -209,10 +221,10 @@ void readAndDecode(benchmark::State &state, const QString &path)
     }
 }
 
-void readBankRecords(benchmark::State &state, const Fixture &fixture)
+void readBankRecords(benchmark::State &state, const Fixture &fixture, const BankList &bank)
 {
     for (auto _ : state) {
-        const QList<EntryRecord> records = fixture.store->ReadRecordList(bankEntry, EntryType::Bank);
+        const QList<EntryRecord> records = fixture.store->ReadRecordList(bank.entry, EntryType::Bank);
         if (records.size() != recordCount) {
             state.SkipWithError("ReadRecordList did not give every record");
             break;
@@ -256,6 +268,19 @@ bool prepareDrop(Fixture &fixture)
            fixture.droppedBytes.size() == fixture.generated.bytes.size();
 }
 
+// The first save draws the list file's name (and for the first list makes the key); the measured
+// saves replace it. A list that fell back to UTF-16 would measure another encoding than the
+// program writes.
+bool saveFirst(Fixture &fixture, BankList &bank, TreeNode &group)
+{
+    bank.node = fixture.bankTree.appendEntry(group, bank.entry, EntryType::Bank, false);
+    fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content);
+    bank.listPath = fixture.store->dataFilePath(bank.entry, QStringLiteral("List"));
+    bank.listBytes = readFile(bank.listPath);
+    return !bank.listBytes.isEmpty() && !bank.listBytes.startsWith("\xff\xfe") &&
+           fixture.store->ReadRecordList(bank.entry, EntryType::Bank) == bank.content.records;
+}
+
 bool prepareBank(Fixture &fixture)
 {
     fixture.bankFolder = fixture.folder.filePath(QStringLiteral("bank"));
@@ -266,27 +291,24 @@ bool prepareBank(Fixture &fixture)
     fixture.protection->userKey().allowNewKey(); // a fresh key folder: nothing to lose
     fixture.store = std::make_unique<EntryStore>(*fixture.bankCatalogue, *fixture.protection);
     TreeNode *group = fixture.bankTree.appendGroup(QStringLiteral("G"));
-    fixture.bankNode = fixture.bankTree.appendEntry(*group, bankEntry, EntryType::Bank, false);
 
-    fixture.content.records = bankRecords();
+    fixture.sealed.content.records = bankRecords();
+    fixture.plain.content.records = fixture.sealed.content.records;
     const QList<qsizetype> positions = protectedPositions();
-    for (const EntryRecord &record : std::as_const(fixture.content.records)) {
-        for (const qsizetype position : positions)
+    for (EntryRecord &record : fixture.plain.content.records) {
+        for (const qsizetype position : positions) {
             fixture.plainPasswords.append(record.SubItems[position]);
+            record.SubItems[position].clear();
+        }
     }
-
-    // The first save draws the list file's name and makes the key; the measured saves replace it.
-    fixture.store->SaveEntry(fixture.bankTree, *fixture.bankNode, EntryType::Bank, fixture.content);
-    fixture.listPath = fixture.store->dataFilePath(bankEntry, QStringLiteral("List"));
-    fixture.listBytes = readFile(fixture.listPath);
-    fixture.store->readStoredRecords(bankEntry, EntryType::Bank, [&](EntryRecord &&record) {
+    if (!saveFirst(fixture, fixture.sealed, *group) || !saveFirst(fixture, fixture.plain, *group))
+        return false;
+    fixture.store->readStoredRecords(fixture.sealed.entry, EntryType::Bank, [&](EntryRecord &&record) {
         for (const qsizetype position : positions)
             fixture.storedPasswords.append(record.SubItems[position]);
     });
-    // A list that fell back to UTF-16 would measure another encoding than the program writes.
-    return !fixture.listBytes.isEmpty() && !fixture.listBytes.startsWith("\xff\xfe") &&
-           fixture.storedPasswords.size() == fixture.plainPasswords.size() &&
-           fixture.store->ReadRecordList(bankEntry, EntryType::Bank) == fixture.content.records;
+    return fixture.storedPasswords.size() == fixture.plainPasswords.size() &&
+           !fixture.plain.listBytes.contains("vtp1:");
 }
 
 } // namespace
@@ -314,9 +336,9 @@ int main(int argc, char **argv)
     std::printf("Catalogue: %d groups x %d site entries, %lld bytes; bank list: %d records, %lld "
                 "protected values, %lld bytes\n",
                 groupCount, entriesPerGroup, qlonglong(fixture.droppedBytes.size()), recordCount,
-                qlonglong(fixture.plainPasswords.size()), qlonglong(fixture.listBytes.size()));
+                qlonglong(fixture.plainPasswords.size()), qlonglong(fixture.sealed.listBytes.size()));
 
-    const QString listFolder = QFileInfo(fixture.listPath).absolutePath();
+    const QString listFolder = QFileInfo(fixture.sealed.listPath).absolutePath();
     // Many short repetitions, their medians, and the repetitions of all benchmarks shuffled
     // together, so that a baseline and what it judges see the same load of a busy machine.
     const auto configure = [](benchmark::internal::Benchmark *benchmark) {
@@ -332,25 +354,40 @@ int main(int argc, char **argv)
                                            fixture.droppedBytes));
     configure(benchmark::RegisterBenchmark(saveDrop, dropAll, std::ref(fixture)));
     configure(benchmark::RegisterBenchmark(floorList, replaceAtomically,
-                                           listFolder + QStringLiteral("/Baseline.ini"), fixture.listBytes));
-    configure(benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture)));
+                                           listFolder + QStringLiteral("/Baseline.ini"),
+                                           fixture.sealed.listBytes));
+    configure(
+        benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture), std::cref(fixture.sealed)));
     configure(benchmark::RegisterBenchmark(protect, protectAll, std::cref(fixture)));
-    configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, fixture.listPath));
-    configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture)));
+    configure(benchmark::RegisterBenchmark(floorPlainList, replaceAtomically,
+                                           listFolder + QStringLiteral("/BaselinePlain.ini"),
+                                           fixture.plain.listBytes));
+    configure(
+        benchmark::RegisterBenchmark(savePlain, saveBankEntry, std::ref(fixture), std::cref(fixture.plain)));
+    configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, fixture.sealed.listPath));
+    configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture),
+                                           std::cref(fixture.sealed)));
     configure(benchmark::RegisterBenchmark(reveal, revealAll, std::cref(fixture)));
+    configure(benchmark::RegisterBenchmark(floorPlainRead, readAndDecode, fixture.plain.listPath));
+    configure(benchmark::RegisterBenchmark(readPlain, readBankRecords, std::cref(fixture),
+                                           std::cref(fixture.plain)));
 
-    // Saves sync, so wall time judges them, and the encryption they include is taken off in the
-    // same clock. Reading never waits for the disk (the list is in the page cache): CPU time.
+    // Saves sync, so wall time judges them. Reading never waits for the disk (the list is in the
+    // page cache): CPU time.
     bench::RatioReport report;
-    // Each goal is on the line without the encryption or decryption, which the lines of those
-    // judge apart.
+    // The save's and the read's goals are on the list without passwords: the same work, with no
+    // encryption or decryption, against the bytes of that list. The lines with passwords, less
+    // the encryption or decryption measured apart, tell the same from a difference of two larger
+    // times, which a busy machine moves more.
     report.compare(saveDrop, floorCatalogue, 2.0, bench::Clock::Wall);
     report.compare(saveEntry, floorList, 0, bench::Clock::Wall);
     report.compare(protect, floorList, 0, bench::Clock::Wall);
-    report.compare(saveEntry, floorList, 2.0, bench::Clock::Wall, protect);
+    report.compare(saveEntry, floorList, 0, bench::Clock::Wall, protect);
+    report.compare(savePlain, floorPlainList, 2.0, bench::Clock::Wall);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu);
     report.compare(reveal, floorRead, 2.5, bench::Clock::Cpu);
-    report.compare(readRecords, floorRead, 2.5, bench::Clock::Cpu, reveal);
+    report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);
+    report.compare(readPlain, floorPlainRead, 2.5, bench::Clock::Cpu);
     // Shuffling goes first, so that a flag given on the command line still decides.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";

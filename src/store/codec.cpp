@@ -126,11 +126,7 @@ AnsiEncoder::AnsiEncoder() : m_encoder(ansiCodePageName(), stateless) {}
 
 quint32 AnsiEncoder::bytesOf(char16_t c)
 {
-    if (m_known.empty())
-        m_known.resize(0x10000);
     quint32 &known = m_known[c];
-    if (known != 0)
-        return known;
     char bytes[8];
     const qsizetype count = m_encoder.appendToBuffer(bytes, QStringView(&c, 1)) - bytes;
     if (m_encoder.hasError() || count < 1 || count > 2) {
@@ -169,7 +165,11 @@ bool AnsiEncoder::append(QStringView text, QByteArray &out)
             continue;
         }
         // The code pages hold no character beyond the Basic Multilingual Plane.
-        const quint32 known = QChar::isSurrogate(c) ? unmappable : bytesOf(c);
+        if (QChar::isSurrogate(c))
+            return false;
+        if (m_known.empty())
+            m_known.resize(0x10000);
+        const quint32 known = m_known[c] != 0 ? m_known[c] : bytesOf(c);
         if (known == unmappable)
             return false;
         if (known >> 16 == 2)

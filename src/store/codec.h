@@ -44,8 +44,8 @@ public:
     bool append(QStringView text, QByteArray &out);
 
 private:
-    // The bytes of a character of the Basic Multilingual Plane, asked of the converter when not
-    // yet known: the bytes in the low 16 bits, their count above them; unmappable when it has none.
+    // The bytes of a character of the Basic Multilingual Plane, asked of the converter and kept in
+    // m_known: the bytes in the low 16 bits, their count above them; unmappable when it has none.
     quint32 bytesOf(char16_t c);
     static constexpr quint32 unmappable = 0xFFFFFFFF;
 

@@ -7,6 +7,8 @@
 #include "text_file.h"
 #include "tree_editor.h"
 
+#include <QVarLengthArray>
+
 namespace vantrel {
 
 namespace {
@@ -223,16 +225,21 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
     const QStringList names = keyNames(keys);
     // The new file is made whole and then replaces the old one: a failure leaves the old records.
     NewProfileFile list;
-    // One list of the caption and the fields, reused from row to row.
-    QStringList values;
-    values.reserve(keys.size());
+    // A row is written from views of the record's own strings: copies would cost two atomic
+    // reference counts a field. Only the stored passwords are new strings.
+    QVarLengthArray<QStringView, 16> values(keys.size());
+    QVarLengthArray<QString, 16> stored(keys.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
-        values.clear();
-        values.append(records[i].Caption);
-        for (qsizetype k = 1; k < keys.size(); ++k)
-            values.append(records[i].SubItems.value(k - 1));
-        forEachProtected(keys, 0, values,
-                         [this](const FieldKey &, QString &value) { value = storedPassword(value); });
+        const EntryRecord &record = records[i];
+        values[0] = record.Caption;
+        for (qsizetype k = 1; k < keys.size(); ++k) {
+            const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
+            values[k] = field ? QStringView(*field) : QStringView();
+            if (field && keys[k].isProtected && !field->isEmpty()) {
+                stored[k] = storedPassword(*field);
+                values[k] = stored[k];
+            }
+        }
         list.appendSection(QString::number(i), names, values);
     }
     const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));

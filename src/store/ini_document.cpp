@@ -159,10 +159,17 @@ QByteArray encodeProfile(QStringView text, TextEncoding &encoding)
     return *codec::encodeWithMark(text, encoding);
 }
 
+void requireSingleLine(QStringView text)
+{
+    if (hasLineBreak(text))
+        throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
+}
+
 void requireSingleLine(const QString &section, const QString &key, const QString &value)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
+    requireSingleLine(section);
+    requireSingleLine(key);
+    requireSingleLine(value);
 }
 
 // Whether the reading rule gives a value back as written: it drops surrounding blanks and one
@@ -857,7 +864,7 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
 
 void IniDocument::renameSection(const QString &old, const QString &name)
 {
-    requireSingleLine(name, QString(), QString());
+    requireSingleLine(name);
     const FoldedName folded(old);
     bool renamed = false;
     for (Section &section : m_sections) {
@@ -1004,11 +1011,15 @@ bool IniDocument::readsBackAsSectionName(QStringView name)
            QStringView(line).sliced(parsed.nameStart, parsed.nameLength) == name;
 }
 
-void NewProfileFile::appendSection(const QString &section, const QStringList &keys, const QStringList &values)
+void NewProfileFile::appendSection(QStringView section, const QStringList &keys,
+                                   std::span<const QStringView> values)
 {
-    Q_ASSERT(keys.size() == values.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        requireSingleLine(section, keys[i], values[i]);
+    Q_ASSERT(keys.size() == qsizetype(values.size()));
+    requireSingleLine(section);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        requireSingleLine(keys[i]);
+        requireSingleLine(values[i]);
+    }
     m_text += u'[';
     m_text += section;
     m_text += u']';

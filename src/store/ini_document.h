@@ -9,6 +9,7 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace vantrel {
 
@@ -157,7 +158,7 @@ class NewProfileFile final
 {
 public:
     // The header, then each key "=" its value; line breaks throw, as for WriteString.
-    void appendSection(const QString &section, const QStringList &keys, const QStringList &values);
+    void appendSection(QStringView section, const QStringList &keys, std::span<const QStringView> values);
     // In the ANSI code page, or UTF-16LE with its mark when that cannot hold the text.
     QByteArray toBytes() const;
 

@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(document.toBytes(), bytes);
 
         NewProfileFile list;
-        list.appendSection("s", {"k"}, {value});
+        const QStringView values[] = {value};
+        list.appendSection(u"s", {"k"}, values);
         QCOMPARE(list.toBytes(), bytes);
     }
 
