@@ -117,8 +117,10 @@ void EntryStore::ReadRecordList(const QString &entry, int type,
 {
     const QList<FieldKey> &keys = recordKeys(type);
     readStoredRecords(entry, type, [&](EntryRecord &&record) {
-        forEachProtected(keys, 1, record.SubItems,
-                         [this](const FieldKey &, QString &value) { value = reveal(value); });
+        forEachProtected(keys, 1, record.SubItems, [this](const FieldKey &, QString &value) {
+            if (!value.isEmpty())
+                value = reveal(value);
+        });
         take(std::move(record));
     });
 }

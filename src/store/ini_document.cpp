@@ -219,16 +219,18 @@ char32_t foldedAt(QStringView text, qsizetype &i)
 
 bool foldedEqual(QStringView a, QStringView b)
 {
-    // Most lookups pass names that differ at once: two ASCII first characters decide them.
-    if (!a.isEmpty() && !b.isEmpty() && (a.front().unicode() | b.front().unicode()) < 0x80) {
-        qsizetype i = 0, j = 0;
-        if (foldedAt(a, i) != foldedAt(b, j))
-            return false;
-    }
-    // The others are mostly of a name with its own spelling: one memory compare decides them.
-    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0)
+    // Most comparisons are of a name with its own spelling, or with one that differs at once: the
+    // characters they share as they stand are passed over, and only the rest is folded.
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same < common && a[same] == b[same])
+        ++same;
+    if (same == a.size() && same == b.size())
         return true;
-    qsizetype i = 0, j = 0;
+    // A pair of surrogates is folded whole.
+    if (same > 0 && a[same - 1].isHighSurrogate())
+        --same;
+    qsizetype i = same, j = same;
     while (i < a.size() && j < b.size()) {
         if (a[i] == b[j] && a[i].unicode() < 0x80) {
             ++i, ++j;

@@ -15,11 +15,13 @@ QStringList stringsInOneBlock(std::span<const QStringView> fields, qsizetype cap
         total += field.size() + 1;
     QString block(total - 1, Qt::Uninitialized);
     QStringPrivate &shared = block.data_ptr();
+    // The block is this function's alone until it returns: its count is set once, for itself and
+    // every string, rather than raised atomically a string at a time.
+    shared.d_ptr()->ref_.storeRelaxed(int(fields.size()) + 1);
     char16_t *at = shared.data();
     for (const QStringView field : fields) {
         std::copy(field.utf16(), field.utf16() + field.size(), at);
         at[field.size()] = u'\0';
-        shared.d_ptr()->ref();
         strings.append(QString(QStringPrivate(shared.d_ptr(), at, field.size())));
         at += field.size() + 1;
     }

@@ -219,6 +219,49 @@ private slots:
         QCOMPARE(document.toBytes(), gbk("[Entry]\r\nImg=4\r\nList=x\r\n[ΣΑΣ]\r\nk=1\r\n"));
     }
 
+    void foldedNamesCompare_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same") << "Img"
+                              << "Img" << true;
+        QTest::newRow("ASCII case") << "Img"
+                                    << "iMG" << true;
+        QTest::newRow("case after a shared start") << "Entry1"
+                                                   << "ENTRY1" << true;
+        QTest::newRow("differ at the first") << "Img"
+                                             << "Url" << false;
+        QTest::newRow("differ at the last") << "Img1"
+                                            << "Img2" << false;
+        QTest::newRow("one a start of the other") << "Img"
+                                                  << "Img1" << false;
+        QTest::newRow("empty") << ""
+                               << "" << true;
+        QTest::newRow("empty and not") << ""
+                                       << "a" << false;
+        QTest::newRow("Greek case") << "ΣΑΣ"
+                                    << "σας" << true;
+        QTest::newRow("Chinese") << "工资卡"
+                                 << "工资卡" << true;
+        QTest::newRow("Chinese differ") << "工资卡"
+                                        << "工资单" << false;
+        // Deseret letters share their high surrogate: the pair is folded whole.
+        QTest::newRow("pair case, shared high half") << u"x𐐀"_qs << u"X𐐨"_qs << true;
+        QTest::newRow("pair after a shared start") << u"ab𐐀"_qs << u"ab𐐨"_qs << true;
+        QTest::newRow("pairs that differ") << u"𐐀"_qs << u"𐐁"_qs << false;
+    }
+    void foldedNamesCompare()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, equal);
+        QCOMPARE(foldedEqual(a, b), equal);
+        QCOMPARE(foldedEqual(b, a), equal);
+        if (equal)
+            QCOMPARE(foldedHash(a), foldedHash(b));
+    }
+
     void writesGoWhereTheRulesSay()
     {
         IniDocument document = IniDocument::fromBytes("; note\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2");
