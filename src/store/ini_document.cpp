@@ -148,17 +148,6 @@ LineClass classifyLine(QStringView content)
     return result;
 }
 
-// A profile's text in its encoding; ANSI that cannot hold it turns into UTF-16LE for good.
-QByteArray encodeProfile(QStringView text, TextEncoding &encoding)
-{
-    if (encoding == TextEncoding::Ansi) {
-        if (std::optional<QByteArray> bytes = codec::encodeAnsi(text))
-            return *bytes;
-        encoding = TextEncoding::Utf16LE;
-    }
-    return *codec::encodeWithMark(text, encoding);
-}
-
 void requireSingleLine(QStringView text)
 {
     if (hasLineBreak(text))
@@ -1022,22 +1011,33 @@ void NewProfileFile::appendSection(QStringView section, const QStringList &keys,
         requireSingleLine(keys[i]);
         requireSingleLine(values[i]);
     }
-    m_text += u'[';
-    m_text += section;
-    m_text += u']';
-    m_text += lineBreak;
+    m_section.clear();
+    m_section += u'[';
+    m_section += section;
+    m_section += u']';
+    m_section += lineBreak;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        m_text += keys[i];
-        m_text += u'=';
-        appendStoredValue(m_text, values[i]);
-        m_text += lineBreak;
+        m_section += keys[i];
+        m_section += u'=';
+        appendStoredValue(m_section, values[i]);
+        m_section += lineBreak;
     }
+    if (m_isAnsi) {
+        const qsizetype before = m_ansi.size();
+        if (m_encoder.append(m_section, m_ansi))
+            return;
+        // What the code page holds reads back as it was written.
+        m_ansi.truncate(before);
+        m_text = codec::decode(m_ansi, TextEncoding::Ansi);
+        m_ansi.clear();
+        m_isAnsi = false;
+    }
+    m_text += m_section;
 }
 
 QByteArray NewProfileFile::toBytes() const
 {
-    TextEncoding encoding = TextEncoding::Ansi;
-    return encodeProfile(m_text, encoding);
+    return m_isAnsi ? m_ansi : *codec::encodeWithMark(m_text, TextEncoding::Utf16LE);
 }
 
 } // namespace vantrel

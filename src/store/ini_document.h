@@ -163,7 +163,13 @@ public:
     QByteArray toBytes() const;
 
 private:
+    // Sections are encoded as they come, while the code page holds every character so far; from
+    // the first it lacks, the whole text is kept instead, to be written as UTF-16LE.
+    codec::AnsiEncoder m_encoder;
+    QByteArray m_ansi;
     QString m_text;
+    bool m_isAnsi = true;
+    QString m_section; // the section being made, its room kept from one to the next
 };
 
 } // namespace vantrel

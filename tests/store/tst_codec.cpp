@@ -170,6 +170,9 @@ private slots:
             mappedBytes += expected + '=';
         }
         QVERIFY(unmappable > 0);
+        // Every character the code page holds reads back as itself: a list that turns to UTF-16
+        // part-way takes its text so far from the bytes it has made.
+        QCOMPARE(codec::decode(mappedBytes, TextEncoding::Ansi), mapped);
         QByteArray out("[");
         QVERIFY(encoder.append(mapped, out));
         QVERIFY(encoder.append(mapped, out)); // a second time from what it remembers

@@ -128,6 +128,25 @@ private slots:
         QCOMPARE(list.toBytes(), bytes);
     }
 
+    void aNewListTurnsToUtf16AtItsFirstCharacterGbkLacks()
+    {
+        // Rows before and after the one the code page cannot hold, as a document writes them.
+        const QStringList rows = {u"工资卡"_qs, u"表情😀"_qs, u"招商银行"_qs};
+        NewProfileFile list;
+        IniDocument document;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QStringView values[] = {rows[i]};
+            list.appendSection(QString::number(i), {u"名称"_qs}, values);
+            document.WriteString(QString::number(i), u"名称"_qs, rows[i]);
+        }
+        const QByteArray bytes = list.toBytes();
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        QCOMPARE(bytes, document.toBytes());
+        const IniDocument read = IniDocument::fromBytes(bytes);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(read.ReadString(QString::number(i), u"名称"_qs, ""), rows[i]);
+    }
+
     void linesWithoutEqualsAreNoKeys()
     {
         // The NUL some editors leave at the end of a file is such a line too.
