@@ -190,12 +190,17 @@ void appendStoredValue(QString &line, QStringView value)
 
 namespace {
 
+char16_t asciiFolded(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
+}
+
 // The code point at i, folded; i moves past it.
 char32_t foldedAt(QStringView text, qsizetype &i)
 {
     char32_t c = text[i++].unicode();
     if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
+        return asciiFolded(char16_t(c));
     // CJK symbols, kana and ideographs have no letter case.
     if (c >= 0x3000 && c < 0xA000)
         return c;
@@ -221,7 +226,10 @@ bool foldedEqual(QStringView a, QStringView b)
         --same;
     qsizetype i = same, j = same;
     while (i < a.size() && j < b.size()) {
-        if (a[i] == b[j] && a[i].unicode() < 0x80) {
+        const char16_t x = a[i].unicode(), y = b[j].unicode();
+        if ((x | y) < 0x80) {
+            if (asciiFolded(x) != asciiFolded(y))
+                return false;
             ++i, ++j;
             continue;
         }
