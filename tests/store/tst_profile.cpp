@@ -147,6 +147,22 @@ private slots:
             QCOMPARE(read.ReadString(QString::number(i), u"名称"_qs, ""), rows[i]);
     }
 
+    void aNewListTakesNoLineBreak()
+    {
+        // In the section, a key or a value, and at either end of one: the file would gain a line.
+        const QList<std::array<QString, 3>> rows = {
+            {"s\n", "k", "v"}, {"s", "\rk", "v"}, {"s", "k", "a\r\nb"}, {"s", "k", "v\n"}, {"s", "k", "\r"}};
+        for (const auto &[section, key, value] : rows) {
+            NewProfileFile list;
+            const QStringView first[] = {u"ok"};
+            list.appendSection(u"0", {"k"}, first);
+            const QStringView values[] = {u"ok", value};
+            QVERIFY_THROWS_EXCEPTION(StoreError, list.appendSection(section, {"a", key}, values));
+            // What was made before stays as it was.
+            QCOMPARE(list.toBytes(), QByteArray("[0]\r\nk=ok\r\n"));
+        }
+    }
+
     void linesWithoutEqualsAreNoKeys()
     {
         // The NUL some editors leave at the end of a file is such a line too.
