@@ -76,6 +76,30 @@ qsizetype lineEnd(QStringView text, qsizetype pos)
     return c - begin;
 }
 
+// How many CR and LF characters text holds.
+qsizetype lineBreakCharacters(QStringView text)
+{
+    const char16_t *c = text.utf16();
+    const char16_t *end = c + text.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    qsizetype maskBits = 0; // two a character
+    for (; end - c >= 8; c += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf));
+        // Breaks are few: their bits are counted one by one.
+        for (int mask = _mm_movemask_epi8(breaks); mask != 0; mask &= mask - 1)
+            ++maskBits;
+    }
+    count = maskBits / 2;
+#endif
+    for (; c != end; ++c)
+        count += (*c == u'\r' || *c == u'\n') ? 1 : 0;
+    return count;
+}
+
 bool hasLineBreak(QStringView text)
 {
     return lineEnd(text, 0) < text.size();
@@ -148,10 +172,15 @@ LineClass classifyLine(QStringView content)
     return result;
 }
 
+[[noreturn]] void refuseLineBreak()
+{
+    throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
+}
+
 void requireSingleLine(QStringView text)
 {
     if (hasLineBreak(text))
-        throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
+        refuseLineBreak();
 }
 
 void requireSingleLine(const QString &section, const QString &key, const QString &value)
@@ -1014,22 +1043,38 @@ void NewProfileFile::appendSection(QStringView section, const QStringList &keys,
                                    std::span<const QStringView> values)
 {
     Q_ASSERT(keys.size() == qsizetype(values.size()));
-    requireSingleLine(section);
+    // The section's text is sized once and filled in place: a row of a bank list has some forty
+    // pieces, too small each for a call that appends it.
+    QVarLengthArray<bool, 16> quoted(keys.size());
+    qsizetype length = section.size() + 2 + lineBreak.size();
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        requireSingleLine(keys[i]);
-        requireSingleLine(values[i]);
+        quoted[i] = !readsBackAsIs(values[i]);
+        length += keys[i].size() + 1 + values[i].size() + (quoted[i] ? 2 : 0) + lineBreak.size();
     }
-    m_section.clear();
-    m_section += u'[';
-    m_section += section;
-    m_section += u']';
-    m_section += lineBreak;
+    m_section.resize(length);
+    char16_t *out = reinterpret_cast<char16_t *>(m_section.data());
+    const auto put = [&out](QStringView piece) {
+        out = std::copy(piece.utf16(), piece.utf16() + piece.size(), out);
+    };
+    *out++ = u'[';
+    put(section);
+    *out++ = u']';
+    put(lineBreak);
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        m_section += keys[i];
-        m_section += u'=';
-        appendStoredValue(m_section, values[i]);
-        m_section += lineBreak;
+        put(keys[i]);
+        *out++ = u'=';
+        if (quoted[i])
+            *out++ = u'"';
+        put(values[i]);
+        if (quoted[i])
+            *out++ = u'"';
+        put(lineBreak);
     }
+    Q_ASSERT(out == reinterpret_cast<const char16_t *>(m_section.constData()) + length);
+    // Each line ends in CR LF; any other CR or LF came with the section, a key or a value. One
+    // count over the text rather than a look at each of its parts.
+    if (lineBreakCharacters(m_section) != 2 * (keys.size() + 1))
+        refuseLineBreak();
     if (m_isAnsi) {
         const qsizetype before = m_ansi.size();
         if (m_encoder.append(m_section, m_ansi))
