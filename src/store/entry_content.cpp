@@ -8,6 +8,7 @@
 #include "tree_editor.h"
 
 #include <QVarLengthArray>
+#include <charconv>
 
 namespace vantrel {
 
@@ -242,7 +243,12 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
                 values[k] = stored[k];
             }
         }
-        list.appendSection(QString::number(i), names, values);
+        // The row's number is its section name, made on the stack.
+        char digits[24];
+        const qsizetype length = std::to_chars(digits, digits + sizeof digits, i).ptr - digits;
+        char16_t section[sizeof digits];
+        std::copy_n(digits, length, section);
+        list.appendSection(QStringView(section, length), names, values);
     }
     const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
     if (replaceFileAtomically(path, list.toBytes()))
