@@ -925,7 +925,7 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
         return !keys.isEmpty();
     }
     // Read through a const reference: the lists of a document shared with the cached one are
-    // copied only when a line really changes.
+    // copied only when a line really changes. Looked up at each use, since such a copy moves it.
     const auto current = [this, index]() -> const Section & { return m_sections.at(index); };
     // An empty listing has no section; but a first copy that shadows later ones stays, empty, so
     // that those do not come to light.
