@@ -1,4 +1,4 @@
-// Keeps the window program's memory, which holds decrypted passwords, out of core dumps.
+// Keeps a program's memory, which holds decrypted passwords, out of core dumps.
 #pragma once
 
 namespace vantrel {

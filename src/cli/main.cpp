@@ -1,6 +1,7 @@
 // vantrel-cli: the account store from the command line, without a window. Reads as the window
 // shows, and changes the store through the very operations the window's commands use.
 #include "backup_commands.h"
+#include "core_dumps.h"
 #include "data_folder.h"
 #include "folder_check.h"
 #include "folder_lock.h"
@@ -160,6 +161,8 @@ int dispatch(const QString &name, const Invocation &invocation)
 
 int main(int argc, char *argv[])
 {
+    // Before anything holds a password: show, export and backup decrypt them.
+    forbidCoreDumps();
     keepFreedHeapForReuse();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-cli"));

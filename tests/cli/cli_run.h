@@ -15,15 +15,21 @@ struct Run
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
-inline Run runCli(const QString &program, const QString &dataHome, const QStringList &arguments,
-                  const QByteArray &input = {})
+inline void startCli(QProcess &process, const QString &program, const QString &dataHome,
+                     const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", dataHome);
     environment.insert("HOME", dataHome);
     process.setProcessEnvironment(environment);
     process.start(VANTREL_CLI, QStringList{"--dir", program} + arguments);
+}
+
+inline Run runCli(const QString &program, const QString &dataHome, const QStringList &arguments,
+                  const QByteArray &input = {})
+{
+    QProcess process;
+    startCli(process, program, dataHome, arguments);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);

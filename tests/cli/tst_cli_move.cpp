@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -16,6 +18,19 @@ namespace {
 
 const QStringList entries{u"官网"_qs, "QQ", u"工行"_qs, u"淘宝"_qs};
 const QByteArray passphrase = "pass phrase 1\n";
+
+// The soft and hard limit of the core file size of a running process.
+QStringList coreLimits(qint64 pid)
+{
+    QFile limits(u"/proc/%1/limits"_qs.arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return QString::fromLatin1(line.mid(18)).split(u' ', Qt::SkipEmptyParts).mid(0, 2);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -126,6 +141,26 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(QDir(dave.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"given"});
+    }
+
+    // Its memory holds decrypted passwords: like the window program, it leaves no core dump. Seen
+    // while it waits for the passphrase, which it reads after the start of its work.
+    void noCoreDumpWhileItWorks()
+    {
+        rlimit own{};
+        QCOMPARE(getrlimit(RLIMIT_CORE, &own), 0);
+        if (own.rlim_max == 0)
+            QSKIP("Core dumps are off for good here already: the test could not tell.");
+        QProcess cli;
+        startCli(cli, m_program.path(), m_alice.path(), {"backup", m_alice.filePath("waiting.archive")});
+        QVERIFY(cli.waitForStarted());
+        const auto stop = qScopeGuard([&cli] {
+            cli.kill();
+            cli.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(coreLimits(cli.processId()), QStringList({"0", "0"}), 20000);
+        cli.closeWriteChannel();
+        QVERIFY(cli.waitForFinished(60000));
     }
 
     void restore_refusesAFolderThatIsNotEmpty()
