@@ -85,15 +85,11 @@ qsizetype lineBreakCharacters(QStringView text)
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi16(short(u'\r'));
     const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    qsizetype maskBits = 0; // two a character
     for (; end - c >= 8; c += 8) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
         const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf));
-        // Breaks are few: their bits are counted one by one.
-        for (int mask = _mm_movemask_epi8(breaks); mask != 0; mask &= mask - 1)
-            ++maskBits;
+        count += qPopulationCount(uint(_mm_movemask_epi8(breaks))) / 2; // two mask bits a character
     }
-    count = maskBits / 2;
 #endif
     for (; c != end; ++c)
         count += (*c == u'\r' || *c == u'\n') ? 1 : 0;
