@@ -115,7 +115,7 @@ QList<EntryRecord> bankRecords()
         const int bank = i % banks.size();
         EntryRecord record;
         record.Caption = banks[bank] + kinds[i % kinds.size()] + QString::number(i);
-        record.ImageIndex = EntryType::Bank;
+        record.ImageIndex = imageOf(EntryType::Bank);
         record.SubItems = {
             QStringLiteral("6225 %1 %2 %3")
                 .arg(8800 + i % 100)
@@ -273,7 +273,7 @@ bool prepareDrop(Fixture &fixture)
 // program writes.
 bool saveFirst(Fixture &fixture, BankList &bank, TreeNode &group)
 {
-    bank.node = fixture.bankTree.appendEntry(group, bank.entry, EntryType::Bank, false);
+    bank.node = fixture.bankTree.appendEntry(group, bank.entry, imageOf(EntryType::Bank), false);
     fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content);
     bank.listPath = fixture.store->dataFilePath(bank.entry, QStringLiteral("List"));
     bank.listBytes = readFile(bank.listPath);

@@ -73,9 +73,9 @@ QString recordValue(const FieldKey &key, int n)
     return QStringLiteral("开户行：%1分行，%2年办理").arg(cities[n % cities.size()]).arg(2005 + n % 18);
 }
 
-int typeOf(int entry)
+EntryType typeOf(int entry)
 {
-    static const int listTypes[] = {EntryType::General, EntryType::Bank, EntryType::Trade};
+    static const EntryType listTypes[] = {EntryType::General, EntryType::Bank, EntryType::Trade};
     return entry % 10 == 9 ? EntryType::Site : listTypes[entry % 3];
 }
 
@@ -103,7 +103,7 @@ public:
         int record = 0;
         for (int g = 0; g < groupCount; ++g) {
             const QString group = QStringLiteral("分组%1").arg(g);
-            m_fixture.nodes.append({group, QString(), 0});
+            m_fixture.nodes.append({group, QString(), std::nullopt});
             addValue(group);
             catalogue += u'[' + group + QStringLiteral("]\r\n");
             for (int e = 0; e < entriesPerGroup; ++e)
@@ -136,10 +136,10 @@ private:
     bool writeEntry(QString &catalogue, int entry, int &record)
     {
         const QString name = QStringLiteral("项目%1").arg(entry);
-        const int type = typeOf(entry);
+        const EntryType type = typeOf(entry);
         m_fixture.nodes.append({QStringLiteral("分组%1").arg(entry / entriesPerGroup), name, type});
         addValue(name);
-        catalogue += QStringLiteral("[%1]\r\nImg=%2\r\n").arg(name).arg(type);
+        catalogue += QStringLiteral("[%1]\r\nImg=%2\r\n").arg(name).arg(imageOf(type));
         if (type == EntryType::Site) {
             for (const FieldKey &key : siteFieldKeys()) {
                 const QString value =

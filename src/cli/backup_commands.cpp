@@ -2,18 +2,18 @@
 
 namespace vantrel::cli {
 
-int listBackups(Store &store, const Invocation &)
+int listBackups(AccountStore &store, const Invocation &)
 {
-    for (const DailyBackup::Listed &backup : store.catalogue.backup().list()) {
+    for (const DailyBackup::Listed &backup : store.catalogue().backup().list()) {
         const QString count = backup.entries < 0 ? QStringLiteral("?") : QString::number(backup.entries);
         printLine(backup.name + u'\t' + count, stdout);
     }
     return 0;
 }
 
-int restoreBackup(Store &store, const Invocation &invocation)
+int restoreBackup(AccountStore &store, const Invocation &invocation)
 {
-    store.catalogue.restoreBackup(invocation.arguments[0]);
+    store.catalogue().restoreBackup(invocation.arguments[0]);
     return 0;
 }
 

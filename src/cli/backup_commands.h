@@ -6,8 +6,8 @@
 namespace vantrel::cli {
 
 // One line per backup, newest first: its name, a tab, the number of entries ("?" when unreadable).
-int listBackups(Store &store, const Invocation &invocation);
+int listBackups(AccountStore &store, const Invocation &invocation);
 // Makes the backup named by the argument the store's files, as the window's 恢复备份 does.
-int restoreBackup(Store &store, const Invocation &invocation);
+int restoreBackup(AccountStore &store, const Invocation &invocation);
 
 } // namespace vantrel::cli

@@ -39,15 +39,6 @@ void writeJson(const QJsonDocument &document)
 
 } // namespace
 
-AccountTree &Store::tree()
-{
-    if (!m_treeLoaded) {
-        LoadConfig(catalogue, m_tree);
-        m_treeLoaded = true;
-    }
-    return m_tree;
-}
-
 TreeNode &nodeNamed(const AccountTree &tree, const QString &name)
 {
     return existing(findNode(tree, name, -1), QStringLiteral("group or entry"), name);
@@ -66,7 +57,7 @@ TreeNode &entryNamed(const AccountTree &tree, const QString &name)
 TreeNode &listEntryNamed(const AccountTree &tree, const QString &name)
 {
     TreeNode &entry = entryNamed(tree, name);
-    if (!isListType(entry.image()))
+    if (!entry.entryType() || !isListType(*entry.entryType()))
         throw CliError{QStringLiteral("\"%1\" is no general, bank or trade entry").arg(entry.name())};
     return entry;
 }
@@ -74,7 +65,7 @@ TreeNode &listEntryNamed(const AccountTree &tree, const QString &name)
 TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
 {
     TreeNode &entry = entryNamed(tree, name);
-    if (entry.image() != EntryType::General)
+    if (entry.entryType() != EntryType::General)
         throw CliError{
             QStringLiteral("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
     return entry;

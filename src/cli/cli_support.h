@@ -2,8 +2,7 @@
 // name, output and the two ways a command ends early.
 #pragma once
 
-#include "catalogue.h"
-#include "protected_values.h"
+#include "account_store.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -33,27 +32,6 @@ struct Invocation
     QString type, before, into;
     bool withName = false;
     bool showProtected = false;
-};
-
-// The program folder's store.
-struct Store
-{
-    Store(const QString &folder, Catalogue::Use use, const ProtectedValues &protection)
-        : catalogue(folder, use), protection(protection)
-    {
-    }
-    Q_DISABLE_COPY_MOVE(Store)
-
-    // Read from the catalogue when first asked for: check must report a catalogue it cannot read,
-    // not fail on it.
-    AccountTree &tree();
-
-    Catalogue catalogue;
-    const ProtectedValues &protection;
-
-private:
-    AccountTree m_tree;
-    bool m_treeLoaded = false;
 };
 
 // Nodes by name as the tree shows them, letter case disregarded as the name rules do; throw

@@ -28,28 +28,34 @@ struct Command
     QStringView name;
     qsizetype minArguments, maxArguments; // after the command's name
     Catalogue::Use use;
-    int (*run)(Store &store, const Invocation &invocation);
+    // Whether it works on the tree, read before it runs. check reads the catalogue itself, so it can
+    // report one it cannot read.
+    bool readsTree;
+    int (*run)(AccountStore &store, const Invocation &invocation);
 };
+
+constexpr auto reading = Catalogue::Use::ReadOnly;
+constexpr auto writing = Catalogue::Use::ReadWrite;
 
 // Argument counts leave options out; the help text below names each command's arguments.
 constexpr Command commands[] = {
-    {u"tree", 0, 0, Catalogue::Use::ReadOnly, tree},
-    {u"show", 1, 1, Catalogue::Use::ReadOnly, show},
-    {u"check", 0, 0, Catalogue::Use::ReadOnly, check},
-    {u"export", 2, 2, Catalogue::Use::ReadOnly, exportAccounts},
-    {u"export-csv", 1, 1, Catalogue::Use::ReadOnly, exportCsv},
-    {u"add-group", 1, 1, Catalogue::Use::ReadWrite, addGroup},
-    {u"add-entry", 2, 2, Catalogue::Use::ReadWrite, addEntry},
-    {u"set", 2, 3, Catalogue::Use::ReadWrite, setSiteField},
-    {u"add-record", 1, 1, Catalogue::Use::ReadWrite, addRecord},
-    {u"rm-record", 2, 2, Catalogue::Use::ReadWrite, removeRecord},
-    {u"memo", 1, 1, Catalogue::Use::ReadWrite, setMemo},
-    {u"rename", 2, 2, Catalogue::Use::ReadWrite, rename},
-    {u"rm", 1, 1, Catalogue::Use::ReadWrite, remove},
-    {u"move", 1, 1, Catalogue::Use::ReadWrite, move},
-    {u"import", 2, 2, Catalogue::Use::ReadWrite, importAccounts},
-    {u"backups", 0, 0, Catalogue::Use::ReadOnly, listBackups},
-    {u"restore", 1, 1, Catalogue::Use::ReadWrite, restoreBackup},
+    {u"tree", 0, 0, reading, true, tree},
+    {u"show", 1, 1, reading, true, show},
+    {u"check", 0, 0, reading, false, check},
+    {u"export", 2, 2, reading, true, exportAccounts},
+    {u"export-csv", 1, 1, reading, true, exportCsv},
+    {u"add-group", 1, 1, writing, true, addGroup},
+    {u"add-entry", 2, 2, writing, true, addEntry},
+    {u"set", 2, 3, writing, true, setSiteField},
+    {u"add-record", 1, 1, writing, true, addRecord},
+    {u"rm-record", 2, 2, writing, true, removeRecord},
+    {u"memo", 1, 1, writing, true, setMemo},
+    {u"rename", 2, 2, writing, true, rename},
+    {u"rm", 1, 1, writing, true, remove},
+    {u"move", 1, 1, writing, true, move},
+    {u"import", 2, 2, writing, true, importAccounts},
+    {u"backups", 0, 0, reading, false, listBackups},
+    {u"restore", 1, 1, writing, false, restoreBackup},
 };
 
 const QString description = QStringLiteral(
@@ -96,21 +102,21 @@ const QString description = QStringLiteral(
 
 // A change never makes a new key while the folder's passwords wait for one that is elsewhere: the
 // folder would end up split between two keys. There is no one to ask, so the change is refused.
-void allowFirstKey(Catalogue &catalogue, ProtectedValues &protection)
+void allowFirstKey(AccountStore &store)
 {
-    switch (keyReadiness(catalogue, protection)) {
+    switch (store.keyReadiness()) {
     case KeyReadiness::Ready:
         return;
     case KeyReadiness::MayCreate:
-        protection.userKey().allowNewKey();
+        store.protection().userKey().allowNewKey();
         return;
     case KeyReadiness::Missing:
         throw CliError{
             QStringLiteral("the passwords of this folder are protected with the key %1, which is not in "
                            "the key folder %2; restore it first (vantrel-cli key import FILE, or "
                            "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
-                .arg(folderKeys(catalogue, protection).used.join(QStringLiteral(", ")),
-                     QDir::toNativeSeparators(protection.userKey().folder()))};
+                .arg(store.folderKeys().used.join(QStringLiteral(", ")),
+                     QDir::toNativeSeparators(store.protection().userKey().folder()))};
     }
 }
 
@@ -126,10 +132,11 @@ int run(const Command &command, const Invocation &invocation)
         if (lock->heldElsewhere())
             throw CliError{folderInUseText.toString()};
     }
-    ProtectedValues protection(UserKey::defaultFolder());
-    Store store(invocation.folder, command.use, protection);
+    AccountStore store(invocation.folder, command.use, UserKey::defaultFolder());
+    if (command.readsTree)
+        store.loadTree();
     if (command.use == Catalogue::Use::ReadWrite)
-        allowFirstKey(store.catalogue, protection);
+        allowFirstKey(store);
     return command.run(store, invocation);
 }
 

@@ -64,7 +64,7 @@ void warnUndecryptable(const ProtectedValues &protection, const QString &entry, 
 
 } // namespace
 
-int tree(Store &store, const Invocation &)
+int tree(AccountStore &store, const Invocation &)
 {
     QJsonArray groups;
     for (const auto &group : store.tree().groups()) {
@@ -73,26 +73,26 @@ int tree(Store &store, const Invocation &)
             entries.append(QJsonObject{{"name", entry->name()}, {"type", entry->image()}});
         groups.append(QJsonObject{{"name", group->name()}, {"entries", entries}});
     }
-    printJson(QJsonObject{{"sign", store.catalogue.fileSign()}, {"groups", groups}});
+    printJson(QJsonObject{{"sign", store.catalogue().fileSign()}, {"groups", groups}});
     return 0;
 }
 
-int show(Store &store, const Invocation &invocation)
+int show(AccountStore &store, const Invocation &invocation)
 {
     const TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
-    EntryStore entries(store.catalogue, store.protection);
-    const EntryPrinter printer(store.protection, invocation.showProtected, entry.name());
-    const int type = entry.image();
-    QJsonObject object{{"name", entry.name()}, {"group", entry.parent()->name()}, {"type", type}};
+    EntryStore &entries = store.entries();
+    const EntryPrinter printer(store.protection(), invocation.showProtected, entry.name());
+    const std::optional<EntryType> type = entry.entryType();
+    QJsonObject object{{"name", entry.name()}, {"group", entry.parent()->name()}, {"type", entry.image()}};
     if (type == EntryType::Site) {
         object.insert("fields",
                       printer.fields(siteFieldKeys(), 0, entries.readStoredSiteFields(entry.name())));
-    } else if (isListType(type)) {
+    } else if (type) {
         QJsonArray records;
-        entries.readStoredRecords(entry.name(), type, [&](EntryRecord &&record) {
+        entries.readStoredRecords(entry.name(), *type, [&](EntryRecord &&record) {
             records.append(QJsonObject{{"caption", record.Caption},
                                        {"image", record.ImageIndex},
-                                       {"fields", printer.fields(recordKeys(type), 1, record.SubItems)}});
+                                       {"fields", printer.fields(recordKeys(*type), 1, record.SubItems)}});
         });
         object.insert("records", records);
     }
@@ -102,16 +102,16 @@ int show(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int check(Store &store, const Invocation &)
+int check(AccountStore &store, const Invocation &)
 {
-    const QStringList findings = checkDataFolder(store.catalogue, store.protection);
+    const QStringList findings = checkDataFolder(store.catalogue(), store.protection());
     for (const QString &finding : findings)
         printLine(finding, stdout);
     // The keys the passwords need, and whether this user's key ring has them.
-    const UserKey &ring = store.protection.userKey();
+    const UserKey &ring = store.protection().userKey();
     const QStringList held = ring.ids();
     bool missing = false;
-    for (const QString &id : folderKeys(store.catalogue, store.protection).used) {
+    for (const QString &id : store.folderKeys().used) {
         missing = missing || !held.contains(id);
         printLine(held.contains(id) ? QStringLiteral("key %1: in the key ring").arg(id)
                                     : QStringLiteral("key %1: missing from the key ring in %2")
@@ -122,11 +122,11 @@ int check(Store &store, const Invocation &)
 }
 
 // The window's export, of every row rather than the selected ones.
-int exportAccounts(Store &store, const Invocation &invocation)
+int exportAccounts(AccountStore &store, const Invocation &invocation)
 {
     const TreeNode &entry = generalEntryNamed(store.tree(), invocation.arguments[0]);
     const QString path = invocation.arguments[1];
-    EntryStore entries(store.catalogue, store.protection);
+    EntryStore &entries = store.entries();
     QStringList lines;
     for (const EntryRecord &record : entries.ReadRecordList(entry.name(), EntryType::General))
         lines << exportLine(record);
@@ -135,18 +135,18 @@ int exportAccounts(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int exportCsv(Store &store, const Invocation &invocation)
+int exportCsv(AccountStore &store, const Invocation &invocation)
 {
-    EntryStore entries(store.catalogue, store.protection);
+    EntryStore &entries = store.entries();
     QList<CsvLogin> rows;
     for (const auto &group : store.tree().groups()) {
         for (const auto &entry : group->children()) {
-            const EntryContent content = entries.LoadEntry(entry->name(), entry->image());
-            warnUndecryptable(store.protection, entry->name(), siteFieldKeys(), 0, content.siteFields);
+            const std::optional<EntryType> type = entry->entryType();
+            const EntryContent content = type ? entries.LoadEntry(entry->name(), *type) : EntryContent{};
+            warnUndecryptable(store.protection(), entry->name(), siteFieldKeys(), 0, content.siteFields);
             for (const EntryRecord &record : content.records)
-                warnUndecryptable(store.protection, entry->name(), recordKeys(entry->image()), 1,
-                                  record.SubItems);
-            rows << entryLogins(group->name(), entry->name(), entry->image(), content);
+                warnUndecryptable(store.protection(), entry->name(), recordKeys(*type), 1, record.SubItems);
+            rows << entryLogins(group->name(), entry->name(), type, content);
         }
     }
     writeCsvFile(invocation.arguments[0], rows);

@@ -5,10 +5,10 @@
 
 namespace vantrel::cli {
 
-int tree(Store &store, const Invocation &invocation);
-int show(Store &store, const Invocation &invocation);
-int check(Store &store, const Invocation &invocation);
-int exportAccounts(Store &store, const Invocation &invocation);
-int exportCsv(Store &store, const Invocation &invocation);
+int tree(AccountStore &store, const Invocation &invocation);
+int show(AccountStore &store, const Invocation &invocation);
+int check(AccountStore &store, const Invocation &invocation);
+int exportAccounts(AccountStore &store, const Invocation &invocation);
+int exportCsv(AccountStore &store, const Invocation &invocation);
 
 } // namespace vantrel::cli

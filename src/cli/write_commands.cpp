@@ -20,12 +20,12 @@ void requireAccepted(NameCheck check)
         throw Refusal{refusalNotice(check)};
 }
 
-int entryType(const QString &name)
+EntryType entryType(const QString &name)
 {
-    static const QList<std::pair<QString, int>> types = {{u"site"_qs, EntryType::Site},
-                                                         {u"bank"_qs, EntryType::Bank},
-                                                         {u"general"_qs, EntryType::General},
-                                                         {u"trade"_qs, EntryType::Trade}};
+    static const QList<std::pair<QString, EntryType>> types = {{u"site"_qs, EntryType::Site},
+                                                               {u"bank"_qs, EntryType::Bank},
+                                                               {u"general"_qs, EntryType::General},
+                                                               {u"trade"_qs, EntryType::Trade}};
     for (const auto &[typeName, type] : types) {
         if (name == typeName)
             return type;
@@ -42,15 +42,15 @@ QString withoutFinalLineBreak(QString text)
 }
 
 // Loads, changes and saves an entry's content, as the window's Save does after an edit.
-template <typename Change> void editContent(Store &store, TreeNode &entry, Change change)
+template <typename Change> void editContent(AccountStore &store, TreeNode &entry, Change change)
 {
-    const int type = entry.image();
-    if (type != EntryType::Site && !isListType(type))
+    const std::optional<EntryType> type = entry.entryType();
+    if (!type)
         throw CliError{QStringLiteral("\"%1\" has no entry type the store can save").arg(entry.name())};
-    EntryStore entries(store.catalogue, store.protection);
-    EntryContent content = entries.LoadEntry(entry.name(), type);
+    EntryStore &entries = store.entries();
+    EntryContent content = entries.LoadEntry(entry.name(), *type);
     change(content);
-    entries.SaveEntry(store.tree(), entry, type, content);
+    entries.SaveEntry(store.tree(), entry, *type, content);
 }
 
 qsizetype siteKeyIndex(const QString &key)
@@ -68,7 +68,7 @@ qsizetype siteKeyIndex(const QString &key)
 }
 
 // The editors a record's JSON fills, keys named as show names them.
-RecordEditors editorsFromJson(int type, const QByteArray &json)
+RecordEditors editorsFromJson(EntryType type, const QByteArray &json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -97,32 +97,32 @@ RecordEditors editorsFromJson(int type, const QByteArray &json)
 
 } // namespace
 
-int addGroup(Store &store, const Invocation &invocation)
+int addGroup(AccountStore &store, const Invocation &invocation)
 {
-    TreeEditor editor(store.catalogue, store.tree());
+    TreeEditor &editor = store.editor();
     requireAccepted(editor.addGroup(invocation.arguments[0]));
     return 0;
 }
 
 // The window's new entry, saved at once with nothing in it.
-int addEntry(Store &store, const Invocation &invocation)
+int addEntry(AccountStore &store, const Invocation &invocation)
 {
-    const int type = entryType(invocation.type);
+    const EntryType type = entryType(invocation.type);
     TreeNode &group = groupNamed(store.tree(), invocation.arguments[0]);
-    TreeEditor editor(store.catalogue, store.tree());
+    TreeEditor &editor = store.editor();
     TreeNode *added = nullptr;
     requireAccepted(editor.addPendingEntry(group, invocation.arguments[1], type, &added));
     EntryContent empty;
     if (type == EntryType::Site)
         empty.siteFields = SiteFields(siteFieldKeys().size());
-    EntryStore(store.catalogue, store.protection).SaveEntry(store.tree(), *added, type, empty);
+    store.entries().SaveEntry(store.tree(), *added, type, empty);
     return 0;
 }
 
-int setSiteField(Store &store, const Invocation &invocation)
+int setSiteField(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
-    if (entry.image() != EntryType::Site)
+    if (entry.entryType() != EntryType::Site)
         throw CliError{
             QStringLiteral("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
     const qsizetype index = siteKeyIndex(invocation.arguments[1]);
@@ -136,10 +136,10 @@ int setSiteField(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int addRecord(Store &store, const Invocation &invocation)
+int addRecord(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
-    const int type = entry.image();
+    const EntryType type = *entry.entryType();
     const RecordEditors editors = editorsFromJson(type, standardInput().toUtf8());
     if (const std::optional<QString> missing = missingRequiredText(type, editors))
         throw Refusal{*missing};
@@ -148,7 +148,7 @@ int addRecord(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int removeRecord(Store &store, const Invocation &invocation)
+int removeRecord(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
     bool isNumber = false;
@@ -163,7 +163,7 @@ int removeRecord(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int setMemo(Store &store, const Invocation &invocation)
+int setMemo(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
     const QString memo = memoText(standardInput());
@@ -171,23 +171,23 @@ int setMemo(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int rename(Store &store, const Invocation &invocation)
+int rename(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &node = nodeNamed(store.tree(), invocation.arguments[0]);
-    TreeEditor editor(store.catalogue, store.tree());
+    TreeEditor &editor = store.editor();
     requireAccepted(editor.rename(node, invocation.arguments[1]));
     return 0;
 }
 
-int remove(Store &store, const Invocation &invocation)
+int remove(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &node = nodeNamed(store.tree(), invocation.arguments[0]);
-    TreeEditor(store.catalogue, store.tree()).deleteNode(node);
+    store.editor().deleteNode(node);
     return 0;
 }
 
 // The tree's drop: an entry before an entry or to the end of a group, a group before a group.
-int move(Store &store, const Invocation &invocation)
+int move(AccountStore &store, const Invocation &invocation)
 {
     if (invocation.before.isEmpty() == invocation.into.isEmpty())
         throw CliError{QStringLiteral("move takes one of --before OTHER and --into GROUP")};
@@ -198,11 +198,11 @@ int move(Store &store, const Invocation &invocation)
     if (!fits || !TreeEditor::TreeV1DragOver(&target, &moved))
         throw Refusal{
             QStringLiteral("a group goes only before a group, an entry before an entry or into a group")};
-    TreeEditor(store.catalogue, store.tree()).TreeV1DragDrop(moved, &target);
+    store.editor().TreeV1DragDrop(moved, &target);
     return 0;
 }
 
-int importAccounts(Store &store, const Invocation &invocation)
+int importAccounts(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = generalEntryNamed(store.tree(), invocation.arguments[0]);
     ImportedAccounts imported = importAccountFile(

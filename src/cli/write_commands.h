@@ -6,15 +6,15 @@
 
 namespace vantrel::cli {
 
-int addGroup(Store &store, const Invocation &invocation);
-int addEntry(Store &store, const Invocation &invocation);
-int setSiteField(Store &store, const Invocation &invocation);
-int addRecord(Store &store, const Invocation &invocation);
-int removeRecord(Store &store, const Invocation &invocation);
-int setMemo(Store &store, const Invocation &invocation);
-int rename(Store &store, const Invocation &invocation);
-int remove(Store &store, const Invocation &invocation);
-int move(Store &store, const Invocation &invocation);
-int importAccounts(Store &store, const Invocation &invocation);
+int addGroup(AccountStore &store, const Invocation &invocation);
+int addEntry(AccountStore &store, const Invocation &invocation);
+int setSiteField(AccountStore &store, const Invocation &invocation);
+int addRecord(AccountStore &store, const Invocation &invocation);
+int removeRecord(AccountStore &store, const Invocation &invocation);
+int setMemo(AccountStore &store, const Invocation &invocation);
+int rename(AccountStore &store, const Invocation &invocation);
+int remove(AccountStore &store, const Invocation &invocation);
+int move(AccountStore &store, const Invocation &invocation);
+int importAccounts(AccountStore &store, const Invocation &invocation);
 
 } // namespace vantrel::cli

@@ -2,6 +2,15 @@
 
 namespace vantrel {
 
+std::optional<EntryType> entryTypeOf(int image)
+{
+    for (const EntryType type : {EntryType::Site, EntryType::Bank, EntryType::General, EntryType::Trade}) {
+        if (image == imageOf(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
 int AccountTree::nodeCount() const
 {
     int count = 0;
@@ -60,9 +69,9 @@ TreeNode *AccountTree::appendGroup(const QString &name)
                   std::make_unique<TreeNode>(name, TreeImage::Group, TreeImage::GroupSelected, nullptr));
 }
 
-TreeNode *AccountTree::appendEntry(TreeNode &group, const QString &name, int type, bool saved)
+TreeNode *AccountTree::appendEntry(TreeNode &group, const QString &name, int image, bool saved)
 {
-    auto entry = std::make_unique<TreeNode>(name, type, type, &group);
+    auto entry = std::make_unique<TreeNode>(name, image, image, &group);
     entry->m_saved = saved;
     return insert(&group, std::move(entry));
 }

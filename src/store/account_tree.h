@@ -5,17 +5,28 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
 
 // The entry types; each number is also the entry's picture and its stored "Img".
-namespace EntryType {
-constexpr int Site = 2;
-constexpr int Bank = 3;
-constexpr int General = 4;
-constexpr int Trade = 15;
-} // namespace EntryType
+enum class EntryType
+{
+    Site = 2,
+    Bank = 3,
+    General = 4,
+    Trade = 15
+};
+
+constexpr int imageOf(EntryType type)
+{
+    return int(type);
+}
+
+// The type a picture number stands for; none for a number that names no type (an old catalogue's
+// "Img" may hold any number).
+std::optional<EntryType> entryTypeOf(int image);
 
 namespace TreeImage {
 constexpr int Group = 0;
@@ -36,6 +47,8 @@ public:
     int selectedImage() const { return m_selectedImage; }
     // 0 for a group, 1 for an entry.
     int level() const { return m_parent ? 1 : 0; }
+    // The type of an entry whose picture names one; none for a group.
+    std::optional<EntryType> entryType() const { return m_parent ? entryTypeOf(m_image) : std::nullopt; }
     TreeNode *parent() const { return m_parent; }
     // Position among the parent's children, or among the groups.
     int index() const { return m_index; }
@@ -89,7 +102,8 @@ public:
     void rebuild(const std::function<void(AccountTree &)> &fill);
 
     TreeNode *appendGroup(const QString &name);
-    TreeNode *appendEntry(TreeNode &group, const QString &name, int type, bool saved = true);
+    // image is the entry's stored picture, which names its type when it is one of the types.
+    TreeNode *appendEntry(TreeNode &group, const QString &name, int image, bool saved = true);
     void remove(TreeNode &node);
     // Puts node before position destination among newParent's children (the groups for null),
     // counted before node leaves its place. A move to where the node already stands does nothing.

@@ -30,16 +30,19 @@ const QList<LoginLayout> &siteLogins()
 }
 
 // The login of a record: its sub-items counted from 0, the caption being the record's title.
-LoginLayout recordLayout(int type)
+LoginLayout recordLayout(EntryType type)
 {
     switch (type) {
     case EntryType::General: // 帐号 密码 其他
         return {{}, 0, 1, -1, {0, 1, 2}};
     case EntryType::Bank: // 卡号 别名 刷密 网号 登密 支密 网址 其他
         return {{}, 3, 4, 6, {0, 1, 2, 3, 4, 5, 6, 7}};
-    default: // trade: 主号 登密 支号 支登密 支密 密邮 网址 其他
+    case EntryType::Trade: // 主号 登密 支号 支登密 支密 密邮 网址 其他
         return {{}, 0, 1, 6, {0, 1, 2, 3, 4, 5, 6, 7}};
+    case EntryType::Site:
+        break;
     }
+    return {};
 }
 
 QString joinedTitle(const QString &entry, const QString &part)
@@ -83,7 +86,8 @@ void appendField(QString &row, const QString &value)
 
 } // namespace
 
-QList<CsvLogin> entryLogins(const QString &group, const QString &entry, int type, const EntryContent &content)
+QList<CsvLogin> entryLogins(const QString &group, const QString &entry, std::optional<EntryType> type,
+                            const EntryContent &content)
 {
     const QString memo = content.memo.value_or(QString());
     QList<CsvLogin> rows;
@@ -94,10 +98,10 @@ QList<CsvLogin> entryLogins(const QString &group, const QString &entry, int type
             rows << loginOf(layout, siteFieldKeys(), 0, content.siteFields, memo);
             rows.last().title = joinedTitle(entry, layout.title);
         }
-    } else if (isListType(type)) {
-        const LoginLayout layout = recordLayout(type);
+    } else if (type) {
+        const LoginLayout layout = recordLayout(*type);
         for (const EntryRecord &record : content.records) {
-            rows << loginOf(layout, recordKeys(type), 1, record.SubItems, memo);
+            rows << loginOf(layout, recordKeys(*type), 1, record.SubItems, memo);
             rows.last().title = joinedTitle(entry, record.Caption);
         }
     }

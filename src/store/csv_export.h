@@ -14,8 +14,9 @@ struct CsvLogin
 
 // One row for each login of a site entry that holds anything and for each record of a list
 // entry; the fields without a column of their own go to Notes as "key: value" lines, the memo
-// after them. An entry with no such row still gives one, so that no entry is left out.
-QList<CsvLogin> entryLogins(const QString &group, const QString &entry, int type,
+// after them. An entry with no such row, or of no known type, still gives one, so that no entry is
+// left out.
+QList<CsvLogin> entryLogins(const QString &group, const QString &entry, std::optional<EntryType> type,
                             const EntryContent &content);
 
 // The header row, then the rows; records end with CR LF.

@@ -24,7 +24,7 @@ QStringList keyNames(const QList<FieldKey> &keys)
 
 } // namespace
 
-int recordImage(int type, const QString &caption)
+int recordImage(EntryType type, const QString &caption)
 {
     if (type == EntryType::General) {
         if (caption == u"QQ号")
@@ -32,7 +32,7 @@ int recordImage(int type, const QString &caption)
         if (caption == u"邮箱")
             return 16;
     }
-    return type;
+    return imageOf(type);
 }
 
 SiteFields EntryStore::readStoredSiteFields(const QString &entry) const
@@ -75,19 +75,19 @@ QStringList EntryStore::siteKeyIds(const QStringList &entries) const
     return ids;
 }
 
-SiteFields EntryStore::ReadSiteFields(const QString &entry)
+SiteFields EntryStore::ReadSiteFields(const QString &entry, QSet<QString> *undecryptable) const
 {
     SiteFields fields = readStoredSiteFields(entry);
     forEachProtected(siteFieldKeys(), 0, fields,
-                     [this](const FieldKey &, QString &value) { value = reveal(value); });
+                     [&](const FieldKey &, QString &value) { value = reveal(value, undecryptable); });
     return fields;
 }
 
-QString EntryStore::reveal(const QString &stored)
+QString EntryStore::reveal(const QString &stored, QSet<QString> *undecryptable) const
 {
     RevealedValue revealed = m_protection.reveal(stored);
-    if (!revealed.readable)
-        m_undecryptable.insert(stored);
+    if (!revealed.readable && undecryptable)
+        undecryptable->insert(stored);
     return std::move(revealed.text);
 }
 
@@ -96,7 +96,7 @@ QString EntryStore::dataFilePath(const QString &entry, const QString &key) const
     return m_catalogue.resolveStoredPath(m_catalogue.configIni().ReadString(entry, key, QString()));
 }
 
-void EntryStore::readStoredRecords(const QString &entry, int type,
+void EntryStore::readStoredRecords(const QString &entry, EntryType type,
                                    const std::function<void(EntryRecord &&)> &take) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
@@ -113,23 +113,26 @@ void EntryStore::readStoredRecords(const QString &entry, int type,
     });
 }
 
-void EntryStore::ReadRecordList(const QString &entry, int type,
-                                const std::function<void(EntryRecord &&)> &take)
+void EntryStore::ReadRecordList(const QString &entry, EntryType type,
+                                const std::function<void(EntryRecord &&)> &take,
+                                QSet<QString> *undecryptable) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
     readStoredRecords(entry, type, [&](EntryRecord &&record) {
-        forEachProtected(keys, 1, record.SubItems, [this](const FieldKey &, QString &value) {
+        forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &, QString &value) {
             if (!value.isEmpty())
-                value = reveal(value);
+                value = reveal(value, undecryptable);
         });
         take(std::move(record));
     });
 }
 
-QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, int type)
+QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, EntryType type,
+                                              QSet<QString> *undecryptable) const
 {
     QList<EntryRecord> records;
-    ReadRecordList(entry, type, [&records](EntryRecord &&record) { records.append(std::move(record)); });
+    ReadRecordList(
+        entry, type, [&records](EntryRecord &&record) { records.append(std::move(record)); }, undecryptable);
     return records;
 }
 
@@ -144,40 +147,35 @@ std::optional<QString> EntryStore::ReadMemo(const QString &entry)
     return memoText(decoded.text);
 }
 
-EntryContent EntryStore::LoadEntry(const QString &entry, int type)
+EntryContent EntryStore::LoadEntry(const QString &entry, EntryType type)
 {
-    m_undecryptable.clear();
     EntryContent content;
     if (type == EntryType::Site)
-        content.siteFields = ReadSiteFields(entry);
-    else if (isListType(type))
-        content.records = ReadRecordList(entry, type);
+        content.siteFields = ReadSiteFields(entry, &content.undecryptable);
     else
-        return content;
+        content.records = ReadRecordList(entry, type, &content.undecryptable);
     content.memo = ReadMemo(entry);
     return content;
 }
 
-void EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, int type, const EntryContent &content)
+void EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content)
 {
-    if (type != EntryType::Site && !isListType(type))
-        return;
     ProfileBatch batch(m_catalogue.configIni());
     WriteEntryKeys(batch, entry, type);
     if (type == EntryType::Site)
         WriteSiteFields(batch, entry.name(), content.siteFields);
     else
-        WriteRecordList(batch, entry.name(), type, content.records);
+        WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable);
     WriteMemo(batch, entry.name(), content.memo.value_or(QString()));
     batch.commit();
     tree.markSaved(entry);
 }
 
-void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, int type) const
+void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const
 {
     const TreeNode &group = *entry.parent();
     writeListing(writes, group.name(), listedEntryNames(group, &entry));
-    writes.WriteInteger(entry.name(), CatalogueKey::Img, type);
+    writes.WriteInteger(entry.name(), CatalogueKey::Img, imageOf(type));
 }
 
 void EntryStore::WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const
@@ -205,15 +203,15 @@ QString EntryStore::existingDataFile(const ProfileAccess &writes, const QString 
     return m_catalogue.resolveStoredPath(writes.ReadString(entry, key, QString()));
 }
 
-QString EntryStore::storedPassword(const QString &value) const
+QString EntryStore::storedPassword(const QString &value, const QSet<QString> &undecryptable) const
 {
     // Only a value read as it stands, and undecryptable, goes back unchanged; whatever the user
     // typed is encrypted, even when it looks like a stored value.
-    return m_undecryptable.contains(value) ? value : m_protection.protect(value);
+    return undecryptable.contains(value) ? value : m_protection.protect(value);
 }
 
-void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, int type,
-                                 const QList<EntryRecord> &records)
+void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
+                                 const QList<EntryRecord> &records, const QSet<QString> &undecryptable)
 {
     // No records: an entry that has a list file gets it emptied, so deleted records stay deleted;
     // one that never had one gets none.
@@ -239,7 +237,7 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, in
             const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
             values[k] = field ? QStringView(*field) : QStringView();
             if (field && keys[k].isProtected && !field->isEmpty()) {
-                stored[k] = storedPassword(*field);
+                stored[k] = storedPassword(*field, undecryptable);
                 values[k] = stored[k];
             }
         }

@@ -30,13 +30,16 @@ Q_DECLARE_TYPEINFO(vantrel::EntryRecord, Q_RELOCATABLE_TYPE);
 namespace vantrel {
 
 // The picture of a record, derived from its type and, for a general record, its kind.
-int recordImage(int type, const QString &caption);
+int recordImage(EntryType type, const QString &caption);
 
 struct EntryContent
 {
     SiteFields siteFields;
     QList<EntryRecord> records;
     std::optional<QString> memo;
+    // The stored passwords among the values that this user cannot decrypt: they stand in the
+    // content as stored, and a save writes them back unchanged.
+    QSet<QString> undecryptable;
 };
 
 class EntryStore
@@ -48,43 +51,43 @@ public:
     }
     Q_DISABLE_COPY_MOVE(EntryStore)
 
-    // Passwords decrypted; one this user cannot decrypt comes as stored, and is remembered so that
-    // a save gives it back unchanged.
-    SiteFields ReadSiteFields(const QString &entry);
+    // Passwords decrypted; one this user cannot decrypt comes as stored, and is added to
+    // undecryptable when that is given.
+    SiteFields ReadSiteFields(const QString &entry, QSet<QString> *undecryptable = nullptr) const;
     // Hands the entry's records over one at a time, in file order; none when it has no list file.
-    void ReadRecordList(const QString &entry, int type, const std::function<void(EntryRecord &&)> &take);
-    QList<EntryRecord> ReadRecordList(const QString &entry, int type);
+    void ReadRecordList(const QString &entry, EntryType type, const std::function<void(EntryRecord &&)> &take,
+                        QSet<QString> *undecryptable = nullptr) const;
+    QList<EntryRecord> ReadRecordList(const QString &entry, EntryType type,
+                                      QSet<QString> *undecryptable = nullptr) const;
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
     // The key ids the stored passwords of these site entries name, each once: one pass over the
     // catalogue.
     QStringList siteKeyIds(const QStringList &entries) const;
-    void readStoredRecords(const QString &entry, int type,
+    void readStoredRecords(const QString &entry, EntryType type,
                            const std::function<void(EntryRecord &&)> &take) const;
     // The data file a stored "List" or "Memo" stands for; empty when there is none.
     QString dataFilePath(const QString &entry, const QString &key) const;
     // The memo in the editor's form; nothing when the entry has no memo file. Remembers the file's
     // encoding for the next memo written.
     std::optional<QString> ReadMemo(const QString &entry);
-    EntryContent LoadEntry(const QString &entry, int type);
+    EntryContent LoadEntry(const QString &entry, EntryType type);
 
     // Writes the placing keys and the whole content; the catalogue's part in one atomic replace,
     // after the list and memo files. Emptied records or memo are stored empty. Marks the entry
     // saved.
-    void SaveEntry(AccountTree &tree, TreeNode &entry, int type, const EntryContent &content);
+    void SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
 
     // The steps of a save; catalogue writes go through writes.
-    void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, int type) const;
+    void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const;
     void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;
-    void WriteRecordList(ProfileAccess &writes, const QString &entry, int type,
-                         const QList<EntryRecord> &records);
+    // undecryptable: stored passwords among the records that go back as they stand.
+    void WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
+                         const QList<EntryRecord> &records, const QSet<QString> &undecryptable = {});
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
     TextEncoding memoEncoding() const { return m_memoEncoding; }
-    // Whether value is a stored password of the last entry loaded that this user cannot decrypt.
-    bool isUndecryptable(const QString &value) const { return m_undecryptable.contains(value); }
-    const QSet<QString> &undecryptable() const { return m_undecryptable; }
 
 private:
     // The file a stored "List" or "Memo" path stands for, or a new one drawn for it.
@@ -92,14 +95,12 @@ private:
                         const QString &extension);
     // The file a stored "List" or "Memo" path stands for; empty when there is none.
     QString existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const;
-    QString reveal(const QString &stored);
-    QString storedPassword(const QString &value) const;
+    QString reveal(const QString &stored, QSet<QString> *undecryptable) const;
+    QString storedPassword(const QString &value, const QSet<QString> &undecryptable) const;
 
     Catalogue &m_catalogue;
     const ProtectedValues &m_protection;
     TextEncoding m_memoEncoding = TextEncoding::Ansi;
-    // Stored passwords of the last entry loaded that this user cannot decrypt.
-    QSet<QString> m_undecryptable;
 };
 
 } // namespace vantrel

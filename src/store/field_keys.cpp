@@ -1,7 +1,5 @@
 #include "field_keys.h"
 
-#include "account_tree.h"
-
 namespace vantrel {
 
 const QList<FieldKey> &siteFieldKeys()
@@ -14,7 +12,7 @@ const QList<FieldKey> &siteFieldKeys()
     return keys;
 }
 
-const QList<FieldKey> &recordKeys(int type)
+const QList<FieldKey> &recordKeys(EntryType type)
 {
     static const QList<FieldKey> general = {
         {u"名称"_qs, false}, {u"帐号"_qs, false}, {u"密码"_qs, true}, {u"其他"_qs, false}};
@@ -32,12 +30,13 @@ const QList<FieldKey> &recordKeys(int type)
         return bank;
     case EntryType::Trade:
         return trade;
-    default:
-        return none;
+    case EntryType::Site:
+        break;
     }
+    return none;
 }
 
-bool isListType(int type)
+bool isListType(EntryType type)
 {
     return !recordKeys(type).isEmpty();
 }

@@ -2,6 +2,8 @@
 // writer of site fields and records goes by.
 #pragma once
 
+#include "account_tree.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,9 @@ struct FieldKey
 
 // The 13 keys of a site entry, in the order they are read and written.
 const QList<FieldKey> &siteFieldKeys();
-// The keys of a record of a list type (general, bank, trade), "名称" first; empty for other types.
-const QList<FieldKey> &recordKeys(int type);
-bool isListType(int type);
+// The keys of a record of a list type (general, bank, trade), "名称" first; empty for a site.
+const QList<FieldKey> &recordKeys(EntryType type);
+bool isListType(EntryType type);
 
 // Calls change(key, value) for each value that holds a password; values[i] is the value of
 // keys[firstKey + i] (a record's SubItems start at its second key).

@@ -93,10 +93,13 @@ private:
         forEachProtected(siteFieldKeys(), 0, site, [&](const FieldKey &key, const QString &value) {
             checkReadable(value, QStringLiteral("entry \"%1\": %2").arg(name, key.key));
         });
-        const QList<FieldKey> &keys = recordKeys(entry.image());
+        const std::optional<EntryType> type = entry.entryType();
+        if (!type || !isListType(*type))
+            return;
+        const QList<FieldKey> &keys = recordKeys(*type);
         int row = 0;
         try {
-            m_entries.readStoredRecords(name, entry.image(), [&](EntryRecord &&record) {
+            m_entries.readStoredRecords(name, *type, [&](EntryRecord &&record) {
                 forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
                     checkReadable(
                         value, QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(key.key));

@@ -36,12 +36,12 @@ NameChoice nameChoiceFor(const QString &caption)
     return NameChoice::Custom;
 }
 
-int subItemCount(int type)
+int subItemCount(EntryType type)
 {
     return std::max(int(recordKeys(type).size()) - 1, 0);
 }
 
-std::optional<QString> missingRequiredText(int type, const RecordEditors &editors)
+std::optional<QString> missingRequiredText(EntryType type, const RecordEditors &editors)
 {
     if (type == EntryType::General) {
         if (editors.fields.value(0).isEmpty())
@@ -53,7 +53,7 @@ std::optional<QString> missingRequiredText(int type, const RecordEditors &editor
     return std::nullopt;
 }
 
-EntryRecord recordFromEditors(int type, const RecordEditors &editors)
+EntryRecord recordFromEditors(EntryType type, const RecordEditors &editors)
 {
     EntryRecord record;
     if (type == EntryType::General) {
@@ -62,7 +62,7 @@ EntryRecord recordFromEditors(int type, const RecordEditors &editors)
         record.ImageIndex = item.image;
     } else {
         record.Caption = editors.name;
-        record.ImageIndex = type;
+        record.ImageIndex = imageOf(type);
     }
     const int count = subItemCount(type);
     record.SubItems.reserve(count);
@@ -71,7 +71,7 @@ EntryRecord recordFromEditors(int type, const RecordEditors &editors)
     return record;
 }
 
-RecordEditors editorsFromRecord(int type, const EntryRecord &record)
+RecordEditors editorsFromRecord(EntryType type, const EntryRecord &record)
 {
     RecordEditors editors;
     editors.choice = type == EntryType::General ? nameChoiceFor(record.Caption) : NameChoice::Custom;
@@ -107,7 +107,7 @@ int rowAfterRemoval(int row, const QList<int> &removedRows)
     return row - before;
 }
 
-RecordMenuState recordMenuState(int listType, bool hasSelectedRecord)
+RecordMenuState recordMenuState(EntryType listType, bool hasSelectedRecord)
 {
     RecordMenuState state;
     state.editEnabled = hasSelectedRecord;
@@ -119,7 +119,7 @@ RecordMenuState recordMenuState(int listType, bool hasSelectedRecord)
     return state;
 }
 
-int copiedSubItem(int type, CopiedField field)
+int copiedSubItem(EntryType type, CopiedField field)
 {
     const QStringList names = field == CopiedField::Account ? QStringList{u"帐号"_qs, u"卡号"_qs, u"主号"_qs}
                                                             : QStringList{u"密码"_qs, u"登密"_qs};

@@ -32,16 +32,16 @@ struct RecordEditors
     bool operator==(const RecordEditors &) const = default;
 };
 
-// 3 for general rows, 8 for bank and trade rows, 0 for other types.
-int subItemCount(int type);
+// 3 for general rows, 8 for bank and trade rows, 0 for a site.
+int subItemCount(EntryType type);
 
 // The status text when the panel's required editor is empty; nothing when the record may be made.
 // Only an empty text fails, blanks pass.
-std::optional<QString> missingRequiredText(int type, const RecordEditors &editors);
+std::optional<QString> missingRequiredText(EntryType type, const RecordEditors &editors);
 
 // The row the editors make, and the editors a row fills for its modification.
-EntryRecord recordFromEditors(int type, const RecordEditors &editors);
-RecordEditors editorsFromRecord(int type, const EntryRecord &record);
+EntryRecord recordFromEditors(EntryType type, const RecordEditors &editors);
+RecordEditors editorsFromRecord(EntryType type, const EntryRecord &record);
 
 // The row a confirmed record is written to: rowCount to append in adding mode (editIndex -1), the
 // row under modification otherwise; -1 when editIndex names no row.
@@ -60,8 +60,8 @@ enum class CopiedField
     Password
 };
 // The sub-item of that field in a row of the list type: the account is "帐号", "卡号" or "主号",
-// the password "密码" or the login password "登密"; -1 for a type without records.
-int copiedSubItem(int type, CopiedField field);
+// the password "密码" or the login password "登密"; -1 for a site.
+int copiedSubItem(EntryType type, CopiedField field);
 
 // The record popup's items as it opens on the list of the given entry type.
 struct RecordMenuState
@@ -74,6 +74,6 @@ struct RecordMenuState
     bool generalItemsVisible = false; // import, export and select all
     bool operator==(const RecordMenuState &) const = default;
 };
-RecordMenuState recordMenuState(int listType, bool hasSelectedRecord);
+RecordMenuState recordMenuState(EntryType listType, bool hasSelectedRecord);
 
 } // namespace vantrel

@@ -55,9 +55,9 @@ QList<ListedNode> listNodes(const AccountTree &tree)
     nodes.reserve(tree.nodeCount());
     tree.forEachNode([&nodes](const TreeNode &node) {
         if (node.level() == 0)
-            nodes.append({node.name(), QString(), 0});
+            nodes.append({node.name(), QString(), std::nullopt});
         else
-            nodes.append({node.parent()->name(), node.name(), node.image()});
+            nodes.append({node.parent()->name(), node.name(), node.entryType()});
     });
     return nodes;
 }
@@ -220,9 +220,9 @@ SearchIndex::Item SearchIndex::readItem(const ListedNode &node, const IniDocumen
                 item.add(siteLabels()[k], item.catalogueValues[plain++]);
         }
     }
-    if (isListType(node.type))
+    if (node.type && isListType(*node.type))
         item.listPath = m_catalogue.resolveStoredPath(item.catalogueValues[item.catalogueValues.size() - 2]);
-    if (node.type == EntryType::Site || isListType(node.type))
+    if (node.type)
         item.memoPath = m_catalogue.resolveStoredPath(item.catalogueValues.back());
     readRecords(item);
     readMemo(item);
@@ -238,7 +238,7 @@ void SearchIndex::readRecords(Item &item) const
     item.list = fileIdentity(item.listPath);
     if (!item.list.exists)
         return;
-    const QList<FieldKey> &keys = recordKeys(item.node.type);
+    const QList<FieldKey> &keys = recordKeys(*item.node.type);
     QStringList names;
     for (const FieldKey &key : keys)
         names.append(key.key);

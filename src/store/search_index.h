@@ -18,7 +18,7 @@ struct ListedNode
 {
     QString group;
     QString entry;
-    int type = 0;
+    std::optional<EntryType> type; // none for a group, or an entry of no known type
     bool operator==(const ListedNode &) const = default;
 };
 

@@ -58,12 +58,12 @@ NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
     return check;
 }
 
-NameCheck TreeEditor::addPendingEntry(TreeNode &group, const QString &name, int type, TreeNode **added)
+NameCheck TreeEditor::addPendingEntry(TreeNode &group, const QString &name, EntryType type, TreeNode **added)
 {
     const NameCheck check = checkName(m_tree, name);
     if (check != NameCheck::Accepted)
         return check;
-    TreeNode *entry = m_tree.appendEntry(group, name, type, false);
+    TreeNode *entry = m_tree.appendEntry(group, name, imageOf(type), false);
     if (added)
         *added = entry;
     return check;
@@ -122,7 +122,7 @@ void TreeEditor::reloadKeepingUnsaved()
     struct Unsaved
     {
         QString group, name;
-        int type;
+        int image;
     };
     std::vector<Unsaved> unsaved;
     m_tree.forEachNode([&unsaved](const TreeNode &node) {
@@ -133,7 +133,7 @@ void TreeEditor::reloadKeepingUnsaved()
     for (const Unsaved &entry : unsaved) {
         for (const auto &group : m_tree.groups()) {
             if (group->name() == entry.group) {
-                m_tree.appendEntry(*group, entry.name, entry.type, false);
+                m_tree.appendEntry(*group, entry.name, entry.image, false);
                 break;
             }
         }

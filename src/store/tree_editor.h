@@ -26,7 +26,8 @@ public:
     // A new last group; it gets no section until one of its entries is saved.
     NameCheck addGroup(const QString &name, TreeNode **added = nullptr);
     // A new last entry of group that stands in the tree only, unsaved, until the entry store saves it.
-    NameCheck addPendingEntry(TreeNode &group, const QString &name, int type, TreeNode **added = nullptr);
+    NameCheck addPendingEntry(TreeNode &group, const QString &name, EntryType type,
+                              TreeNode **added = nullptr);
     // Takes an entry that was never saved out of the tree; nothing of it is on disk to erase. A saved
     // entry stays: only deleteNode removes those.
     void discardPendingEntry(TreeNode &entry);

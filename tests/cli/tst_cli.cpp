@@ -38,9 +38,9 @@ private slots:
         SiteFields site(13);
         site[0] = "203.0.113.10";
         site[2] = "Adm!n2012";
-        TreeNode &web = *tree.appendEntry(*tree.groups()[0], u"官网"_qs, EntryType::Site, false);
+        TreeNode &web = *tree.appendEntry(*tree.groups()[0], u"官网"_qs, imageOf(EntryType::Site), false);
         store.SaveEntry(tree, web, EntryType::Site, {site, {}, u"机房A"_qs});
-        TreeNode &qq = *tree.appendEntry(*tree.groups()[1], "QQ", EntryType::General, false);
+        TreeNode &qq = *tree.appendEntry(*tree.groups()[1], "QQ", imageOf(EntryType::General), false);
         store.SaveEntry(tree, qq, EntryType::General, {{}, {{u"QQ号"_qs, 5, {"10001", "qqpass", ""}}}, {}});
     }
 

@@ -58,16 +58,17 @@ private slots:
         site[5] = u"域密码"_qs;
         site[8] = "ftp-pw";
         site[11] = "sql-pw";
-        store.SaveEntry(tree, *tree.appendEntry(group, entries[0], EntryType::Site, false), EntryType::Site,
-                        {site, {}, u"备注"_qs});
+        store.SaveEntry(tree, *tree.appendEntry(group, entries[0], imageOf(EntryType::Site), false),
+                        EntryType::Site, {site, {}, u"备注"_qs});
         store.SaveEntry(
-            tree, *tree.appendEntry(group, entries[1], EntryType::General, false), EntryType::General,
+            tree, *tree.appendEntry(group, entries[1], imageOf(EntryType::General), false),
+            EntryType::General,
             {{}, {{u"QQ号"_qs, 5, {"10001", "qq-pw", ""}}, {"mail", 4, {"a@b", "mail-pw", "x"}}}, {}});
         store.SaveEntry(
-            tree, *tree.appendEntry(group, entries[2], EntryType::Bank, false), EntryType::Bank,
+            tree, *tree.appendEntry(group, entries[2], imageOf(EntryType::Bank), false), EntryType::Bank,
             {{}, {{u"工行"_qs, 3, {"6222", "", "card-pw", "net", "login-pw", "pay-pw", "", ""}}}, {}});
         store.SaveEntry(
-            tree, *tree.appendEntry(group, entries[3], EntryType::Trade, false), EntryType::Trade,
+            tree, *tree.appendEntry(group, entries[3], imageOf(EntryType::Trade), false), EntryType::Trade,
             {{}, {{u"淘宝"_qs, 15, {"me", "tb-pw", "pay", "pay-login", "pay-pw", "", "", ""}}}, {}});
 
         m_archive = m_alice.filePath("data.archive");

@@ -77,8 +77,8 @@ private slots:
         m_tree.rebuild([](AccountTree &tree) {
             TreeNode *a = tree.appendGroup("A");
             for (const char *name : {"a0", "a1", "a2"})
-                tree.appendEntry(*a, name, EntryType::Site);
-            tree.appendEntry(*tree.appendGroup("B"), "b0", EntryType::Bank);
+                tree.appendEntry(*a, name, imageOf(EntryType::Site));
+            tree.appendEntry(*tree.appendGroup("B"), "b0", imageOf(EntryType::Bank));
         });
         m_listener.log.clear();
         m_tree.setListener(&m_listener);
@@ -92,7 +92,8 @@ private slots:
 
     void insertAndRemove()
     {
-        TreeNode *pending = m_tree.appendEntry(*m_tree.groups()[1], "new", EntryType::General, false);
+        TreeNode *pending =
+            m_tree.appendEntry(*m_tree.groups()[1], "new", imageOf(EntryType::General), false);
         QVERIFY(!pending->isSaved());
         m_tree.markSaved(*pending);
         QVERIFY(pending->isSaved());

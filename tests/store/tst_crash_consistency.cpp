@@ -38,7 +38,7 @@ void verifyWhole(const QString &folder)
     tree.forEachNode([&](const TreeNode &node) {
         (node.level() == 0 ? seenGroups : seenEntries) << node.name();
         if (node.level() == 1)
-            QCOMPARE(node.image(), EntryType::Bank);
+            QCOMPARE(node.entryType(), EntryType::Bank);
     });
     seenGroups.sort();
     seenEntries.sort();

@@ -39,7 +39,7 @@ private slots:
 
     void entriesBecomeRows_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<EntryContent>("content");
         QTest::addColumn<QList<CsvLogin>>("rows");
         SiteFields site(13);
@@ -48,32 +48,32 @@ private slots:
         site[9] = "db.example";
         site[12] = "shop";
         QTest::newRow("site: one row per login that holds anything")
-            << int(EntryType::Site) << EntryContent{site, {}, u"m1\r\nm2"_qs}
+            << (EntryType::Site) << EntryContent{site, {}, u"m1\r\nm2"_qs}
             << QList<CsvLogin>{{"G", u"E / 远程桌面"_qs, "", "rdp-pw", "10.0.0.1", u"m1\r\nm2"_qs},
                                {"G", u"E / 数据库"_qs, "", "", "db.example", u"SqlLib: shop\nm1\r\nm2"_qs}};
         QTest::newRow("general record")
-            << int(EntryType::General) << EntryContent{{}, {{u"QQ号"_qs, 5, {"10001", "pw", "note"}}}, {}}
+            << (EntryType::General) << EntryContent{{}, {{u"QQ号"_qs, 5, {"10001", "pw", "note"}}}, {}}
             << QList<CsvLogin>{{"G", u"E / QQ号"_qs, "10001", "pw", "", u"其他: note"_qs}};
         QTest::newRow("bank record")
-            << int(EntryType::Bank)
+            << (EntryType::Bank)
             << EntryContent{{},
                             {{u"工行"_qs, 3, {"6222", "alias", "pin", "net", "login", "pay", "url", ""}}},
                             {}}
             << QList<CsvLogin>{{"G", u"E / 工行"_qs, "net", "login", "url",
                                 u"卡号: 6222\n别名: alias\n刷密: pin\n支密: pay"_qs}};
         QTest::newRow("trade record")
-            << int(EntryType::Trade)
+            << (EntryType::Trade)
             << EntryContent{{}, {{"shop", 15, {"main", "lp", "payid", "plp", "pp", "mail", "url", "x"}}}, {}}
             << QList<CsvLogin>{{"G", "E / shop", "main", "lp", "url",
                                 u"支号: payid\n支登密: plp\n支密: pp\n密邮: mail\n其他: x"_qs}};
         QTest::newRow("empty entry keeps a row with its memo")
-            << int(EntryType::General) << EntryContent{{}, {}, u"only memo"_qs}
+            << (EntryType::General) << EntryContent{{}, {}, u"only memo"_qs}
             << QList<CsvLogin>{{"G", "E", "", "", "", "only memo"}};
     }
 
     void entriesBecomeRows()
     {
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(EntryContent, content);
         QFETCH(QList<CsvLogin>, rows);
         QCOMPARE(entryLogins("G", "E", type, content), rows);

@@ -63,7 +63,7 @@ struct Fixture
     {
         EntryContent content;
         content.records = records;
-        entries->SaveEntry(tree, entry(name), entry(name).image(), content);
+        entries->SaveEntry(tree, entry(name), *entry(name).entryType(), content);
     }
 };
 

@@ -224,7 +224,8 @@ private slots:
         TreeNode &tencent = *f.node(u"腾讯"_qs);
         store.SaveEntry(f.tree, tencent, EntryType::General,
                         {{}, {{u"QQ号"_qs, 5, {"20002", "pw", ""}}}, {}});
-        TreeNode &added = *f.tree.appendEntry(*f.node(u"生活"_qs), u"京东"_qs, EntryType::General, false);
+        TreeNode &added =
+            *f.tree.appendEntry(*f.node(u"生活"_qs), u"京东"_qs, imageOf(EntryType::General), false);
         store.SaveEntry(f.tree, added, EntryType::General, {{}, {}, u"收货地址\n北京"_qs});
 
         QCOMPARE(f.find("10001"), QList<SearchHit>());

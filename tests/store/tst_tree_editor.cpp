@@ -299,7 +299,7 @@ private slots:
     void unsavedEntriesAreNeverListed()
     {
         Fixture fixture(twoGroups);
-        fixture.tree.appendEntry(*find(fixture.tree, "B"), "pending", EntryType::Site, false);
+        fixture.tree.appendEntry(*find(fixture.tree, "B"), "pending", imageOf(EntryType::Site), false);
         fixture.tree.move(*find(fixture.tree, "pending"), find(fixture.tree, "B"), 0);
         fixture.editor->SaveDrop();
         QCOMPARE(fixture.catalogue->configIni().ReadSection("B"), QStringList{"0"});
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(added, nullptr);
         QCOMPARE(fixture.editor->addPendingEntry(*find(fixture.tree, "B"), "new", EntryType::Bank, &added),
                  NameCheck::Accepted);
-        QCOMPARE(added->image(), EntryType::Bank);
+        QCOMPARE(added->entryType(), EntryType::Bank);
         QCOMPARE(describe(fixture.tree), "A: a1, a2, a3; B: b1, new*; C: ");
 
         fixture.editor->discardPendingEntry(*find(fixture.tree, "b1")); // saved: only deleteNode removes it

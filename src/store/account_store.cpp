@@ -1,0 +1,15 @@
+#include "account_store.h"
+
+namespace vantrel {
+
+AccountStore::AccountStore(const QString &folder, Catalogue::Use use, const QString &keyFolder)
+    : m_protection(keyFolder), m_catalogue(folder, use)
+{
+}
+
+bool AccountStore::loadTree()
+{
+    return LoadConfig(m_catalogue, m_tree);
+}
+
+} // namespace vantrel

@@ -1,0 +1,45 @@
+// A data folder opened for use: its catalogue, this user's protected values, the entries' content,
+// the tree and the tree's commands. The window and vantrel-cli both work through one of these.
+#pragma once
+
+#include "catalogue.h"
+#include "entry_content.h"
+#include "folder_check.h"
+#include "protected_values.h"
+#include "tree_editor.h"
+
+namespace vantrel {
+
+class AccountStore final
+{
+public:
+    // keyFolder holds this user's key ring.
+    AccountStore(const QString &folder, Catalogue::Use use, const QString &keyFolder);
+    Q_DISABLE_COPY_MOVE(AccountStore)
+
+    Catalogue &catalogue() { return m_catalogue; }
+    const Catalogue &catalogue() const { return m_catalogue; }
+    ProtectedValues &protection() { return m_protection; }
+    const ProtectedValues &protection() const { return m_protection; }
+    EntryStore &entries() { return m_entries; }
+    TreeEditor &editor() { return m_editor; }
+    // The tree as last read; empty until loadTree.
+    AccountTree &tree() { return m_tree; }
+    const AccountTree &tree() const { return m_tree; }
+
+    // Reads the tree from the catalogue; false, leaving the tree as it was, when there is none.
+    bool loadTree();
+
+    // The keys the folder's passwords are protected with, and whether a save may protect new ones.
+    FolderKeys folderKeys() { return vantrel::folderKeys(m_catalogue, m_protection); }
+    KeyReadiness keyReadiness() { return vantrel::keyReadiness(m_catalogue, m_protection); }
+
+private:
+    ProtectedValues m_protection;
+    Catalogue m_catalogue;
+    AccountTree m_tree;
+    EntryStore m_entries{m_catalogue, m_protection};
+    TreeEditor m_editor{m_catalogue, m_tree};
+};
+
+} // namespace vantrel
