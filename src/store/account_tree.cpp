@@ -19,6 +19,21 @@ int AccountTree::nodeCount() const
     return count;
 }
 
+TreeNode *AccountTree::find(const QString &group, const QString &entry) const
+{
+    for (const auto &node : m_groups) {
+        if (node->m_name != group)
+            continue;
+        if (entry.isEmpty())
+            return node.get();
+        for (const auto &child : node->m_children) {
+            if (child->m_name == entry)
+                return child.get();
+        }
+    }
+    return nullptr;
+}
+
 std::vector<std::unique_ptr<TreeNode>> &AccountTree::siblingsIn(TreeNode *parent)
 {
     return parent ? parent->m_children : m_groups;

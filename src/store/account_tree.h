@@ -97,6 +97,8 @@ public:
     const std::vector<std::unique_ptr<TreeNode>> &groups() const { return m_groups; }
     bool isEmpty() const { return m_groups.empty(); }
     int nodeCount() const;
+    // The group of that name, or its entry of that name when entry is given; names as they stand.
+    TreeNode *find(const QString &group, const QString &entry = QString()) const;
 
     // Replaces every node with what fill appends, announced as one reset.
     void rebuild(const std::function<void(AccountTree &)> &fill);

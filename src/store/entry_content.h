@@ -39,7 +39,7 @@ struct EntryContent
     std::optional<QString> memo;
     // The stored passwords among the values that this user cannot decrypt: they stand in the
     // content as stored, and a save writes them back unchanged.
-    QSet<QString> undecryptable;
+    QSet<QString> undecryptable = {};
 };
 
 class EntryStore

@@ -1,10 +1,12 @@
-// The edit state of the shown entry and the unsaved-change guard.
 #include "entry_edit_session.h"
 
-#include "entry_content.h"
+#include "account_store.h"
+#include "entry_view.h"
 #include "prompter.h"
-#include "tree_editor.h"
+#include "record_rules.h"
+#include "type_names.h"
 
+#include <QDir>
 #include <utility>
 
 namespace vantrel {
@@ -19,45 +21,134 @@ QStringList pathOf(const TreeNode *entry)
 
 TreeNode *findEntry(const AccountTree &tree, const QStringList &path)
 {
-    if (path.isEmpty())
-        return nullptr;
-    for (const auto &group : tree.groups()) {
-        if (group->name() != path[0])
-            continue;
-        for (const auto &entry : group->children()) {
-            if (entry->name() == path[1])
-                return entry.get();
-        }
-    }
-    return nullptr;
+    return path.isEmpty() ? nullptr : tree.find(path[0], path[1]);
 }
 
 } // namespace
 
-void EntryEditSession::beginShowing()
+EntryEditSession::EntryEditSession(AccountStore &store, Prompter &prompter, EntryView &view, QObject *parent)
+    : QObject(parent), m_store(store), m_prompter(prompter), m_view(view)
 {
-    m_canTrack = false;
-    m_shown = nullptr;
 }
 
-void EntryEditSession::entryShown(TreeNode &entry)
+bool EntryEditSession::mayLeaveShownEntry()
 {
+    if (isModifyingRow()) {
+        emit barText(QStringLiteral("正在修改一条记录：请先点“确定修改”或“取消编辑”。"));
+        return false;
+    }
+    return CheckFileSave() != Prompter::Cancel;
+}
+
+bool EntryEditSession::show(const NodeChoice &chosen)
+{
+    if (!mayLeaveShownEntry())
+        return false;
+    TreeNode *node = chosen();
+    if (!node)
+        return true;
+    if (node->level() == 0)
+        showNothing();
+    else
+        load(*node);
+    return true;
+}
+
+void EntryEditSession::showNothing()
+{
+    m_shown = nullptr;
+    m_canTrack = false;
+    m_undecryptable.clear();
+    m_view.showAbout();
+}
+
+// Nothing counts as shown until the content is in the panels, so a read that fails leaves tracking
+// off and the About panel in front.
+void EntryEditSession::load(TreeNode &entry)
+{
+    m_shown = nullptr;
+    m_canTrack = false;
+    m_undecryptable.clear();
+    const std::optional<EntryType> type = entry.entryType();
+    EntryContent content;
+    if (type) {
+        try {
+            content = m_store.entries().LoadEntry(entry.name(), *type);
+        } catch (...) {
+            m_view.showAbout();
+            throw;
+        }
+    }
+    fill([&] { m_view.showEntry(type, content); });
+    if (!type)
+        return;
+    m_undecryptable = std::move(content.undecryptable);
     m_shown = &entry;
     m_canTrack = true;
+    emit entryShown();
 }
 
-NameCheck EntryEditSession::createEntry(TreeNode &selected, const QString &name, int type)
+bool EntryEditSession::changeTree(const std::function<bool()> &operation)
 {
-    TreeNode &group = selected.level() == 0 ? selected : *selected.parent();
+    if (!mayLeaveShownEntry())
+        return false;
+    // The nodes may not outlive the operation; until it ends the session holds none.
+    const QStringList edited = pathOf(m_curNode);
+    const QStringList shown = pathOf(m_shown);
+    m_curNode = nullptr;
+    m_shown = nullptr;
+    const auto findAgain = [&](bool changed) {
+        m_curNode = findEntry(m_store.tree(), edited);
+        TreeNode *entry = findEntry(m_store.tree(), shown);
+        if (!changed && entry)
+            m_shown = entry;
+        else if (entry)
+            load(*entry);
+        else if (!shown.isEmpty())
+            showNothing();
+    };
+    bool changed = false;
+    try {
+        changed = operation();
+    } catch (...) {
+        findAgain(true);
+        throw;
+    }
+    findAgain(changed);
+    return true;
+}
+
+TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type)
+{
+    if (!mayLeaveShownEntry())
+        return nullptr;
+    TreeNode *selected = chosen();
+    // Taken as typed: no trimming, so that what is refused is what the user sees.
+    const QString name = m_prompter.inputBox(u"新建"_qs + typeName(type), u"名称　"_qs, QString());
+    if (name.isEmpty())
+        return nullptr;
+    // A refused name changes nothing, so it is refused before the panels are set up.
     TreeNode *added = nullptr;
-    const NameCheck check = m_editor.addPendingEntry(group, name, type, &added);
-    if (check != NameCheck::Accepted)
-        return check;
+    const NameCheck check =
+        selected ? m_store.editor().addPendingEntry(selected->level() == 0 ? *selected : *selected->parent(),
+                                                    name, type, &added)
+                 : checkName(m_store.tree(), name);
+    if (check != NameCheck::Accepted) {
+        m_prompter.notice(refusalNotice(check));
+        return nullptr;
+    }
+    m_undecryptable.clear();
+    fill([&] { m_view.showNewEntry(type); });
+    if (!added) {
+        m_shown = nullptr; // the emptied panel shows no entry
+        m_prompter.notice(u"没有发现组，请先新建组"_qs);
+        return nullptr;
+    }
     m_curNode = added;
     m_shown = added;
     m_curType = type;
     m_isNew = true;
-    return check;
+    return added;
 }
 
 void EntryEditSession::controlChanged()
@@ -67,7 +158,7 @@ void EntryEditSession::controlChanged()
         return;
     m_isChanged = true;
     m_curNode = m_shown;
-    m_curType = m_shown->image();
+    m_curType = m_shown->entryType();
 }
 
 void EntryEditSession::markChanged()
@@ -76,24 +167,64 @@ void EntryEditSession::markChanged()
     controlChanged();
 }
 
-const TreeNode *EntryEditSession::save(const EntryContent &content)
+void EntryEditSession::fill(const std::function<void()> &filling)
 {
-    if (!hasPending())
-        return nullptr;
-    m_store.SaveEntry(m_tree, *m_curNode, m_curType, content);
-    m_isNew = false;
-    m_isChanged = false;
-    if (m_shown == m_curNode)
-        m_canTrack = true;
-    return m_curNode;
+    const bool was = std::exchange(m_filling, true);
+    try {
+        filling();
+    } catch (...) {
+        m_filling = was;
+        throw;
+    }
+    m_filling = was;
 }
 
-int EntryEditSession::CheckFileSave(Prompter &prompter, const std::function<void()> &save)
+bool EntryEditSession::save()
+{
+    if (!hasPending() || !m_curType || !mayProtectPasswords())
+        return false;
+    EntryContent content = m_view.enteredContent(*m_curType);
+    if (m_curNode == m_shown)
+        content.undecryptable = m_undecryptable;
+    m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
+    m_isNew = false;
+    m_isChanged = false;
+    // Tracking stays on for the shown entry, so what is typed after a save is asked about in turn.
+    if (m_shown == m_curNode)
+        m_canTrack = true;
+    emit barText(u'[' + m_curNode->name() + u"]信息保存完毕！"_qs);
+    return true;
+}
+
+// A save makes the first key of an empty ring by itself only when no password waits for another
+// key; otherwise a new key would split the folder between two keys, and the user decides.
+bool EntryEditSession::mayProtectPasswords()
+{
+    switch (m_store.keyReadiness()) {
+    case KeyReadiness::Ready:
+        return true;
+    case KeyReadiness::MayCreate:
+        break;
+    case KeyReadiness::Missing:
+        if (!m_prompter.askYesNo(
+                u"找不到保护本资料密码的密钥（%1），密钥文件应在：\r\n%2\r\n\r\n"
+                u"若现在新建密钥：此后保存的密码只能用新密钥读取；旧密钥保护的密码在旧密钥恢复之前"
+                u"一直无法读取。要恢复旧密钥，请选“否”，再用 主菜单 > “恢复密钥…”。\r\n\r\n"
+                u"是否新建密钥并保存？"_qs.arg(m_store.folderKeys().used.join(u", "),
+                                               QDir::toNativeSeparators(m_store.protection().userKey().folder()))))
+            return false;
+        break;
+    }
+    m_store.protection().userKey().allowNewKey();
+    return true;
+}
+
+int EntryEditSession::CheckFileSave()
 {
     if (!hasPending())
         return NothingPending;
     const auto ask = [&](const QString &what) {
-        return prompter.askYesNoCancel(u"项目“"_qs + m_curNode->name() + what + u"\r\n是否保存配置？"_qs);
+        return m_prompter.askYesNoCancel(u"项目“"_qs + m_curNode->name() + what + u"\r\n是否保存配置？"_qs);
     };
     int answer = NothingPending;
     if (m_isNew) {
@@ -104,7 +235,9 @@ int EntryEditSession::CheckFileSave(Prompter &prompter, const std::function<void
     if (m_isChanged)
         answer = ask(u"”的内容更改后未保存，"_qs);
     if (answer == Prompter::Yes) {
-        save();
+        // Edits the user wanted kept are not dropped because the save did not happen.
+        if (!save())
+            return Prompter::Cancel;
     } else if (answer == Prompter::No) {
         if (m_isNew)
             discardNewEntry();
@@ -119,44 +252,35 @@ void EntryEditSession::discardNewEntry()
     TreeNode *entry = std::exchange(m_curNode, nullptr);
     m_isNew = false;
     if (m_shown == entry)
-        forgetShownEntry();
-    m_editor.discardPendingEntry(*entry);
+        showNothing();
+    m_store.editor().discardPendingEntry(*entry);
 }
 
-void EntryEditSession::forgetShownEntry()
+void EntryEditSession::beginRowModification(int row)
 {
-    m_shown = nullptr;
-    m_canTrack = false;
-    if (m_shownEntryGone)
-        m_shownEntryGone();
+    const bool was = isModifyingRow();
+    m_modifiedRow = row;
+    if (!was)
+        emit rowModificationChanged(true);
 }
 
-void EntryEditSession::changeTree(const std::function<void()> &operation)
+void EntryEditSession::endRowModification()
 {
-    // The nodes may not outlive the operation; until it ends the session holds none.
-    const QStringList edited = pathOf(m_curNode);
-    const QStringList shown = pathOf(m_shown);
-    m_curNode = nullptr;
-    m_shown = nullptr;
-    try {
-        operation();
-    } catch (...) {
-        findAgain(edited, shown);
-        throw;
-    }
-    findAgain(edited, shown);
+    if (!isModifyingRow())
+        return;
+    m_modifiedRow = -1;
+    emit rowModificationChanged(false);
 }
 
-void EntryEditSession::findAgain(const QStringList &edited, const QStringList &shown)
+void EntryEditSession::rowsRemoved(const QList<int> &rows)
 {
-    m_curNode = findEntry(m_tree, edited);
-    if (!m_curNode) {
-        m_isNew = false;
-        m_isChanged = false;
-    }
-    m_shown = findEntry(m_tree, shown);
-    if (!shown.isEmpty() && !m_shown)
-        forgetShownEntry();
+    if (!isModifyingRow())
+        return;
+    const int row = rowAfterRemoval(m_modifiedRow, rows);
+    if (row < 0)
+        endRowModification();
+    else
+        m_modifiedRow = row;
 }
 
 } // namespace vantrel

@@ -1,3 +1,4 @@
+// A line edit with its label beside it.
 #include "labeled_edit.h"
 
 #include <QContextMenuEvent>
@@ -66,6 +67,12 @@ void LabeledEdit::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void LabeledEdit::showText(const QString &text)
+{
+    setText(text);
+    setCursorPosition(0);
 }
 
 void LabeledEdit::placeLabel()

@@ -9,7 +9,7 @@ class QMenu;
 
 namespace vantrel {
 
-class LabeledEdit final : public QLineEdit
+class LabeledEdit : public QLineEdit
 {
     Q_OBJECT
 
@@ -22,7 +22,9 @@ public:
     // An item shown first in the context menu, above the standard ones.
     void setLeadingMenuAction(QAction *action) { m_leadingAction = action; }
     // The context menu as it opens; the caller owns it.
-    QMenu *createContextMenu();
+    virtual QMenu *createContextMenu();
+    // Shows text from its start, as a field shows a value put into it: a long one is cut at the end.
+    void showText(const QString &text);
 
 protected:
     bool event(QEvent *event) override;

@@ -1,30 +1,36 @@
-// The one window: its making, the panels in front, the tray and the end of the program.
+// The one window: its making, the tray, the window services, the update check and the end of the
+// program.
 #include "main_form.h"
 
+#include "about_panel.h"
 #include "account_tree_model.h"
 #include "atomic_file.h"
-#include "entry_content.h"
+#include "backup_controller.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
-#include "find_dialog.h"
+#include "find_controller.h"
+#include "key_controller.h"
 #include "main_form_ui.h"
+#include "main_form_ui_widgets.h"
+#include "my_http.h"
+#include "panel_stack.h"
 #include "program_resources.h"
 #include "prompter.h"
-#include "protected_values.h"
-#include "search_index.h"
 #include "secret_clipboard.h"
 #include "store_error.h"
 #include "text_file.h"
-#include "tree_editor.h"
+#include "web_address.h"
+#include "window_services.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace vantrel {
 
@@ -32,55 +38,53 @@ namespace {
 
 const QString releaseNotesFileName = QStringLiteral("更新日志.txt");
 
-} // namespace
-
-TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &launcher, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<MainFormUi>()), ui(*m_ui), m_prompter(prompter),
-      m_launcher(launcher)
-{
-    setObjectName(QStringLiteral("MainForm"));
-    ui.setupUi(this);
-    setWindowIcon(resources::programIcon());
-    m_status = std::make_unique<StatusMessages>(ui.RzStatusPane2);
-    m_clipboard = new SecretClipboard(QGuiApplication::clipboard(), SecretClipboard::defaultClearDelay, this);
-    FormCreate(appFolder);
-    setupTree();
-    setupRecordLists();
-    setupTray();
-    connectCommands();
-}
-
-// The catalogue is released with the window. The tree model listens to m_tree, which is gone by the
-// time Qt deletes the window's children: the model goes first.
-TMainForm::~TMainForm()
-{
-    stopIndexBuild();
-    delete m_treeModel;
-}
-
-void TMainForm::FormCreate(const QString &appFolder)
-{
-    m_catalogue = std::make_unique<Catalogue>(appFolder);
-    m_entries = std::make_unique<EntryStore>(*m_catalogue, m_protection);
-    m_editor = std::make_unique<TreeEditor>(*m_catalogue, m_tree);
-    m_session = std::make_unique<EntryEditSession>(m_tree, *m_editor, *m_entries);
-    m_session->setShownEntryGoneHandler([this] { showAbout(); });
-    EditIndex = -1;
-    PM();
-    runGuarded(m_prompter, [this] { writeReleaseNotes(); });
-    showAbout();
-}
-
 // The notes are written out at every start and shown from the file just written.
-void TMainForm::writeReleaseNotes()
+QStringList writeReleaseNotes(const QString &appPath)
 {
-    ui.RzListBox1->clear();
-    const QString path = m_catalogue->appPath() + releaseNotesFileName;
+    const QString path = appPath + releaseNotesFileName;
     if (const std::optional<QString> failure = replaceFileAtomically(path, resources::releaseNotes()))
         throw StoreError::cannotCreate(path, *failure);
     LineList notes;
     notes.LoadFromFile(path);
-    ui.RzListBox1->addItems(notes.lines());
+    return notes.lines();
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &launcher, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<MainFormUi>()), ui(*m_ui),
+      m_store(appFolder, Catalogue::Use::ReadWrite, UserKey::defaultFolder())
+{
+    ui.setupUi(this);
+    setWindowIcon(resources::programIcon());
+    m_status = std::make_unique<StatusMessages>(ui.RzStatusPane2);
+    m_clipboard = new SecretClipboard(QGuiApplication::clipboard(), SecretClipboard::defaultClearDelay, this);
+    m_services = std::make_unique<WindowServices>(prompter, launcher, *m_status, *m_clipboard);
+    m_panels = std::make_unique<PanelStack>(ui.client, ui.RzToolButton1);
+    m_session = new EntryEditSession(m_store, prompter, *m_panels, this);
+    m_panels->build(*m_services, *m_session);
+    ui.setupTabOrder(m_panels->tabOrder());
+    FormCreate();
+    setupTree();
+    setupTray();
+    connectControllers();
+    connectCommands();
+}
+
+// The panels, the models and the controllers use the store and the services, which go before Qt
+// deletes the window's children: those go first.
+TMainForm::~TMainForm()
+{
+    delete m_find;
+    delete m_treeModel;
+    delete ui.client;
+}
+
+void TMainForm::FormCreate()
+{
+    PM();
+    runGuarded(m_services->prompter(),
+               [this] { m_panels->about().showNotes(writeReleaseNotes(m_store.catalogue().appPath())); });
 }
 
 void TMainForm::setupTray()
@@ -96,43 +100,73 @@ void TMainForm::setupTray()
     RzTrayIcon1->show();
 }
 
-void TMainForm::connectCommands()
+void TMainForm::connectControllers()
 {
-    bind(ui.N23, &QAction::triggered, &TMainForm::N13Click);
-    bind(ui.N13, &QAction::triggered, &TMainForm::N13Click);
-    bind(ui.RzToolButton1, &QToolButton::clicked, &TMainForm::RzToolButton1Click);
-    bind(ui.RzToolButton2, &QToolButton::clicked, &TMainForm::RzToolButton2Click);
-    connectTreeCommands();
-    connectEntryCommands();
-    connectRecordCommands();
-    connectServiceCommands();
-    connectCopyCommands();
-    connectBackupCommands();
-    connectFindCommands();
+    m_find = new FindController(*this, m_panels->about(), m_store, *m_services);
+    m_keys = new KeyController(m_store, *m_services, *m_session, this);
+    m_backups = new BackupController(m_store, *m_services, *m_session, this);
+    connect(m_find, &FindController::hitChosen, this, [this](const SearchHit &hit) {
+        m_services->run([&] { showNode(m_store.tree().find(hit.group, hit.entry), hit.recordRow); });
+    });
+    connect(m_keys, &KeyController::treeReloaded, this, &TMainForm::showLoadedTree);
+    connect(m_backups, &BackupController::treeReloaded, this, &TMainForm::showLoadedTree);
+    connect(m_session, &EntryEditSession::barText, this, &TMainForm::SetBarText);
+    // The list a row is being modified in must stay the one shown.
+    connect(m_session, &EntryEditSession::rowModificationChanged, ui.TreeV1,
+            [this](bool modifying) { ui.TreeV1->setEnabled(!modifying); });
 }
 
-void TMainForm::run(const std::function<void()> &handler)
+void TMainForm::connectCommands()
 {
-    // PM lets waiting input run inside a handler; a second command must not start meanwhile.
-    if (m_busy.isBusy())
-        return;
-    const WindowBusy::Scope busy(m_busy);
-    runGuarded(m_prompter, handler);
+    const auto bind = [this](auto *sender, auto signal, auto handler) {
+        m_services->bind(sender, signal, this, [this, handler] { std::invoke(handler, this); });
+    };
+    bind(ui.N23, &QAction::triggered, &TMainForm::N13Click);
+    bind(ui.N13, &QAction::triggered, &TMainForm::N13Click);
+    bind(ui.N20, &QAction::triggered, &TMainForm::N20Click);
+    bind(ui.RzStatusPane3, &ClickLabel::clicked, &TMainForm::N20Click);
+    bind(ui.N24, &QAction::triggered, &TMainForm::N24Click);
+    bind(ui.RzToolButton1, &QToolButton::clicked, [](TMainForm *form) { form->m_panels->RzToolButton1Click(); });
+    bind(ui.RzToolButton2, &QToolButton::clicked, [](TMainForm *form) { form->m_panels->RzToolButton2Click(); });
+    bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
+    bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
+    bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
+    bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);
+    bind(ui.D1, &QAction::triggered, &TMainForm::D1Click);
+    bind(ui.TreeV1, &QAbstractItemView::clicked, &TMainForm::TreeV1Click);
+    bind(ui.N5, &QAction::triggered, &TMainForm::N5Click);
+    bind(ui.QQ1, &QAction::triggered, &TMainForm::QQ1Click);
+    bind(ui.N1, &QAction::triggered, &TMainForm::N1Click);
+    bind(ui.N22, &QAction::triggered, &TMainForm::N22Click);
+    bind(ui.Button3, &QPushButton::clicked, &TMainForm::Button3Click);
+    bind(ui.N25, &QAction::triggered, [](TMainForm *form) { form->m_find->N25Click(); });
+    bind(ui.RestoreBackup, &QAction::triggered, [](TMainForm *form) { form->m_backups->RestoreBackupClick(); });
+    bind(ui.KeyBackupItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->KeyBackupClick(); });
+    bind(ui.KeyRestoreItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->KeyRestoreClick(); });
+    bind(ui.DataExportItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->DataExportClick(); });
+    bind(ui.DataImportItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->DataImportClick(); });
+    connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { m_services->run([&] { PopTreeViewPopup(position); }); });
 }
 
 void TMainForm::PM()
 {
-    QCoreApplication::processEvents();
+    m_services->PM();
 }
 
 void TMainForm::Msg(const QString &text)
 {
-    m_prompter.notice(text);
+    m_services->Msg(text);
 }
 
 void TMainForm::SetBarText(const QString &text)
 {
-    m_status->setBarText(text);
+    m_services->SetBarText(text);
+}
+
+QWidget *TMainForm::panelInFront() const
+{
+    return m_panels->panelInFront();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -141,7 +175,7 @@ void TMainForm::showEvent(QShowEvent *event)
     // The tree loads when the window is first shown, not when it comes back from the tray.
     if (!m_shown) {
         m_shown = true;
-        run([this] { FormShow(); });
+        m_services->run([this] { FormShow(); });
     }
 }
 
@@ -149,59 +183,7 @@ void TMainForm::FormShow()
 {
     PM();
     LoadConfig();
-    noticeMissingKeys(catalogueKeyIds());
-}
-
-QWidget *TMainForm::panelOfType(int type) const
-{
-    switch (type) {
-    case EntryType::Site:
-        return ui.RzPServer;
-    case EntryType::Bank:
-        return ui.RzPWeb;
-    case EntryType::General:
-        return ui.RzQQ;
-    case EntryType::Trade:
-        return ui.RzPTB;
-    default:
-        return nullptr;
-    }
-}
-
-QWidget *TMainForm::panelInFront() const
-{
-    // The last child in stacking order that covers the panels' place is the one seen.
-    const QList<QWidget *> panels{ui.RzPServer, ui.RzPWeb, ui.RzQQ, ui.RzPTB, ui.RzPMemo, ui.RzPAbout};
-    const QObjectList &children = ui.RzPAbout->parentWidget()->children();
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        auto *widget = qobject_cast<QWidget *>(*child);
-        if (widget && panels.contains(widget) && !widget->isHidden())
-            return widget;
-    }
-    return nullptr;
-}
-
-void TMainForm::bringToFront(QWidget *panel)
-{
-    if (panel)
-        panel->raise();
-}
-
-// The About panel covers the others and the toolbar: what is shown when no entry is.
-void TMainForm::showAbout()
-{
-    ui.RzPAbout->setVisible(true);
-    ui.RzPAbout->raise();
-}
-
-void TMainForm::RzToolButton1Click()
-{
-    bringToFront(panelOfType(m_typeButtonImage));
-}
-
-void TMainForm::RzToolButton2Click()
-{
-    bringToFront(ui.RzPMemo);
+    m_keys->noticeMissingKeys(m_keys->catalogueKeyIds());
 }
 
 bool TMainForm::hidesInTray() const
@@ -250,6 +232,34 @@ void TMainForm::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
+}
+
+void TMainForm::N20Click()
+{
+    openWebAddress(m_services->launcher(), makerSiteUrl.toString());
+}
+
+// The request runs on the event loop: the window stays responsive, and the command waits for its
+// answer before it can be given again.
+void TMainForm::N24Click()
+{
+    ui.N24->setEnabled(false);
+    m_status->setLastingText(checkingText.toString());
+    PM();
+    auto *http = new TMyHttp(this, m_updateSource.deadline);
+    http->HttpGetS(m_updateSource.url, [this, http](const HttpReply &reply) {
+        http->deleteLater();
+        ui.N24->setEnabled(true);
+        const UpdateOutcome outcome = judgeVersionReply(reply);
+        runGuarded(m_services->prompter(), [&] {
+            if (outcome.kind == UpdateOutcome::NewVersion) {
+                SetBarText(QString()); // the check is over; the notice tells the rest
+                Msg(outcome.text);
+            } else {
+                SetBarText(outcome.text);
+            }
+        });
+    });
 }
 
 } // namespace vantrel

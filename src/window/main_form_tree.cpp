@@ -1,5 +1,4 @@
 // The tree of groups and entries: loading, new groups, renaming, deleting, moving and its popup.
-#include "about_delegate.h"
 #include "account_tree_model.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
@@ -8,77 +7,61 @@
 #include "name_rules.h"
 #include "program_resources.h"
 #include "prompter.h"
-#include "tree_editor.h"
+#include "window_services.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
 namespace vantrel {
 
-void TMainForm::connectTreeCommands()
-{
-    bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
-    bind(ui.KeyBackupItem, &QAction::triggered, &TMainForm::KeyBackupClick);
-    bind(ui.KeyRestoreItem, &QAction::triggered, &TMainForm::KeyRestoreClick);
-    bind(ui.DataExportItem, &QAction::triggered, &TMainForm::DataExportClick);
-    bind(ui.DataImportItem, &QAction::triggered, &TMainForm::DataImportClick);
-    bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
-    bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
-    bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);
-    bind(ui.D1, &QAction::triggered, &TMainForm::D1Click);
-    connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &position) { run([&] { PopTreeViewPopup(position); }); });
-}
-
 void TMainForm::setupTree()
 {
-    m_treeModel = new AccountTreeModel(m_tree, &resources::listImage, this);
+    m_treeModel = new AccountTreeModel(m_store.tree(), &resources::listImage, this);
     m_treeModel->setRenameHandler(
         [this](TreeNode &node, const QString &name) { return TreeV1Edited(node, name); });
-    m_treeModel->setDropHandler(
-        [this](TreeNode &moved, TreeNode *target) { run([&] { TreeV1DragDrop(moved, target); }); });
+    m_treeModel->setDropHandler([this](TreeNode &moved, TreeNode *target) {
+        m_services->run([&] { TreeV1DragDrop(moved, target); });
+    });
     ui.TreeV1->setDragDropMode(QAbstractItemView::InternalMove);
     ui.TreeV1->setDefaultDropAction(Qt::MoveAction);
     ui.TreeV1->setDragDropOverwriteMode(true); // a drop over a row lands on that row
     ui.TreeV1->setModel(m_treeModel);
     ui.TreeV1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui.RzListBox1->setItemDelegate(new AboutDelegate(ui.RzListBox1));
 }
 
+// Reads the tree again; a rebuild must not drop edits, so the guard asks first, and the entry shown
+// is read again too.
 void TMainForm::LoadConfig()
 {
     bool loaded = false;
-    m_session->changeTree([&] { loaded = vantrel::LoadConfig(*m_catalogue, m_tree); });
+    m_session->changeTree([&] { return loaded = m_store.loadTree(); });
     if (loaded)
         showLoadedTree();
 }
 
 void TMainForm::N11Click()
 {
-    // A rebuild must not drop edits: the guard asks first.
-    if (CheckFileSave() == Prompter::Cancel)
-        return;
     LoadConfig();
 }
 
 void TMainForm::showLoadedTree()
 {
-    if (!m_tree.isEmpty()) {
+    const AccountTree &tree = m_store.tree();
+    if (!tree.isEmpty()) {
         ui.TreeV1->setFocus();
-        ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(m_tree.groups().front().get()));
+        ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(tree.groups().front().get()));
     }
     ui.TreeV1->expandAll();
 }
 
 void TMainForm::N4Click()
 {
-    const QString name = m_prompter.inputBox(QStringLiteral("新建分组"), QStringLiteral("名称　"), QString());
+    const QString name =
+        m_services->prompter().inputBox(QStringLiteral("新建分组"), QStringLiteral("名称　"), QString());
     TreeNode *added = nullptr;
-    const NameCheck check = m_editor->addGroup(name, &added);
+    const NameCheck check = m_store.editor().addGroup(name, &added);
     if (check == NameCheck::Accepted)
         ui.TreeV1->setCurrentIndex(m_treeModel->indexOf(added));
     else if (check != NameCheck::Empty)
@@ -98,7 +81,8 @@ void TMainForm::N3Click()
 bool TMainForm::TreeV1Edited(TreeNode &node, const QString &name)
 {
     NameCheck check = NameCheck::Accepted;
-    const bool done = runGuarded(m_prompter, [&] { check = m_editor->rename(node, name); });
+    const bool done =
+        runGuarded(m_services->prompter(), [&] { check = m_store.editor().rename(node, name); });
     if (done && check != NameCheck::Accepted) {
         Msg(refusalNotice(check));
         QTimer::singleShot(0, this, [this, target = &node] { WMEditItem(target); });
@@ -115,18 +99,31 @@ void TMainForm::WMEditItem(const TreeNode *node)
         ui.TreeV1->edit(index);
 }
 
+// The tree is read again after a delete: the guard asks about pending edits first, and the node is
+// found again after it, since its No may have taken a new entry out of the tree.
 void TMainForm::D1Click()
 {
-    TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
+    const TreeNode *node = m_treeModel->nodeAt(ui.TreeV1->currentIndex());
     if (!node)
         return;
-    const QString question = node->level() == 1
-                                 ? QStringLiteral("确定要删除项目“%1”？").arg(node->name())
-                                 : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(node->name());
-    if (!m_prompter.confirm(question))
+    const QString group = node->level() == 0 ? node->name() : node->parent()->name();
+    const QString entry = node->level() == 0 ? QString() : node->name();
+    bool deleted = false;
+    m_session->changeTree([&] {
+        TreeNode *target = m_store.tree().find(group, entry);
+        if (!target)
+            return false;
+        const QString question = target->level() == 1
+                                     ? QStringLiteral("确定要删除项目“%1”？").arg(target->name())
+                                     : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(target->name());
+        if (!m_services->prompter().confirm(question))
+            return false;
+        PM();
+        m_store.editor().deleteNode(*target);
+        return deleted = true;
+    });
+    if (!deleted)
         return;
-    PM();
-    m_session->changeTree([&] { m_editor->deleteNode(*node); });
     showLoadedTree();
     SetBarText(QStringLiteral("删除信息完毕~"));
 }
@@ -134,7 +131,7 @@ void TMainForm::D1Click()
 void TMainForm::TreeV1DragDrop(TreeNode &moved, TreeNode *target)
 {
     PM();
-    m_editor->TreeV1DragDrop(moved, target);
+    m_store.editor().TreeV1DragDrop(moved, target);
     if (moved.level() == 1)
         ui.TreeV1->expand(m_treeModel->indexOf(moved.parent()));
 }

@@ -1,17 +1,13 @@
 // Builds the main window: the window itself, the tree, the toolbar, the bottom and status bars, tab order.
 #include "main_form_ui.h"
 
-#include "labeled_edit.h"
 #include "main_form_ui_widgets.h"
 #include "program_resources.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -26,7 +22,7 @@ using layout::panel;
 
 namespace {
 
-// The client area below the menu bar; the status bar is docked inside it, as in the original form.
+// The client area below the menu bar, the status bar docked inside it.
 constexpr QSize clientSize(590, 462);
 constexpr int statusBarHeight = 19;
 
@@ -67,19 +63,10 @@ void MainFormUi::setupUi(QMainWindow *window)
     setupWindow(window);
     setupTree();
     setupToolbar();
-    setupSitePanel();
-    setupBankPanel();
-    setupGeneralPanel();
-    setupTradePanel();
-    setupMemoPanel();
-    setupAboutPanel();
     setupBottomBar();
     setupStatusBar(window);
     setupMainMenu(window);
     setupPopupMenus(window);
-    setupTabOrder();
-    // At start the About panel is in front of everything on the right, the toolbar included.
-    RzPAbout->raise();
     placeWindow(window);
 }
 
@@ -171,21 +158,12 @@ void MainFormUi::setupStatusBar(QMainWindow *window)
     window->setStatusBar(RzStatusBar1);
 }
 
-void MainFormUi::setupTabOrder()
+void MainFormUi::setupTabOrder(const QList<QWidget *> &panelControls)
 {
     // Panels take no focus themselves, so the order runs through the controls they hold, panel by
     // panel in the window's order: tree, bottom bar, site, (status bar, toolbar: nothing to focus),
     // memo, About, bank, general, trade.
-    const QList<QWidget *> order{
-        TreeV1,        Button1,       Button3,       LabeledEdit1,  LabeledEdit2,  LabeledEdit3,
-        LabeledEdit4,  LabeledEdit5,  LabeledEdit9,  LabeledEdit6,  LabeledEdit7,  LabeledEdit8,
-        LabeledEdit10, LabeledEdit11, LabeledEdit12, LabeledEdit16, Memo1,         RzListBox1,
-        LabeledEdit23, LabeledEdit13, LabeledEdit21, LabeledEdit14, LabeledEdit18, LabeledEdit19,
-        LabeledEdit15, LabeledEdit17, LabeledEdit20, ListView2,     ComboBox1,     LabeledEdit35,
-        LabeledEdit24, LabeledEdit25, LabeledEdit26, ListView1,     LabeledEdit29, LabeledEdit34,
-        LabeledEdit32, LabeledEdit27, LabeledEdit28, LabeledEdit33, LabeledEdit31, LabeledEdit22,
-        LabeledEdit30, ListView3,
-    };
+    const QList<QWidget *> order = QList<QWidget *>{TreeV1, Button1, Button3} + panelControls;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

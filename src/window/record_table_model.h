@@ -3,6 +3,7 @@
 #pragma once
 
 #include "entry_content.h"
+#include "undecryptable_text.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -11,9 +12,6 @@
 #include <functional>
 
 namespace vantrel {
-
-// Shown in place of a password this user cannot decrypt, which stays stored as it was.
-inline constexpr QStringView undecryptableText = u"无法解密：缺少密钥";
 
 class RecordTableModel final : public QAbstractTableModel
 {

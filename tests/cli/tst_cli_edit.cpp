@@ -72,7 +72,7 @@ class TestCliEdit : public QObject
         QStringList rows;
         for (const QJsonValue &record : json["records"].toArray()) {
             QStringList fields;
-            const QList<FieldKey> &keys = recordKeys(json["type"].toInt());
+            const QList<FieldKey> &keys = recordKeys(*entryTypeOf(json["type"].toInt()));
             for (qsizetype i = 1; i < keys.size(); ++i)
                 fields << record["fields"][keys[i].key].toString();
             rows << record["caption"].toString() + ':' + QString::number(record["image"].toInt()) + ':' +

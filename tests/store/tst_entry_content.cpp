@@ -33,9 +33,9 @@ struct Fixture
         store = std::make_unique<EntryStore>(*catalogue, protection);
     }
     TreeNode &group() { return *tree.groups().front(); }
-    TreeNode &newEntry(const QString &name, int type)
+    TreeNode &newEntry(const QString &name, EntryType type)
     {
-        return *tree.appendEntry(group(), name, type, false);
+        return *tree.appendEntry(group(), name, imageOf(type), false);
     }
     QString dataFile(const QString &name) const { return catalogue->configPath() + name; }
     QString stored(const QString &section, const QString &key) const
@@ -82,7 +82,7 @@ private slots:
 
     void recordImages_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("image");
         QTest::newRow("QQ") << EntryType::General << u"QQ号"_qs << 5;
@@ -95,7 +95,7 @@ private slots:
     }
     void recordImages()
     {
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(QString, caption);
         QFETCH(int, image);
         QCOMPARE(recordImage(type, caption), image);

@@ -28,7 +28,7 @@ class TestRecordRules : public QObject
 private slots:
     void rowFromEditors_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<RecordEditors>("texts");
         QTest::addColumn<EntryRecord>("row");
         const QStringList general{"acc", "pw", "note"};
@@ -53,7 +53,7 @@ private slots:
     }
     void rowFromEditors()
     {
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(RecordEditors, texts);
         QFETCH(EntryRecord, row);
         QCOMPARE(recordFromEditors(type, texts), row);
@@ -61,7 +61,7 @@ private slots:
 
     void editorsFromRow_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<EntryRecord>("row");
         QTest::addColumn<RecordEditors>("texts");
         const QStringList general{"acc", "pw", "note"};
@@ -83,7 +83,7 @@ private slots:
     }
     void editorsFromRow()
     {
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(EntryRecord, row);
         QFETCH(RecordEditors, texts);
         QCOMPARE(editorsFromRecord(type, row), texts);
@@ -92,7 +92,7 @@ private slots:
 
     void requiredEditor_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<RecordEditors>("texts");
         QTest::addColumn<QString>("status");
         const QString noAccount = "帐号信息为空，不能添加！";
@@ -112,7 +112,7 @@ private slots:
     }
     void requiredEditor()
     {
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(RecordEditors, texts);
         QFETCH(QString, status);
         QCOMPARE(missingRequiredText(type, texts).value_or(QString()), status);

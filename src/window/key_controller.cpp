@@ -1,0 +1,157 @@
+#include "key_controller.h"
+
+#include "account_store.h"
+#include "data_archive.h"
+#include "entry_edit_session.h"
+#include "key_backup.h"
+#include "prompter.h"
+#include "undecryptable_text.h"
+#include "window_services.h"
+
+#include <QDir>
+
+namespace vantrel {
+
+namespace {
+
+const QString keyFilter = u"密钥备份 (*.vkeys)"_qs;
+const QString dataFilter = u"全部资料 (*.vdata)"_qs;
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+KeyController::KeyController(AccountStore &store, WindowServices &services, EntryEditSession &session,
+                             QObject *parent)
+    : QObject(parent), m_store(store), m_services(services), m_session(session)
+{
+    connect(&session, &EntryEditSession::entryShown, this,
+            [this] { noticeMissingKeys(m_store.protection().missingKeyIds()); });
+}
+
+QString KeyController::newPassphrase(const QString &caption)
+{
+    Prompter &prompter = m_services.prompter();
+    const QString first = prompter.passwordBox(caption, u"请输入保护此文件的口令："_qs);
+    if (first.isEmpty())
+        return {};
+    if (prompter.passwordBox(caption, u"请再次输入口令："_qs) != first) {
+        m_services.Msg(u"两次输入的口令不一致，未写入任何文件。"_qs);
+        return {};
+    }
+    return first;
+}
+
+QString KeyController::passphrase(const QString &caption)
+{
+    return m_services.prompter().passwordBox(caption, u"请输入此文件的口令："_qs);
+}
+
+void KeyController::KeyBackupClick()
+{
+    UserKey &ring = m_store.protection().userKey();
+    requireKeysToExport(ring);
+    const QString caption = u"密钥备份"_qs;
+    const QString path = m_services.prompter().saveFileName(caption, keyFilter);
+    if (path.isEmpty())
+        return;
+    const QString secret = newPassphrase(caption);
+    if (secret.isEmpty())
+        return;
+    exportKeys(ring, path, secret);
+    m_services.Msg(u"密钥已备份到：\r\n"_qs + native(path));
+}
+
+void KeyController::KeyRestoreClick()
+{
+    const QString caption = u"恢复密钥"_qs;
+    const QString path = m_services.prompter().openFileName(caption, keyFilter);
+    if (path.isEmpty())
+        return;
+    const QString secret = passphrase(caption);
+    if (secret.isEmpty())
+        return;
+    const KeysAdded outcome = importKeys(m_store.protection().userKey(), path, secret);
+    m_services.Msg(u"已恢复 %1 个密钥，%2 个原已存在。重新选择项目即可看到密码。"_qs.arg(outcome.added.size())
+                       .arg(outcome.alreadyHeld.size()));
+}
+
+void KeyController::DataExportClick()
+{
+    const QString caption = u"导出全部资料"_qs;
+    const QString path = m_services.prompter().saveFileName(caption, dataFilter);
+    if (path.isEmpty())
+        return;
+    const QString secret = newPassphrase(caption);
+    if (secret.isEmpty())
+        return;
+    const ArchiveSummary summary = writeDataArchive(m_store.catalogue(), m_store.protection(), path, secret);
+    QString text = u"已导出 %1 个文件和 %2 个密钥到：\r\n"_qs.arg(summary.files).arg(summary.keyIds.size()) +
+                   native(path);
+    if (!summary.missingKeyIds.isEmpty())
+        text += u"\r\n\r\n本机缺少密钥 %1，它保护的密码在别处也无法读取。"_qs.arg(
+            summary.missingKeyIds.join(u", "));
+    m_services.Msg(text);
+}
+
+// Only into this program's folder, and only while it holds no data: nothing is ever overwritten.
+void KeyController::DataImportClick()
+{
+    const QString folder = m_store.catalogue().appPath();
+    if (holdsData(folder)) {
+        m_services.Msg(u"本程序目录已有资料。全部资料只能导入尚无资料的程序目录：\r\n"_qs + native(folder));
+        return;
+    }
+    const QString caption = u"导入全部资料"_qs;
+    const bool imported = m_session.changeTree([&] {
+        const QString path = m_services.prompter().openFileName(caption, dataFilter);
+        if (path.isEmpty())
+            return false;
+        const QString secret = passphrase(caption);
+        if (secret.isEmpty())
+            return false;
+        const ArchiveSummary summary =
+            restoreDataArchive(path, secret, folder, m_store.protection().userKey());
+        m_store.loadTree();
+        m_services.Msg(u"已导入 %1 个文件和 %2 个密钥。"_qs.arg(summary.files).arg(summary.keyIds.size()));
+        return true;
+    });
+    if (imported)
+        emit treeReloaded();
+}
+
+QStringList KeyController::catalogueKeyIds() const
+{
+    QStringList siteEntries;
+    m_store.tree().forEachNode([&](const TreeNode &node) {
+        if (node.entryType() == EntryType::Site)
+            siteEntries.append(node.name());
+    });
+    return m_store.entries().siteKeyIds(siteEntries);
+}
+
+void KeyController::noticeMissingKeys(const QStringList &needed)
+{
+    if (m_missingKeysNoticed)
+        return;
+    const QStringList held = m_store.protection().userKey().ids();
+    QStringList missing;
+    for (const QString &id : needed) {
+        if (!held.contains(id) && !missing.contains(id))
+            missing.append(id);
+    }
+    if (missing.isEmpty())
+        return;
+    m_missingKeysNoticed = true;
+    missing.sort();
+    m_services.Msg(u"本资料的部分密码用以下密钥保护，但本机的密钥目录中没有它：\r\n%1\r\n\r\n"
+                   u"密钥文件存放在：\r\n%2\r\n\r\n"
+                   u"在恢复密钥之前，这些密码显示为“%3”，保存时原样保留。"
+                   u"请用 主菜单 > “恢复密钥…” 从密钥备份恢复。"_qs.arg(
+                       missing.join(u", "), native(m_store.protection().userKey().folder()), undecryptableText));
+}
+
+} // namespace vantrel
