@@ -19,8 +19,9 @@ std::span<const ControlPlace> AboutPanel::places()
     return aboutPlaces;
 }
 
-AboutPanel::AboutPanel(QWidget *parent)
-    : QFrame(parent), m_controls(this, aboutPlaces), m_notes(m_controls.get<QListWidget>("RzListBox1"))
+AboutPanel::AboutPanel(QWidget *parent, QRect place)
+    : QFrame(parent), m_controls(this, "RzPAbout", place, aboutPlaces),
+      m_notes(m_controls.get<QListWidget>("RzListBox1"))
 {
     m_notes->setItemDelegate(new AboutDelegate(m_notes));
 }

@@ -16,7 +16,7 @@ class AboutPanel final : public QFrame
     Q_OBJECT
 
 public:
-    explicit AboutPanel(QWidget *parent);
+    AboutPanel(QWidget *parent, QRect place);
     Q_DISABLE_COPY_MOVE(AboutPanel)
 
     static std::span<const ControlPlace> places();

@@ -14,7 +14,8 @@ class BackupController final : public QObject
     Q_OBJECT
 
 public:
-    BackupController(AccountStore &store, WindowServices &services, EntryEditSession &session, QObject *parent)
+    BackupController(AccountStore &store, WindowServices &services, EntryEditSession &session,
+                     QObject *parent)
         : QObject(parent), m_store(store), m_services(services), m_session(session)
     {
     }

@@ -210,8 +210,9 @@ bool EntryEditSession::mayProtectPasswords()
                 u"找不到保护本资料密码的密钥（%1），密钥文件应在：\r\n%2\r\n\r\n"
                 u"若现在新建密钥：此后保存的密码只能用新密钥读取；旧密钥保护的密码在旧密钥恢复之前"
                 u"一直无法读取。要恢复旧密钥，请选“否”，再用 主菜单 > “恢复密钥…”。\r\n\r\n"
-                u"是否新建密钥并保存？"_qs.arg(m_store.folderKeys().used.join(u", "),
-                                               QDir::toNativeSeparators(m_store.protection().userKey().folder()))))
+                u"是否新建密钥并保存？"_qs.arg(
+                    m_store.folderKeys().used.join(u", "),
+                    QDir::toNativeSeparators(m_store.protection().userKey().folder()))))
             return false;
         break;
     }

@@ -54,8 +54,9 @@ QRect findDialogPlace(const QRect &screen, const QRect &window, const QRect &kee
         const QSize fitted = size.boundedTo(side.size());
         if (fitted.width() < minimum.width() || fitted.height() < minimum.height())
             continue;
-        const QRect place(QPoint(side.left(), std::clamp(window.top(), side.top(), side.bottom() + 1 - fitted.height())),
-                          fitted);
+        const QRect place(
+            QPoint(side.left(), std::clamp(window.top(), side.top(), side.bottom() + 1 - fitted.height())),
+            fitted);
         if (place.width() * place.height() > best.width() * best.height())
             best = place;
     }

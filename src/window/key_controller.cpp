@@ -147,11 +147,12 @@ void KeyController::noticeMissingKeys(const QStringList &needed)
         return;
     m_missingKeysNoticed = true;
     missing.sort();
-    m_services.Msg(u"本资料的部分密码用以下密钥保护，但本机的密钥目录中没有它：\r\n%1\r\n\r\n"
-                   u"密钥文件存放在：\r\n%2\r\n\r\n"
-                   u"在恢复密钥之前，这些密码显示为“%3”，保存时原样保留。"
-                   u"请用 主菜单 > “恢复密钥…” 从密钥备份恢复。"_qs.arg(
-                       missing.join(u", "), native(m_store.protection().userKey().folder()), undecryptableText));
+    m_services.Msg(
+        u"本资料的部分密码用以下密钥保护，但本机的密钥目录中没有它：\r\n%1\r\n\r\n"
+        u"密钥文件存放在：\r\n%2\r\n\r\n"
+        u"在恢复密钥之前，这些密码显示为“%3”，保存时原样保留。"
+        u"请用 主菜单 > “恢复密钥…” 从密钥备份恢复。"_qs.arg(
+            missing.join(u", "), native(m_store.protection().userKey().folder()), undecryptableText));
 }
 
 } // namespace vantrel

@@ -126,8 +126,10 @@ void TMainForm::connectCommands()
     bind(ui.N20, &QAction::triggered, &TMainForm::N20Click);
     bind(ui.RzStatusPane3, &ClickLabel::clicked, &TMainForm::N20Click);
     bind(ui.N24, &QAction::triggered, &TMainForm::N24Click);
-    bind(ui.RzToolButton1, &QToolButton::clicked, [](TMainForm *form) { form->m_panels->RzToolButton1Click(); });
-    bind(ui.RzToolButton2, &QToolButton::clicked, [](TMainForm *form) { form->m_panels->RzToolButton2Click(); });
+    bind(ui.RzToolButton1, &QToolButton::clicked,
+         [](TMainForm *form) { form->m_panels->RzToolButton1Click(); });
+    bind(ui.RzToolButton2, &QToolButton::clicked,
+         [](TMainForm *form) { form->m_panels->RzToolButton2Click(); });
     bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
     bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
     bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
@@ -140,7 +142,8 @@ void TMainForm::connectCommands()
     bind(ui.N22, &QAction::triggered, &TMainForm::N22Click);
     bind(ui.Button3, &QPushButton::clicked, &TMainForm::Button3Click);
     bind(ui.N25, &QAction::triggered, [](TMainForm *form) { form->m_find->N25Click(); });
-    bind(ui.RestoreBackup, &QAction::triggered, [](TMainForm *form) { form->m_backups->RestoreBackupClick(); });
+    bind(ui.RestoreBackup, &QAction::triggered,
+         [](TMainForm *form) { form->m_backups->RestoreBackupClick(); });
     bind(ui.KeyBackupItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->KeyBackupClick(); });
     bind(ui.KeyRestoreItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->KeyRestoreClick(); });
     bind(ui.DataExportItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->DataExportClick(); });

@@ -50,6 +50,9 @@ public:
     void Msg(const QString &text);
     void SetBarText(const QString &text);
 
+    // The unsaved-change guard: Prompter::Yes, No or Cancel, or -1 when nothing was pending.
+    int CheckFileSave();
+
     // The right-hand panel that is seen.
     QWidget *panelInFront() const;
     // Whether closing and minimising hide the window in the tray; without a tray they may not.
@@ -98,7 +101,6 @@ private:
     void N22Click();
     void CreateType(EntryType type);
     void Button3Click();
-    int CheckFileSave();
 
     void N13Click();
     void N20Click();

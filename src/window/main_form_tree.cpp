@@ -113,9 +113,10 @@ void TMainForm::D1Click()
         TreeNode *target = m_store.tree().find(group, entry);
         if (!target)
             return false;
-        const QString question = target->level() == 1
-                                     ? QStringLiteral("确定要删除项目“%1”？").arg(target->name())
-                                     : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(target->name());
+        const QString question =
+            target->level() == 1
+                ? QStringLiteral("确定要删除项目“%1”？").arg(target->name())
+                : QStringLiteral("确定要删除分组“%1”，及分组下全部内容？").arg(target->name());
         if (!m_services->prompter().confirm(question))
             return false;
         PM();

@@ -27,13 +27,10 @@ inline constexpr QStringView makerSiteUrl = u"http://vantrel.example.org/";
 
 // Builds the shell's layout the way a generated form class does: the tree, the toolbar, the bottom
 // and status bars and the menus; the panels build themselves. The window connects every handler
-// itself. All widgets are owned by the window passed to setupUi.
-class MainFormUi final
+// itself. All widgets are owned by the window passed to setupUi; a copy names the same widgets.
+class MainFormUi
 {
 public:
-    MainFormUi() = default;
-    Q_DISABLE_COPY_MOVE(MainFormUi)
-
     void setupUi(QMainWindow *window);
     // The window's tab order: the tree, the bottom bar, then the panels' controls in their order.
     void setupTabOrder(const QList<QWidget *> &panelControls);

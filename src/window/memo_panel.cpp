@@ -17,8 +17,9 @@ std::span<const ControlPlace> MemoPanel::places()
     return memoPlaces;
 }
 
-MemoPanel::MemoPanel(QWidget *parent)
-    : QFrame(parent), m_controls(this, memoPlaces), m_memo(m_controls.get<QPlainTextEdit>("Memo1"))
+MemoPanel::MemoPanel(QWidget *parent, QRect place)
+    : QFrame(parent), m_controls(this, "RzPMemo", place, memoPlaces),
+      m_memo(m_controls.get<QPlainTextEdit>("Memo1"))
 {
     connect(m_memo, &QPlainTextEdit::textChanged, this, &MemoPanel::edited);
 }

@@ -16,7 +16,7 @@ class MemoPanel final : public QFrame
     Q_OBJECT
 
 public:
-    explicit MemoPanel(QWidget *parent);
+    MemoPanel(QWidget *parent, QRect place);
     Q_DISABLE_COPY_MOVE(MemoPanel)
 
     static std::span<const ControlPlace> places();

@@ -120,8 +120,16 @@ std::optional<Anchors::Edges> anchorsOf(ControlKind kind)
 
 } // namespace
 
-PanelControls::PanelControls(QWidget *panel, std::span<const ControlPlace> places)
+PanelControls::PanelControls(QFrame *panel, const char *name, QRect at, std::span<const ControlPlace> places)
 {
+    panel->setObjectName(QLatin1StringView(name));
+    // A styled panel drawn plain is the style's flat outline.
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    panel->setLineWidth(1);
+    // Panels share one place and hide each other, so each paints its own background.
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(at);
+    Anchors::attach(panel, Anchors::AllEdges);
     for (const ControlPlace &place : places) {
         QWidget *parent = place.box ? get<QWidget>(place.box) : panel;
         QWidget *control = build(parent, place);
@@ -133,18 +141,6 @@ PanelControls::PanelControls(QWidget *panel, std::span<const ControlPlace> place
             control->setToolTip(place.hint.toString());
         m_controls.insert(QByteArray(place.name), control);
     }
-}
-
-void makePanel(QFrame *panel, const char *name, QRect place)
-{
-    panel->setObjectName(QLatin1StringView(name));
-    // A styled panel drawn plain is the style's flat outline.
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-    panel->setLineWidth(1);
-    // Panels share one place and hide each other, so each paints its own background.
-    panel->setAutoFillBackground(true);
-    panel->setGeometry(place);
-    Anchors::attach(panel, Anchors::AllEdges);
 }
 
 } // namespace vantrel

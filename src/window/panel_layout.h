@@ -42,7 +42,9 @@ struct ControlPlace
 class PanelControls final
 {
 public:
-    PanelControls(QWidget *panel, std::span<const ControlPlace> places);
+    // Makes panel a panel of the window, named name, at its place (its border, its anchors), then
+    // builds its controls: they keep their distances to the edges of the panel at that place.
+    PanelControls(QFrame *panel, const char *name, QRect at, std::span<const ControlPlace> places);
 
     template <typename T> T *get(const char *name) const
     {
@@ -52,8 +54,5 @@ public:
 private:
     QHash<QByteArray, QWidget *> m_controls;
 };
-
-// A panel of the window: a flat one-pixel border, anchored to all edges of the client area.
-void makePanel(QFrame *panel, const char *name, QRect place);
 
 } // namespace vantrel

@@ -22,17 +22,14 @@ PanelStack::PanelStack(QWidget *client, QToolButton *typeButton) : m_client(clie
 void PanelStack::build(WindowServices &services, EntryEditSession &session)
 {
     // Made in this order, the About panel last: it stands in front of the others at start.
-    m_site = new SitePanel(m_client, services);
-    makePanel(m_site, "RzPServer", entryPanelPlace);
-    m_bank = new RecordPanel(m_client, recordPanelKind(EntryType::Bank), services, session);
-    m_general = new RecordPanel(m_client, recordPanelKind(EntryType::General), services, session);
-    m_trade = new RecordPanel(m_client, recordPanelKind(EntryType::Trade), services, session);
-    for (RecordPanel *panel : {m_bank, m_general, m_trade})
-        makePanel(panel, panel->kind().panel, entryPanelPlace);
-    m_memo = new MemoPanel(m_client);
-    makePanel(m_memo, "RzPMemo", entryPanelPlace);
-    m_about = new AboutPanel(m_client);
-    makePanel(m_about, "RzPAbout", aboutPanelPlace);
+    m_site = new SitePanel(m_client, entryPanelPlace, services);
+    m_bank = new RecordPanel(m_client, entryPanelPlace, recordPanelKind(EntryType::Bank), services, session);
+    m_general =
+        new RecordPanel(m_client, entryPanelPlace, recordPanelKind(EntryType::General), services, session);
+    m_trade =
+        new RecordPanel(m_client, entryPanelPlace, recordPanelKind(EntryType::Trade), services, session);
+    m_memo = new MemoPanel(m_client, entryPanelPlace);
+    m_about = new AboutPanel(m_client, aboutPanelPlace);
     // LabeledEdit1Change: the site fields and the memo are tracked.
     QObject::connect(m_site, &SitePanel::edited, &session, &EntryEditSession::controlChanged);
     QObject::connect(m_memo, &MemoPanel::edited, &session, &EntryEditSession::controlChanged);

@@ -56,9 +56,10 @@ void sizeColumns(QHeaderView *header, std::span<const RecordColumn> columns)
 
 } // namespace
 
-RecordPanel::RecordPanel(QWidget *parent, const RecordPanelKind &kind, WindowServices &services,
+RecordPanel::RecordPanel(QWidget *parent, QRect place, const RecordPanelKind &kind, WindowServices &services,
                          EntryEditSession &session)
-    : QFrame(parent), m_kind(kind), m_services(services), m_session(session), m_controls(this, kind.places),
+    : QFrame(parent), m_kind(kind), m_services(services), m_session(session),
+      m_controls(this, kind.panel, place, kind.places),
       m_nameEditor(m_controls.get<LabeledEdit>(kind.nameEditor)),
       m_nameChoice(kind.nameChoice ? m_controls.get<QComboBox>(kind.nameChoice) : nullptr),
       m_confirm(m_controls.get<QToolButton>(kind.confirmButton)),
@@ -115,13 +116,16 @@ void RecordPanel::connectCommands()
     m_services.bind(N18, &QAction::triggered, this, command(&RecordPanel::N18Click));
     m_services.bind(N9, &QAction::triggered, this, command(&RecordPanel::N9Click));
     m_services.bind(N19, &QAction::triggered, this, command(&RecordPanel::N19Click));
-    m_services.bind(CopyAccount, &QAction::triggered, this, [this] { copyRecordField(CopiedField::Account); });
-    m_services.bind(CopyPassword, &QAction::triggered, this, [this] { copyRecordField(CopiedField::Password); });
+    m_services.bind(CopyAccount, &QAction::triggered, this,
+                    [this] { copyRecordField(CopiedField::Account); });
+    m_services.bind(CopyPassword, &QAction::triggered, this,
+                    [this] { copyRecordField(CopiedField::Password); });
     if (m_nameChoice) // only toggles a control, so it must not wait for a running command
         connect(m_nameChoice, &QComboBox::activated, this, &RecordPanel::ComboBox1Select);
     if (m_kind.openButton) {
         m_services.bind(m_controls.get<QToolButton>(m_kind.openButton), &QToolButton::clicked, this, [this] {
-            m_services.openAddress(m_controls.get<LabeledEdit>(m_kind.addressEditor)->text(), noWebAddressText);
+            m_services.openAddress(m_controls.get<LabeledEdit>(m_kind.addressEditor)->text(),
+                                   noWebAddressText);
         });
     }
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

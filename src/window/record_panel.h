@@ -30,7 +30,8 @@ class RecordPanel final : public QFrame
     Q_OBJECT
 
 public:
-    RecordPanel(QWidget *parent, const RecordPanelKind &kind, WindowServices &services, EntryEditSession &session);
+    RecordPanel(QWidget *parent, QRect place, const RecordPanelKind &kind, WindowServices &services,
+                EntryEditSession &session);
     Q_DISABLE_COPY_MOVE(RecordPanel)
 
     const RecordPanelKind &kind() const { return m_kind; }

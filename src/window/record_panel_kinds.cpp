@@ -42,8 +42,8 @@ constexpr ControlPlace bankPlaces[] = {
 constexpr const char *bankFields[] = {"LabeledEdit13", "LabeledEdit21", "LabeledEdit14", "LabeledEdit18",
                                       "LabeledEdit19", "LabeledEdit15", "LabeledEdit17", "LabeledEdit20"};
 constexpr RecordColumn bankColumns[] = {
-    {u"名称", 80},     {u"卡号", 80},     {u"别名", 80},     {u"刷卡密码", 80}, {u"网银帐号", 80},
-    {u"登录密码", 80}, {u"支付密码", 80}, {u"网址", 110},    {u"其他", 50},
+    {u"名称", 80},     {u"卡号", 80},     {u"别名", 80},  {u"刷卡密码", 80}, {u"网银帐号", 80},
+    {u"登录密码", 80}, {u"支付密码", 80}, {u"网址", 110}, {u"其他", 50},
 };
 
 constexpr ControlPlace tradePlaces[] = {
@@ -65,26 +65,19 @@ constexpr const char *tradeFields[] = {"LabeledEdit34", "LabeledEdit32", "Labele
                                        "LabeledEdit33", "LabeledEdit31", "LabeledEdit22", "LabeledEdit30"};
 // Two columns say "登录密码": the main account's login password, then the payment account's.
 constexpr RecordColumn tradeColumns[] = {
-    {u"名称", 80},     {u"主帐号", 80},   {u"登录密码", 80}, {u"支付帐号", 110}, {u"登录密码", 80},
-    {u"支付密码", 80}, {u"密保邮箱", 120}, {u"网址", 110},   {u"其他", 50},
+    {u"名称", 80},     {u"主帐号", 80},    {u"登录密码", 80}, {u"支付帐号", 110}, {u"登录密码", 80},
+    {u"支付密码", 80}, {u"密保邮箱", 120}, {u"网址", 110},    {u"其他", 50},
 };
 
-const RecordPanelKind generalKind{EntryType::General,
-                                  "RzQQ",
-                                  generalPlaces,
-                                  "LabeledEdit35",
-                                  generalFields,
-                                  "SpeedButton1",
-                                  "SpeedButton8",
-                                  "ListView1",
-                                  generalColumns,
-                                  "ComboBox1"};
-const RecordPanelKind bankKind{EntryType::Bank, "RzPWeb",        bankPlaces,  "LabeledEdit23", bankFields,
-                               "SpeedButton4",  "SpeedButton10", "ListView2", bankColumns,     nullptr,
-                               "SpeedButton6",  "LabeledEdit17"};
-const RecordPanelKind tradeKind{EntryType::Trade, "RzPTB",        tradePlaces, "LabeledEdit29", tradeFields,
-                                "SpeedButton7",   "SpeedButton9", "ListView3", tradeColumns,    nullptr,
-                                "SpeedButton5",   "LabeledEdit22"};
+const RecordPanelKind generalKind{EntryType::General, "RzQQ",         generalPlaces,  "LabeledEdit35",
+                                  generalFields,      "SpeedButton1", "SpeedButton8", "ListView1",
+                                  generalColumns,     "ComboBox1"};
+const RecordPanelKind bankKind{EntryType::Bank, "RzPWeb",       bankPlaces,      "LabeledEdit23",
+                               bankFields,      "SpeedButton4", "SpeedButton10", "ListView2",
+                               bankColumns,     nullptr,        "SpeedButton6",  "LabeledEdit17"};
+const RecordPanelKind tradeKind{EntryType::Trade, "RzPTB",        tradePlaces,    "LabeledEdit29",
+                                tradeFields,      "SpeedButton7", "SpeedButton9", "ListView3",
+                                tradeColumns,     nullptr,        "SpeedButton5", "LabeledEdit22"};
 
 } // namespace
 

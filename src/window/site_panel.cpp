@@ -44,8 +44,8 @@ std::span<const ControlPlace> SitePanel::places()
     return sitePlaces;
 }
 
-SitePanel::SitePanel(QWidget *parent, WindowServices &services)
-    : QFrame(parent), m_services(services), m_controls(this, sitePlaces)
+SitePanel::SitePanel(QWidget *parent, QRect place, WindowServices &services)
+    : QFrame(parent), m_services(services), m_controls(this, "RzPServer", place, sitePlaces)
 {
     QPalette text = palette();
     text.setColor(QPalette::WindowText, Qt::black);
@@ -73,7 +73,8 @@ void SitePanel::addCopyCommand(PasswordEdit *editor)
     action->setShortcutContext(Qt::WidgetShortcut);
     editor->addAction(action);
     editor->setLeadingMenuAction(action);
-    m_services.bind(action, &QAction::triggered, this, [this, editor] { copyPassword(*editor, editor->value()); });
+    m_services.bind(action, &QAction::triggered, this,
+                    [this, editor] { copyPassword(*editor, editor->value()); });
     connect(editor, &PasswordEdit::copyRequested, this,
             [this, editor](const QString &text) { m_services.run([&] { copyPassword(*editor, text); }); });
 }

@@ -21,7 +21,7 @@ class SitePanel final : public QFrame
     Q_OBJECT
 
 public:
-    SitePanel(QWidget *parent, WindowServices &services);
+    SitePanel(QWidget *parent, QRect place, WindowServices &services);
     Q_DISABLE_COPY_MOVE(SitePanel)
 
     // Every control of the panel, the fields in the order of the site keys.

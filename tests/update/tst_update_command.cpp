@@ -5,6 +5,7 @@
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
 #include "version_server.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QLabel>
@@ -69,7 +70,7 @@ private slots:
             server.reset();
         TMainForm window(m_folder.path(), *m_prompter, m_launcher);
         window.setUpdateSource({url, deadline});
-        const MainFormUi &ui = window.controls();
+        const WindowControls ui(window);
 
         ui.N24->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(ui.N24->isEnabled(), 15000);
@@ -87,7 +88,7 @@ private slots:
         VersionServer server;
         TMainForm window(m_folder.path(), *m_prompter, m_launcher);
         window.setUpdateSource({server.url("/hold"), TMyHttp::defaultDeadline});
-        const MainFormUi &ui = window.controls();
+        const WindowControls ui(window);
 
         ui.N24->trigger();
         QTRY_COMPARE(server.held(), 1);

@@ -44,7 +44,7 @@ void fill(AccountTree &tree, const QString &layout)
             const QStringList parts = groupText.split(u": "_qs);
             TreeNode *group = t.appendGroup(parts[0]);
             for (const QString &entry : parts.value(1).split(u", "_qs, Qt::SkipEmptyParts))
-                t.appendEntry(*group, entry, EntryType::Site);
+                t.appendEntry(*group, entry, imageOf(EntryType::Site));
         }
     });
 }
@@ -114,11 +114,11 @@ private slots:
         QTest::newRow("append group") << TreeChange([](AccountTree &tree) { tree.appendGroup(u"新组"_qs); })
                                       << startLayout + u"; 新组: "_qs << u"rowsInserted x1"_qs;
         QTest::newRow("append entry") << TreeChange([=](AccountTree &tree) {
-            tree.appendEntry(*node(tree, "B"), u"b2"_qs, EntryType::Bank);
+            tree.appendEntry(*node(tree, "B"), u"b2"_qs, imageOf(EntryType::Bank));
         }) << u"A: a0, a1, a2; B: b0, b1, b2; C: "_qs
                                       << u"rowsInserted x1"_qs;
         QTest::newRow("append entry to empty group") << TreeChange([=](AccountTree &tree) {
-            tree.appendEntry(*node(tree, "C"), u"c0"_qs, EntryType::General, false);
+            tree.appendEntry(*node(tree, "C"), u"c0"_qs, imageOf(EntryType::General), false);
         }) << u"A: a0, a1, a2; B: b0, b1; C: c0"_qs << u"rowsInserted x1"_qs;
         QTest::newRow("remove entry")
             << TreeChange([=](AccountTree &tree) { tree.remove(*node(tree, "a1")); })
@@ -210,10 +210,10 @@ private slots:
         QTest::addColumn<int>("image");
         QTest::addColumn<int>("selectedImage");
         QTest::newRow("group") << -1 << 0 << 1;
-        QTest::newRow("site") << EntryType::Site << 2 << 2;
-        QTest::newRow("bank") << EntryType::Bank << 3 << 3;
-        QTest::newRow("general") << EntryType::General << 4 << 4;
-        QTest::newRow("trade") << EntryType::Trade << 15 << 15;
+        QTest::newRow("site") << imageOf(EntryType::Site) << 2 << 2;
+        QTest::newRow("bank") << imageOf(EntryType::Bank) << 3 << 3;
+        QTest::newRow("general") << imageOf(EntryType::General) << 4 << 4;
+        QTest::newRow("trade") << imageOf(EntryType::Trade) << 15 << 15;
     }
 
     void decoration_showsImageByNumberAndSelectedImageWhenSelected()
@@ -424,7 +424,7 @@ private slots:
         // A removed node is refused even when a new one takes its place.
         std::unique_ptr<QMimeData> removed(model.mimeData({model.indexOf(find(tree, u"b1"_qs))}));
         tree.remove(*find(tree, u"b1"_qs));
-        tree.appendEntry(*find(tree, u"B"_qs), u"b1"_qs, EntryType::Site);
+        tree.appendEntry(*find(tree, u"B"_qs), u"b1"_qs, imageOf(EntryType::Site));
         QCOMPARE(model.draggedNode(removed.get()), nullptr);
         QCOMPARE(model.draggedNode(moved.get()), nullptr);
 
@@ -550,7 +550,7 @@ private slots:
             for (int g = 0; g < 1000; ++g) {
                 TreeNode *group = t.appendGroup(u"组%1"_qs.arg(g));
                 for (int e = 0; e < 10; ++e)
-                    t.appendEntry(*group, u"项%1-%2"_qs.arg(g).arg(e), EntryType::Site);
+                    t.appendEntry(*group, u"项%1-%2"_qs.arg(g).arg(e), imageOf(EntryType::Site));
             }
         });
         view.expandAll();

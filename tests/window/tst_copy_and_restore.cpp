@@ -10,6 +10,7 @@
 #include "secret_clipboard.h"
 #include "test_files.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,11 +45,11 @@ bool clipboardHoldsSecret()
 }
 
 // Rows whose every field tells its row and its column apart, "c<column>-r<row>".
-QList<EntryRecord> rows(int type, int count)
+QList<EntryRecord> rows(EntryType type, int count)
 {
     QList<EntryRecord> records;
     for (int row = 0; row < count; ++row) {
-        EntryRecord record{QStringLiteral("name%1").arg(row), type, {}};
+        EntryRecord record{QStringLiteral("name%1").arg(row), imageOf(type), {}};
         for (int column = 0; column < (type == EntryType::General ? 3 : 8); ++column)
             record.SubItems << QStringLiteral("c%1-r%2").arg(column).arg(row);
         records << record;
@@ -68,12 +69,13 @@ class TestCopyAndRestore : public QObject
     RecordingLauncher m_launcher;
     std::unique_ptr<TMainForm> m_window;
 
-    const MainFormUi &ui() const { return m_window->controls(); }
+    std::unique_ptr<WindowControls> m_ui;
+    const WindowControls &ui() const { return *m_ui; }
     QModelIndex entryIndex(int row) const
     {
         return m_window->treeModel().index(row, 0, m_window->treeModel().index(0, 0));
     }
-    QTreeView *listOf(int type) const
+    QTreeView *listOf(EntryType type) const
     {
         return type == EntryType::Bank    ? ui().ListView2
                : type == EntryType::Trade ? ui().ListView3
@@ -90,6 +92,7 @@ private slots:
         m_prompter = std::make_unique<ScriptedPrompter>();
         writeCatalogue(m_folder->path(), catalogue);
         m_window = std::make_unique<TMainForm>(m_folder->path(), *m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
     }
@@ -103,31 +106,29 @@ private slots:
     void recordCopy_takesTheFieldOfTheFirstSelectedRow_data()
     {
         QTest::addColumn<int>("entryRow");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<bool>("password");
         QTest::addColumn<bool>("byShortcut");
         QTest::addColumn<QString>("copied");
         // 帐号, 卡号 and 主号 are the first sub-item; 密码 the second, 登密 of a bank row the fifth
         // (after 刷密), of a trade row the second.
-        QTest::newRow("general account, menu") << 0 << int(EntryType::General) << false << false << "c0-r1";
-        QTest::newRow("general password, shortcut")
-            << 0 << int(EntryType::General) << true << true << "c1-r1";
-        QTest::newRow("bank card, shortcut") << 1 << int(EntryType::Bank) << false << true << "c0-r1";
-        QTest::newRow("bank login password, menu") << 1 << int(EntryType::Bank) << true << false << "c4-r1";
-        QTest::newRow("trade main account, menu") << 2 << int(EntryType::Trade) << false << false << "c0-r1";
-        QTest::newRow("trade login password, shortcut")
-            << 2 << int(EntryType::Trade) << true << true << "c1-r1";
+        QTest::newRow("general account, menu") << 0 << (EntryType::General) << false << false << "c0-r1";
+        QTest::newRow("general password, shortcut") << 0 << (EntryType::General) << true << true << "c1-r1";
+        QTest::newRow("bank card, shortcut") << 1 << (EntryType::Bank) << false << true << "c0-r1";
+        QTest::newRow("bank login password, menu") << 1 << (EntryType::Bank) << true << false << "c4-r1";
+        QTest::newRow("trade main account, menu") << 2 << (EntryType::Trade) << false << false << "c0-r1";
+        QTest::newRow("trade login password, shortcut") << 2 << (EntryType::Trade) << true << true << "c1-r1";
     }
 
     void recordCopy_takesTheFieldOfTheFirstSelectedRow()
     {
         QFETCH(int, entryRow);
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(bool, password);
         QFETCH(bool, byShortcut);
         QFETCH(QString, copied);
         clickNode(*m_window, entryIndex(entryRow));
-        m_window->recordModel(type).appendRecords(rows(type, 3));
+        m_window->panels().records(type).model().appendRecords(rows(type, 3));
         QTreeView *list = listOf(type);
         QItemSelection selection;
         for (const int row : {2, 1})
@@ -140,10 +141,11 @@ private slots:
             QTest::keyClick(list, Qt::Key_C,
                             password ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
         } else {
+            const RecordPopup popup(list);
             emit list->customContextMenuRequested(QPoint(2, 2));
-            QVERIFY(ui().PopQQ->isVisible());
-            ui().PopQQ->hide();
-            (password ? ui().CopyPassword : ui().CopyAccount)->trigger();
+            QVERIFY(popup.PopQQ->isVisible());
+            popup.PopQQ->hide();
+            (password ? popup.CopyPassword : popup.CopyAccount)->trigger();
         }
         QCOMPARE(clipboard()->text(), copied);
         QCOMPARE(clipboardHoldsSecret(), password);
@@ -154,7 +156,7 @@ private slots:
     void recordCopy_withoutSelectedRow_leavesTheClipboard()
     {
         clickNode(*m_window, entryIndex(0));
-        m_window->recordModel(EntryType::General).appendRecords(rows(EntryType::General, 2));
+        m_window->panels().records(EntryType::General).model().appendRecords(rows(EntryType::General, 2));
         clipboard()->setText("mine");
         emit ui().ListView1->customContextMenuRequested(QPoint(2, 2));
         ui().PopQQ->hide();
@@ -177,10 +179,10 @@ private slots:
         QFETCH(int, editor);
         QFETCH(bool, byShortcut);
         clickNode(*m_window, entryIndex(3));
-        const QList<LabeledEdit *> editors = ui().sitePasswordEditors();
+        const QList<PasswordEdit *> editors = ui().sitePasswordEditors();
         for (qsizetype i = 0; i < editors.size(); ++i)
             editors[i]->setText(QStringLiteral("pw%1").arg(i));
-        LabeledEdit *edit = editors[editor];
+        PasswordEdit *edit = editors[editor];
 
         const std::unique_ptr<QMenu> menu(edit->createContextMenu());
         const QList<QAction *> items = menu->actions();
@@ -240,7 +242,7 @@ private slots:
         QCOMPARE(ui().RzStatusPane2->text(), u"备份 %1 已恢复。"_qs.arg(today));
 
         // The state before the restore is a backup of its own, listed first.
-        const QList<DailyBackup::Listed> backups = m_window->catalogue().backup().list();
+        const QList<DailyBackup::Listed> backups = m_window->store().catalogue().backup().list();
         QCOMPARE(backups.size(), 2);
         QVERIFY(backups[0].name.startsWith(today + "-"));
         QCOMPARE(backups[0].entries, 0);
@@ -256,7 +258,7 @@ private slots:
         QCOMPARE(error.kind, ScriptedPrompter::Kind::Error);
         QCOMPARE(error.text, "Cannot create file \"" + m_folder->path() + "/Backup\". It is not a folder.");
         QCOMPARE(m_window->treeModel().rowCount(), 1);
-        QVERIFY(m_window->catalogue().configIni().document().hasSection("G"));
+        QVERIFY(m_window->store().catalogue().configIni().document().hasSection("G"));
     }
 
     void restore_cancelledOrNotConfirmed_changesNothing_data()
@@ -279,7 +281,7 @@ private slots:
         ui().RestoreBackup->trigger();
         QCOMPARE(readBytes(m_folder->path() + "/Config.ini"), after);
         QCOMPARE(m_window->treeModel().rowCount(), 0);
-        QCOMPARE(m_window->catalogue().backup().list().size(), 1);
+        QCOMPARE(m_window->store().catalogue().backup().list().size(), 1);
     }
 };
 

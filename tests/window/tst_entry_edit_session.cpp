@@ -1,11 +1,13 @@
-// The edit state of the shown entry without a window: what counts as a change, what the guard asks
-// and does with each answer, and how the state follows the tree when nodes go or the tree is reread.
-#include "entry_content.h"
+// The edit state of the window without a window: what counts as a change, what the guard asks and
+// does with each answer, that every way of changing what is shown runs the guard first and then
+// reads the panels' content from the store, and that a row being modified keeps the entry shown.
+#include "account_store.h"
 #include "entry_edit_session.h"
+#include "entry_view.h"
 #include "scripted_prompter.h"
 #include "test_files.h"
-#include "tree_editor.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -16,18 +18,8 @@ using namespace vantrel::test;
 namespace {
 
 // Group G with site entry a and general entry b; group H with site entry h.
-const char *const catalogueText =
-    "[GroupBy]\n0=G\n1=H\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=4\n[H]\n0=h\n[h]\nImg=2\n";
-
-TreeNode *find(const AccountTree &tree, const QString &name)
-{
-    TreeNode *found = nullptr;
-    tree.forEachNode([&](const TreeNode &node) {
-        if (node.name() == name)
-            found = const_cast<TreeNode *>(&node);
-    });
-    return found;
-}
+const char *const catalogueText = "[GroupBy]\n0=G\n1=H\n[G]\n0=a\n1=b\n[a]\nImg=2\nDomain=first\n"
+                                  "[b]\nImg=4\n[H]\n0=h\n[h]\nImg=2\n";
 
 QString newQuestion(const QString &name)
 {
@@ -39,41 +31,69 @@ QString changedQuestion(const QString &name)
     return u"项目“"_qs + name + u"”的内容更改后未保存，\r\n是否保存配置？"_qs;
 }
 
-// A site entry's content whose "Domain" tells that it was saved.
-EntryContent savedContent()
+// Panels that record what they were told to show, give back a site entry's content whose "Domain"
+// tells that it was saved, and report a change of their own while they are filled, as the
+// window's controls do.
+class RecordingView final : public EntryView
 {
-    EntryContent content;
-    content.siteFields = SiteFields(13);
-    content.siteFields[3] = QStringLiteral("saved");
-    return content;
-}
+public:
+    EntryEditSession *session = nullptr;
+    QStringList shown; // "about", "entry <Domain>", "new <type>"
+
+    void showAbout() override { shown << u"about"_qs; }
+    void showEntry(std::optional<EntryType>, const EntryContent &content) override
+    {
+        shown << u"entry "_qs + content.siteFields.value(3);
+        session->controlChanged();
+    }
+    void showNewEntry(EntryType type) override
+    {
+        shown << u"new "_qs + QString::number(imageOf(type));
+        session->controlChanged();
+    }
+    EntryContent enteredContent(EntryType) const override
+    {
+        EntryContent content;
+        content.siteFields = SiteFields(13);
+        content.siteFields[3] = u"saved"_qs;
+        return content;
+    }
+};
 
 struct Fixture
 {
     QTemporaryDir dir;
     QTemporaryDir keys;
-    std::unique_ptr<Catalogue> catalogue;
-    ProtectedValues protection{keys.path()};
-    std::unique_ptr<EntryStore> store;
-    AccountTree tree;
-    std::unique_ptr<TreeEditor> editor;
+    ScriptedPrompter prompter;
+    RecordingView view;
+    std::unique_ptr<AccountStore> store;
     std::unique_ptr<EntryEditSession> session;
-    int shownEntryGone = 0;
 
-    Fixture()
+    explicit Fixture(const QString &catalogue = QString::fromUtf8(catalogueText))
     {
-        writeCatalogue(dir.path(), catalogueText);
-        catalogue = std::make_unique<Catalogue>(dir.path());
-        LoadConfig(*catalogue, tree);
-        store = std::make_unique<EntryStore>(*catalogue, protection);
-        editor = std::make_unique<TreeEditor>(*catalogue, tree);
-        session = std::make_unique<EntryEditSession>(tree, *editor, *store);
-        session->setShownEntryGoneHandler([this] { ++shownEntryGone; });
+        writeCatalogue(dir.path(), catalogue);
+        store = std::make_unique<AccountStore>(dir.path(), Catalogue::Use::ReadWrite, keys.path());
+        store->loadTree();
+        session = std::make_unique<EntryEditSession>(*store, prompter, view);
+        view.session = session.get();
     }
-    TreeNode &node(const QString &name) const { return *find(tree, name); }
+    TreeNode *node(const QString &group, const QString &entry = {}) const
+    {
+        return store->tree().find(group, entry);
+    }
+    EntryEditSession::NodeChoice choice(const QString &group, const QString &entry = {}) const
+    {
+        return [=, this] { return node(group, entry); };
+    }
     QString domain(const QString &entry) const
     {
-        return catalogue->configIni().ReadString(entry, "Domain", "<none>");
+        return store->catalogue().configIni().ReadString(entry, "Domain", "<none>");
+    }
+    // A new site entry in G, shown and pending.
+    void createNew()
+    {
+        prompter.answerInput(u"new"_qs);
+        QVERIFY(session->createEntry(choice("G"), EntryType::Site));
     }
 };
 
@@ -86,23 +106,19 @@ class TestEntryEditSession : public QObject
 private slots:
     void changesCountWhileTracking_data()
     {
-        // Steps: show a (filled, tracking on), nothing shown (a group, or a load that failed), create
-        // (a new entry in G), type, fill (the window's own change), mark (a record command), save.
+        // Steps: show a, show the group G, create a new entry in G, type, mark (a record
+        // command), save. Filling the panels reports a change of its own every time.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("changed");
         QTest::newRow("typing in the shown entry") << QStringList{"show a", "type"} << true;
+        QTest::newRow("the window filling the panels") << QStringList{"show a"} << false;
         QTest::newRow("typing with nothing shown yet") << QStringList{"type"} << false;
-        QTest::newRow("the window filling the panels") << QStringList{"show a", "fill"} << false;
-        QTest::newRow("typing after a group is shown")
-            << QStringList{"show a", "nothing shown", "type"} << false;
+        QTest::newRow("typing after a group is shown") << QStringList{"show a", "show G", "type"} << false;
         QTest::newRow("typing after a save") << QStringList{"show a", "type", "save", "type"} << true;
-        QTest::newRow("typing in a new entry made untracked")
-            << QStringList{"nothing shown", "create", "type"} << false;
-        QTest::newRow("typing after saving it")
-            << QStringList{"nothing shown", "create", "save", "type"} << true;
-        QTest::newRow("a record command arms tracking")
-            << QStringList{"nothing shown", "create", "mark"} << true;
-        QTest::newRow("a record command with nothing shown") << QStringList{"nothing shown", "mark"} << false;
+        QTest::newRow("typing in a new entry made untracked") << QStringList{"create", "type"} << false;
+        QTest::newRow("typing after saving it") << QStringList{"create", "save", "type"} << true;
+        QTest::newRow("a record command arms tracking") << QStringList{"create", "mark"} << true;
+        QTest::newRow("a record command with nothing shown") << QStringList{"show G", "mark"} << false;
     }
     void changesCountWhileTracking()
     {
@@ -111,23 +127,18 @@ private slots:
         Fixture fixture;
         EntryEditSession &session = *fixture.session;
         for (const QString &step : steps) {
-            if (step == "show a") {
-                session.beginShowing();
-                session.entryShown(fixture.node("a"));
-            } else if (step == "nothing shown") {
-                session.beginShowing();
-            } else if (step == "create") {
-                QCOMPARE(session.createEntry(fixture.node("G"), "new", EntryType::Site), NameCheck::Accepted);
-            } else if (step == "type") {
+            if (step == "show a")
+                QVERIFY(session.show(fixture.choice("G", "a")));
+            else if (step == "show G")
+                QVERIFY(session.show(fixture.choice("G")));
+            else if (step == "create")
+                fixture.createNew();
+            else if (step == "type")
                 session.controlChanged();
-            } else if (step == "fill") {
-                const EntryEditSession::Filling filling(session);
-                session.controlChanged();
-            } else if (step == "mark") {
+            else if (step == "mark")
                 session.markChanged();
-            } else if (step == "save") {
-                QVERIFY(session.save(savedContent()));
-            }
+            else if (step == "save")
+                QVERIFY(session.save());
         }
         QCOMPARE(session.isChanged(), changed);
         if (changed)
@@ -182,88 +193,170 @@ private slots:
         QFETCH(bool, pendingAfter);
         Fixture fixture;
         EntryEditSession &session = *fixture.session;
-        session.entryShown(fixture.node("a"));
+        QVERIFY(session.show(fixture.choice("G", "a")));
         if (isNew)
-            session.createEntry(fixture.node("a"), "new", EntryType::Site); // into a's group
+            fixture.createNew();
         if (isChanged)
             session.controlChanged();
         const QString edited = isNew ? "new" : "a";
-        ScriptedPrompter prompter;
         for (const int answer : answers)
-            prompter.answerYesNoCancel(answer);
-        int saves = 0;
-        const int answer = session.CheckFileSave(prompter, [&] {
-            ++saves;
-            session.save(savedContent());
-        });
+            fixture.prompter.answerYesNoCancel(answer);
+        const qsizetype asked = fixture.prompter.calls().size();
 
-        QCOMPARE(answer, result);
-        QStringList asked;
-        for (const ScriptedPrompter::Call &call : prompter.calls())
-            asked << call.text;
-        QCOMPARE(asked, questions);
-        QCOMPARE(prompter.pendingAnswers(), 0);
-        QCOMPARE(saves, saved ? 1 : 0);
+        QCOMPARE(session.CheckFileSave(), result);
+        QStringList questionsAsked;
+        for (qsizetype i = asked; i < fixture.prompter.calls().size(); ++i)
+            questionsAsked << fixture.prompter.calls()[i].text;
+        QCOMPARE(questionsAsked, questions);
+        QCOMPARE(fixture.prompter.pendingAnswers(), 0);
         QCOMPARE(fixture.domain(edited) == "saved", saved);
-        QCOMPARE(find(fixture.tree, "new") != nullptr, newKept);
+        QCOMPARE(fixture.node("G", "new") != nullptr, newKept);
         QCOMPARE(session.hasPending(), pendingAfter);
         // A discarded new entry was the one shown: the panels must stop showing it.
-        QCOMPARE(fixture.shownEntryGone, isNew && !newKept ? 1 : 0);
+        QCOMPARE(fixture.view.shown.last() == "about", isNew && !newKept);
         QCOMPARE(session.isTracking(), !(isNew && !newKept));
     }
 
-    void stateFollowsTheTree_data()
+    // A save the user declines (no new key over passwords that wait for theirs) keeps the edits.
+    void guard_whenTheSaveDoesNotHappen_cancels()
+    {
+        Fixture fixture(u"[GroupBy]\n0=G\n[G]\n0=a\n[a]\nImg=2\n3389Pas=vtp1:0000000a:AAAA\n"_qs);
+        EntryEditSession &session = *fixture.session;
+        QVERIFY(session.show(fixture.choice("G", "a")));
+        session.controlChanged();
+        fixture.prompter.answerYesNoCancel(Prompter::Yes);
+        fixture.prompter.answerYesNo(false);
+        QCOMPARE(session.CheckFileSave(), Prompter::Cancel);
+        QVERIFY(session.isChanged());
+        QCOMPARE(fixture.domain("a"), "<none>");
+    }
+
+    void changeTree_runsTheGuardFirst_thenReadsTheShownEntryAgain_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("kept"); // the changed entry a is still there, still changed
-        QTest::newRow("another entry deleted") << "delete b" << true;
-        QTest::newRow("the entry deleted") << "delete a" << false;
-        QTest::newRow("its group deleted") << "delete G" << false;
-        QTest::newRow("another group deleted") << "delete H" << true;
-        QTest::newRow("tree read again") << "reload" << true;
-        QTest::newRow("read again, then a failure") << "reload, fail" << true;
+        QTest::addColumn<QString>("shownAfter"); // what the panels were last told to show
+        QTest::newRow("a changed on disk") << "rewrite a"
+                                           << "entry second";
+        QTest::newRow("another entry deleted") << "delete b"
+                                               << "entry first";
+        QTest::newRow("the entry deleted") << "delete a"
+                                           << "about";
+        QTest::newRow("its group deleted") << "delete G"
+                                           << "about";
+        QTest::newRow("a failure after a change on disk") << "rewrite a, fail"
+                                                          << "entry second";
     }
-    void stateFollowsTheTree()
+    void changeTree_runsTheGuardFirst_thenReadsTheShownEntryAgain()
     {
         QFETCH(QString, operation);
-        QFETCH(bool, kept);
+        QFETCH(QString, shownAfter);
         Fixture fixture;
         EntryEditSession &session = *fixture.session;
-        session.entryShown(fixture.node("a"));
+        QVERIFY(session.show(fixture.choice("G", "a")));
         session.controlChanged();
+        fixture.prompter.answerYesNoCancel(Prompter::No);
+        bool guardAskedFirst = false;
         const auto run = [&] {
-            if (operation.startsWith("delete"))
-                fixture.editor->deleteNode(fixture.node(operation.mid(7)));
-            else
-                LoadConfig(*fixture.catalogue, fixture.tree);
+            guardAskedFirst = fixture.prompter.calls().size() == 1 && !session.hasPending();
+            if (operation.startsWith("rewrite")) {
+                writeCatalogue(fixture.dir.path(),
+                               QString::fromUtf8(catalogueText).replace("first", "second"));
+            } else {
+                const QStringList path = operation.mid(7).split(u' ');
+                fixture.store->editor().deleteNode(*(
+                    path[0] == "G" ? fixture.node("G") : fixture.node(path[0] == "H" ? "H" : "G", path[0])));
+            }
             if (operation.endsWith("fail"))
                 throw std::runtime_error("failed");
+            return true;
         };
         if (operation.endsWith("fail"))
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, session.changeTree(run));
         else
-            session.changeTree(run);
+            QVERIFY(session.changeTree(run));
 
-        // Every node the session held may be gone; it must hold the tree's nodes now.
-        QCOMPARE(session.editedEntry(), kept ? find(fixture.tree, "a") : nullptr);
-        QCOMPARE(session.shownEntry(), session.editedEntry());
-        QCOMPARE(session.hasPending(), kept);
+        QVERIFY(guardAskedFirst);
+        QCOMPARE(fixture.view.shown.last(), shownAfter);
+        const bool kept = shownAfter != "about";
+        QCOMPARE(session.shownEntry(), kept ? fixture.node("G", "a") : nullptr);
         QCOMPARE(session.isTracking(), kept);
-        QCOMPARE(fixture.shownEntryGone, kept ? 0 : 1);
+        QVERIFY(!session.hasPending());
     }
 
-    void pendingNewEntryOutlivesADeleteElsewhere()
+    void changeTree_cancelledByTheGuard_runsNothing()
     {
         Fixture fixture;
         EntryEditSession &session = *fixture.session;
-        QCOMPARE(session.createEntry(fixture.node("b"), "new", EntryType::Bank), NameCheck::Accepted);
-        session.changeTree([&] { fixture.editor->deleteNode(fixture.node("a")); });
-        QCOMPARE(session.editedEntry(), find(fixture.tree, "new"));
-        QCOMPARE(session.shownEntry(), session.editedEntry());
-        QVERIFY(session.isNew());
-        QCOMPARE(session.editedType(), EntryType::Bank);
-        QCOMPARE(session.createEntry(fixture.node("G"), "NEW", EntryType::Site), NameCheck::Duplicate);
-        QCOMPARE(session.editedEntry()->name(), "new");
+        QVERIFY(session.show(fixture.choice("G", "a")));
+        session.controlChanged();
+        fixture.prompter.answerYesNoCancel(Prompter::Cancel);
+        bool ran = false;
+        QVERIFY(!session.changeTree([&] { return ran = true; }));
+        QVERIFY(!ran);
+        QVERIFY(session.isChanged());
+    }
+
+    // The node is asked for after the guard: its No may have taken the chosen node out of the tree.
+    void show_afterTheGuardDiscardsTheChosenNewEntry_showsWhatIsThere()
+    {
+        Fixture fixture;
+        EntryEditSession &session = *fixture.session;
+        fixture.createNew();
+        fixture.prompter.answerYesNoCancel(Prompter::No);
+        QVERIFY(session.show(fixture.choice("G", "new")));
+        QVERIFY(!fixture.node("G", "new"));
+        QCOMPARE(session.shownEntry(), nullptr);
+        QCOMPARE(fixture.view.shown.last(), "about");
+    }
+
+    void rowBeingModified_keepsTheShownEntry()
+    {
+        Fixture fixture;
+        EntryEditSession &session = *fixture.session;
+        QSignalSpy locks(&session, &EntryEditSession::rowModificationChanged);
+        QSignalSpy texts(&session, &EntryEditSession::barText);
+        QVERIFY(session.show(fixture.choice("G", "b")));
+        session.beginRowModification(2);
+        session.controlChanged();
+        const QStringList shownBefore = fixture.view.shown;
+        bool ran = false;
+
+        QVERIFY(!session.show(fixture.choice("H", "h")));
+        QVERIFY(!session.changeTree([&] { return ran = true; }));
+        QVERIFY(!session.createEntry(fixture.choice("G"), EntryType::Site));
+        QVERIFY(!ran);
+        QCOMPARE(fixture.view.shown, shownBefore);
+        QCOMPARE(session.shownEntry(), fixture.node("G", "b"));
+        QCOMPARE(session.modifiedRow(), 2);
+        QVERIFY(fixture.prompter.calls().isEmpty()); // neither the guard nor the name box
+        QCOMPARE(texts.count(), 3);
+
+        session.rowsRemoved({0, 3});
+        QCOMPARE(session.modifiedRow(), 1);
+        session.rowsRemoved({1});
+        QVERIFY(!session.isModifyingRow());
+        QCOMPARE(locks.count(), 2);
+        QCOMPARE(locks[0][0].toBool(), true);
+        QCOMPARE(locks[1][0].toBool(), false);
+        fixture.prompter.answerYesNoCancel(Prompter::No);
+        QVERIFY(session.show(fixture.choice("H", "h")));
+    }
+
+    void pendingNewEntryOutlivesAChangeElsewhere()
+    {
+        Fixture fixture;
+        EntryEditSession &session = *fixture.session;
+        fixture.createNew();
+        fixture.prompter.answerYesNoCancel(Prompter::Yes); // saved first, then the tree changes
+        QVERIFY(session.changeTree([&] {
+            fixture.store->editor().deleteNode(*fixture.node("G", "b"));
+            return true;
+        }));
+        QCOMPARE(session.shownEntry(), fixture.node("G", "new"));
+        QCOMPARE(fixture.domain("new"), "saved");
+        fixture.prompter.answerInput(u"NEW"_qs);
+        QVERIFY(!session.createEntry(fixture.choice("G"), EntryType::Site));
+        QCOMPARE(fixture.prompter.calls().last().text, u"名称重复，请更换！"_qs);
     }
 };
 

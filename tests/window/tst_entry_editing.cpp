@@ -10,6 +10,7 @@
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,7 +55,8 @@ class TestEntryEditing : public QObject
     RecordingLauncher m_launcher;
     std::unique_ptr<TMainForm> m_window;
 
-    const MainFormUi &ui() const { return m_window->controls(); }
+    std::unique_ptr<WindowControls> m_ui;
+    const WindowControls &ui() const { return *m_ui; }
     QModelIndex group() const { return m_window->treeModel().index(0, 0); }
     // The entry at row of the one group.
     QModelIndex entry(int row) const { return m_window->treeModel().index(row, 0, group()); }
@@ -68,7 +70,7 @@ class TestEntryEditing : public QObject
         }
         return texts;
     }
-    EntryStore store() const { return EntryStore(m_window->catalogue(), *m_protection); }
+    EntryStore store() const { return EntryStore(m_window->store().catalogue(), *m_protection); }
 
 private slots:
     void initTestCase()
@@ -85,6 +87,7 @@ private slots:
         writeBytes(m_folder.filePath("Config/1001.txt"), gbk(u"机房A"_qs));
         writeBytes(m_folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
         m_window = std::make_unique<TMainForm>(m_folder.path(), *m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
     }
 
@@ -156,13 +159,14 @@ private slots:
         QFETCH(int, row);
         clickNode(*m_window, entry(row));
         if (row == 2) {
-            QCOMPARE(m_window->recordModel(EntryType::Bank).rowCount(), 1);
+            QCOMPARE(m_window->panels().records(EntryType::Bank).model().rowCount(), 1);
             ui().ListView2->selectAll();
+            const RecordPopup bank(ui().ListView2);
             emit ui().ListView2->customContextMenuRequested(QPoint(2, 2));
-            ui().PopQQ->hide();
+            bank.PopQQ->hide();
             m_prompter->answerConfirm(true);
-            ui().N9->trigger();
-            QCOMPARE(m_window->recordModel(EntryType::Bank).rowCount(), 0);
+            bank.N9->trigger();
+            QCOMPARE(m_window->panels().records(EntryType::Bank).model().rowCount(), 0);
         } else {
             QCOMPARE(ui().Memo1->toPlainText(), u"机房A"_qs);
             ui().Memo1->clear();
@@ -173,7 +177,7 @@ private slots:
 
         QCOMPARE(questions(), QStringList()); // nothing left unsaved
         if (row == 2)
-            QCOMPARE(m_window->recordModel(EntryType::Bank).rowCount(), 0);
+            QCOMPARE(m_window->panels().records(EntryType::Bank).model().rowCount(), 0);
         else
             QCOMPARE(ui().Memo1->toPlainText(), QString());
     }

@@ -9,6 +9,7 @@
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,8 @@ class TestFind : public QObject
     RecordingLauncher m_launcher;
     std::unique_ptr<TMainForm> m_window;
 
-    const MainFormUi &ui() const { return m_window->controls(); }
+    std::unique_ptr<WindowControls> m_ui;
+    const WindowControls &ui() const { return *m_ui; }
     QModelIndex entry(int row) const
     {
         return m_window->treeModel().index(row, 0, m_window->treeModel().index(0, 0));
@@ -75,6 +77,7 @@ private slots:
         QVERIFY(QDir(m_folder.path()).mkpath("Config"));
         writeBytes(m_folder.filePath("Config/1001.ini"), gbk(QString::fromUtf16(list)));
         m_window = std::make_unique<TMainForm>(m_folder.path(), *m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -114,7 +117,7 @@ private slots:
         QTest::keyClick(this->query(), Qt::Key_Return);
 
         QCOMPARE(ui().TreeV1->currentIndex(), entry(1));
-        QCOMPARE(m_window->panelInFront(), m_window->panelOfType(EntryType::General));
+        QCOMPARE(m_window->panelInFront(), m_window->panels().panelOfType(EntryType::General));
         QCOMPARE(ui().ListView1->model()->rowCount(), 2);
         QCOMPARE(ui().ListView1->currentIndex().row(), recordRow);
         QVERIFY(m_prompter->calls().isEmpty());
@@ -139,7 +142,7 @@ private slots:
         QTest::keyClick(query(), Qt::Key_Return);
 
         QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::YesNoCancel});
-        const QWidget *panel = m_window->panelOfType(shown ? EntryType::General : EntryType::Site);
+        const QWidget *panel = m_window->panels().panelOfType(shown ? EntryType::General : EntryType::Site);
         QCOMPARE(m_window->panelInFront(), panel);
         QCOMPARE(ui().ListView1->currentIndex().row(), shown ? 1 : -1);
         if (!shown)

@@ -11,6 +11,7 @@
 #include "test_files.h"
 #include "text_file.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,7 +52,7 @@ private slots:
     {
         QTemporaryDir folder;
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         QVERIFY(QDir(folder.filePath("Config")).exists());
         QVERIFY(!QFile::exists(folder.filePath("Config.ini")));
         QCOMPARE(readBytes(folder.filePath(u"更新日志.txt"_qs)), resources::releaseNotes());
@@ -68,7 +69,7 @@ private slots:
         writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n1=网银\n[服务器]\n0=官网\n[官网]\nImg=2\n"
                                       "[网银]\n0=工资卡\n[工资卡]\nImg=3\n"_qs);
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         QCOMPARE(window->treeModel().rowCount(), 2);
         const QModelIndex first = window->treeModel().index(0, 0);
         QCOMPARE(ui.TreeV1->currentIndex(), first);
@@ -93,7 +94,7 @@ private slots:
         QVERIFY2(error.text.startsWith(u"Cannot create file \""_qs + appFolder + u"/更新日志.txt\". "_qs),
                  qPrintable(error.text));
         QVERIFY(error.text.endsWith('.'));
-        QCOMPARE(window->controls().RzListBox1->count(), 0);
+        QCOMPARE(WindowControls(*window).RzListBox1->count(), 0);
         QVERIFY(window->isVisible());
     }
 
@@ -108,7 +109,7 @@ private slots:
         writeBytes(folder.filePath("Config/1001.txt"), gbk(u"机房A\n第二行"_qs));
         writeBytes(folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         const QModelIndex group = window->treeModel().index(0, 0);
 
         clickNode(*window, window->treeModel().index(0, 0, group));
@@ -121,8 +122,8 @@ private slots:
         clickNode(*window, window->treeModel().index(1, 0, group));
         QCOMPARE(window->panelInFront(), ui.RzPWeb);
         QCOMPARE(ui.RzToolButton1->text(), u"银行类"_qs);
-        QCOMPARE(window->recordModel(EntryType::Bank).records().size(), 1);
-        QCOMPARE(window->recordModel(EntryType::Bank).record(0).SubItems[2], "123456");
+        QCOMPARE(window->panels().records(EntryType::Bank).model().records().size(), 1);
+        QCOMPARE(window->panels().records(EntryType::Bank).model().record(0).SubItems[2], "123456");
         QVERIFY(ui.Memo1->toPlainText().isEmpty());
         ui.RzToolButton2->click();
         ui.RzToolButton1->click();
@@ -137,12 +138,12 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=A\n[A]\n0=a1\n[a1]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         m_prompter->answerInput(u"网银"_qs);
         ui.Button1->click();
         QCOMPARE(window->treeModel().rowCount(), 2);
         QCOMPARE(ui.TreeV1->currentIndex(), window->treeModel().index(1, 0));
-        QCOMPARE(window->catalogue().configIni().ReadString("GroupBy", "1", ""), u"网银"_qs);
+        QCOMPARE(window->store().catalogue().configIni().ReadString("GroupBy", "1", ""), u"网银"_qs);
         const ScriptedPrompter::Call asked = m_prompter->calls().first();
         QCOMPARE(asked.caption, u"新建分组"_qs);
         QCOMPARE(asked.text, u"名称　"_qs);
@@ -170,7 +171,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=A\n[A]\n0=web\n1=mail\n[web]\nImg=2\n[mail]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         AccountTreeModel &model = window->treeModel();
         const QModelIndex web = model.index(0, 0, model.index(0, 0));
         ui.TreeV1->setCurrentIndex(web);
@@ -185,8 +186,8 @@ private slots:
         QVERIFY(model.setData(web, u"官网"_qs));
         QCOMPARE(model.data(web).toString(), u"官网"_qs);
         QVERIFY(!(model.flags(web) & Qt::ItemIsEditable));
-        QCOMPARE(window->catalogue().configIni().ReadInteger(u"官网"_qs, "Img", 0), 2);
-        QCOMPARE(window->catalogue().configIni().ReadString("A", "0", ""), u"官网"_qs);
+        QCOMPARE(window->store().catalogue().configIni().ReadInteger(u"官网"_qs, "Img", 0), 2);
+        QCOMPARE(window->store().catalogue().configIni().ReadString("A", "0", ""), u"官网"_qs);
     }
 
     void deletingTheShownEntryStopsShowingIt()
@@ -194,19 +195,23 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         AccountTreeModel &model = window->treeModel();
         const QModelIndex a = model.index(0, 0, model.index(0, 0));
         clickNode(*window, a);
         ui.LabeledEdit1->setText("edited");
+        // The tree is read again after a delete: pending edits are asked about before anything.
+        m_prompter->answerYesNoCancel(Prompter::No);
         m_prompter->answerConfirm(true);
         ui.D1->trigger();
+        QCOMPARE(m_prompter->calls()[0].kind, ScriptedPrompter::Kind::YesNoCancel);
+        QCOMPARE(m_prompter->calls()[1].kind, ScriptedPrompter::Kind::Confirm);
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
         QCOMPARE(window->panelInFront(), ui.RzPAbout);
         const QModelIndex b = model.index(0, 0, model.index(0, 0));
         clickNode(*window, b); // nothing pending any more: no question
         QCOMPARE(m_prompter->pendingAnswers(), 0);
-        QCOMPARE(m_prompter->calls().size(), 1);
+        QCOMPARE(m_prompter->calls().size(), 2);
     }
 
     void deleteAsksFirst()
@@ -214,7 +219,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=A\n1=B\n[A]\n0=a1\n[a1]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0));
         m_prompter->answerConfirm(false);
         ui.D1->trigger();
@@ -224,7 +229,7 @@ private slots:
         m_prompter->answerConfirm(true);
         ui.D1->trigger();
         QCOMPARE(window->treeModel().rowCount(), 1);
-        QVERIFY(!window->catalogue().configIni().document().hasSection("a1"));
+        QVERIFY(!window->store().catalogue().configIni().document().hasSection("a1"));
         QCOMPARE(ui.RzStatusPane2->text(), u"删除信息完毕~"_qs);
     }
 
@@ -235,7 +240,7 @@ private slots:
         QTemporaryDir keys;
         qputenv("XDG_DATA_HOME", keys.path().toLocal8Bit());
         auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0));
         m_prompter->answerInput(u"官网"_qs);
         ui.N5->trigger();
@@ -248,7 +253,7 @@ private slots:
         QCOMPARE(ui.RzStatusPane2->text(), u"[官网]信息保存完毕！"_qs);
 
         window = open(folder.path());
-        const MainFormUi &again = window->controls();
+        const WindowControls again(*window);
         const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
         clickNode(*window, entry);
         QCOMPARE(again.LabeledEdit1->text(), "203.0.113.10");
@@ -261,7 +266,7 @@ private slots:
     void everyTypeIsCreatedAndSaved_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<QString>("panel");
         QTest::newRow("site") << "N5" << EntryType::Site << "RzPServer";
         QTest::newRow("general") << "QQ1" << EntryType::General << "RzQQ";
@@ -271,12 +276,12 @@ private slots:
     void everyTypeIsCreatedAndSaved()
     {
         QFETCH(QString, command);
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(QString, panel);
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
         m_prompter->answerInput("A&B");
         window->findChild<QAction *>(command)->trigger();
@@ -289,7 +294,7 @@ private slots:
         LoadConfig(reread, tree);
         QCOMPARE(tree.groups()[0]->children().size(), size_t(2));
         QCOMPARE(tree.groups()[0]->children()[1]->name(), "A&B"); // into the selected entry's group, last
-        QCOMPARE(tree.groups()[0]->children()[1]->image(), type);
+        QCOMPARE(tree.groups()[0]->children()[1]->entryType(), type);
         QCOMPARE(window->treeModel()
                      .data(window->treeModel().index(1, 0, window->treeModel().index(0, 0)))
                      .toString(),
@@ -309,8 +314,8 @@ private slots:
         delete data;
         QCOMPARE(model.rowCount(model.index(1, 0)), 1);
         QVERIFY(window->controls().TreeV1->isExpanded(model.index(1, 0)));
-        QCOMPARE(window->catalogue().configIni().ReadString("B", "0", ""), "a2");
-        QCOMPARE(window->catalogue().configIni().ReadSection("A"), QStringList{"0"});
+        QCOMPARE(window->store().catalogue().configIni().ReadString("B", "0", ""), "a2");
+        QCOMPARE(window->store().catalogue().configIni().ReadSection("A"), QStringList{"0"});
     }
 
     void guardAnswersDecide_data()
@@ -333,7 +338,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=old\n[old]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         AccountTreeModel &model = window->treeModel();
         const QModelIndex old = model.index(0, 0, model.index(0, 0));
         clickNode(*window, old); // showing an entry arms change tracking, which creation keeps
@@ -346,7 +351,8 @@ private slots:
 
         QCOMPARE(m_prompter->pendingAnswers(), 0);
         QCOMPARE(ui.LabeledEdit1->text() != "changed", moved);
-        QCOMPARE(window->catalogue().configIni().ReadString("new", "3389IP", "<none>") == "changed", saved);
+        QCOMPARE(window->store().catalogue().configIni().ReadString("new", "3389IP", "<none>") == "changed",
+                 saved);
         QCOMPARE(model.rowCount(model.index(0, 0)) == 2, pendingKept);
         const QStringList questions{m_prompter->calls()[1].text, m_prompter->calls().value(2).text};
         QVERIFY(questions[0].startsWith(u"项目“new”的内容未保存，\r\n是否保存配置？"_qs));
@@ -357,15 +363,15 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n1=b\n[a]\nImg=2\n[b]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         AccountTreeModel &model = window->treeModel();
         const QModelIndex a = model.index(0, 0, model.index(0, 0));
         clickNode(*window, a);
         ui.TreeV1->setCurrentIndex(model.index(1, 0, model.index(0, 0))); // arrow key: nothing shown
         ui.LabeledEdit4->setText("example.com");
         ui.Button3->click();
-        QCOMPARE(window->catalogue().configIni().ReadString("a", "Domain", ""), "example.com");
-        QCOMPARE(window->catalogue().configIni().ReadString("b", "Domain", "<none>"), "<none>");
+        QCOMPARE(window->store().catalogue().configIni().ReadString("a", "Domain", ""), "example.com");
+        QCOMPARE(window->store().catalogue().configIni().ReadString("b", "Domain", "<none>"), "<none>");
     }
 
     void refreshAndExitAskFirst()
@@ -373,7 +379,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=a\n[a]\nImg=2\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         const QModelIndex a = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
         clickNode(*window, a);
         ui.Memo1->setPlainText("pending");
@@ -390,7 +396,7 @@ private slots:
     void typeAndMemoButtonsBringTheirPanels()
     {
         const auto window = open(m_dir.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         ui.RzPAbout->hide(); // as when an entry is shown
         ui.RzToolButton2->click();
         QCOMPARE(window->panelInFront(), ui.RzPMemo);
@@ -403,7 +409,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n[G]\n0=e1\n1=e2\n[e1]\nImg=4\n[e2]\nImg=3\n");
         auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         const QList<QAction *> nodeCommands{ui.N5, ui.QQ1, ui.N1, ui.N22, ui.D1, ui.N3};
 
         const QModelIndex second = window->treeModel().index(1, 0, window->treeModel().index(0, 0));
@@ -495,7 +501,7 @@ private slots:
     {
         RecordingLauncher launcher;
         TMainForm window(m_dir.path(), *m_prompter, launcher);
-        const MainFormUi &ui = window.controls();
+        const WindowControls ui(window);
         ui.SpeedButton2->click();
         QCOMPARE(ui.RzStatusPane2->text(), u"请输入3389远程桌面的IP！"_qs);
         ui.LabeledEdit1->setText("203.0.113.10");
@@ -542,13 +548,13 @@ private slots:
         auto window = open(folder.path());
         const QModelIndex entry = window->treeModel().index(0, 0, window->treeModel().index(0, 0));
         clickNode(*window, entry);
-        window->controls().LabeledEdit3->setText("vtp1:MySecret");
+        WindowControls(*window).LabeledEdit3->setText("vtp1:MySecret");
         window->controls().Button3->click();
         QVERIFY(!readBytes(folder.filePath("Config.ini")).contains("MySecret"));
 
         window = open(folder.path());
         clickNode(*window, window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
-        QCOMPARE(window->controls().LabeledEdit3->text(), "vtp1:MySecret");
+        QCOMPARE(WindowControls(*window).LabeledEdit3->text(), "vtp1:MySecret");
     }
 };
 

@@ -9,6 +9,7 @@
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
 #include "test_files.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,7 +45,7 @@ class TestMainFormLayout : public QObject
     // A new site entry in the first group, saved: the save reports the name in the status bar.
     void saveNewEntry(TMainForm &window, const QString &name)
     {
-        const MainFormUi &ui = window.controls();
+        const WindowControls ui(window);
         ui.TreeV1->setCurrentIndex(window.treeModel().index(0, 0));
         m_prompter->answerInput(name);
         ui.N5->trigger();
@@ -77,7 +78,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         const int width = window->width();
 
         if (how == u"SetBarText") {
@@ -103,7 +104,7 @@ private slots:
         QTemporaryDir folder;
         writeCatalogue(folder.path(), "[GroupBy]\n0=G\n");
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         saveNewEntry(*window, u"<h1>BIG<img src=\"/tmp/x.png\">"_qs);
         QCOMPARE(ui.RzStatusPane2->text(), u"[<h1>BIG<img src=\"/tmp/x.png\">]信息保存完毕！"_qs);
         for (const QLabel *pane :
@@ -145,7 +146,7 @@ private slots:
     {
         QTemporaryDir folder;
         const auto window = open(folder.path());
-        const MainFormUi &ui = window->controls();
+        const WindowControls ui(*window);
         const LabeledEdit *name = ui.LabeledEdit35;
         QCOMPARE(name->label()->text(), u"名称"_qs);
 

@@ -1,8 +1,18 @@
-// The main window's layout: places, captions, menus, fonts, lists, anchors, tab order and stacking.
+// The main window's layout: the shell's places and each panel's table, captions, menus, fonts, lists,
+// anchors, tab order and stacking.
+#include "about_panel.h"
+#include "field_keys.h"
 #include "labeled_edit.h"
+#include "main_form.h"
 #include "main_form_ui.h"
 #include "main_form_ui_widgets.h"
+#include "memo_panel.h"
 #include "program_resources.h"
+#include "record_panel_kinds.h"
+#include "recording_launcher.h"
+#include "scripted_prompter.h"
+#include "site_panel.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +39,9 @@
 #include <span>
 
 using namespace vantrel;
+using namespace vantrel::test;
+
+Q_DECLARE_METATYPE(vantrel::ControlPlace)
 
 namespace {
 
@@ -62,14 +76,76 @@ QStringList objectNames(const QList<QAction *> &actions)
 
 const QStringList windowFamilies{u"宋体"_qs, u"SimSun"_qs, u"Noto Serif CJK SC"_qs, u"AR PL UMing CN"_qs};
 
+// Every panel's table, under the panel's name.
+QList<std::pair<const char *, std::span<const ControlPlace>>> panelTables()
+{
+    return {{"RzPServer", SitePanel::places()},
+            {"RzPWeb", recordPanelKind(EntryType::Bank).places},
+            {"RzQQ", recordPanelKind(EntryType::General).places},
+            {"RzPTB", recordPanelKind(EntryType::Trade).places},
+            {"RzPMemo", MemoPanel::places()},
+            {"RzPAbout", AboutPanel::places()}};
+}
+
+const char *classOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::GroupBox:
+        return "QGroupBox";
+    case ControlKind::Edit:
+        return "vantrel::LabeledEdit";
+    case ControlKind::PasswordEdit:
+        return "vantrel::PasswordEdit";
+    case ControlKind::SpeedButton:
+    case ControlKind::CancelButton:
+        return "QToolButton";
+    case ControlKind::Label:
+        return "QLabel";
+    case ControlKind::ComboBox:
+        return "QComboBox";
+    case ControlKind::RecordList:
+        return "QTreeView";
+    case ControlKind::Memo:
+        return "QPlainTextEdit";
+    case ControlKind::ListBox:
+        return "QListWidget";
+    }
+    return "";
+}
+
+// Whether each editor of a record panel is a password field exactly when its key holds passwords.
+bool passwordEditorsMatchTheKeys(EntryType type)
+{
+    const RecordPanelKind &kind = recordPanelKind(type);
+    const QList<FieldKey> &keys = recordKeys(type);
+    const auto kindOf = [&](const char *name) {
+        for (const ControlPlace &place : kind.places) {
+            if (qstrcmp(place.name, name) == 0)
+                return place.kind;
+        }
+        return ControlKind::Label;
+    };
+    if (kindOf(kind.nameEditor) != ControlKind::Edit || kind.fieldEditors.size() + 1 != size_t(keys.size()))
+        return false;
+    for (size_t i = 0; i < kind.fieldEditors.size(); ++i) {
+        const bool password = kindOf(kind.fieldEditors[i]) == ControlKind::PasswordEdit;
+        if (password != keys[qsizetype(i) + 1].isProtected)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMainFormUi : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<MainFormUi> m_ui;
+    QTemporaryDir m_folder;
+    ScriptedPrompter m_prompter;
+    RecordingLauncher m_launcher;
+    std::unique_ptr<TMainForm> m_window;
+    std::unique_ptr<WindowControls> m_ui;
 
     template <typename T = QWidget> T *find(const QString &name) const
     {
@@ -79,9 +155,8 @@ class TestMainFormUi : public QObject
 private slots:
     void init()
     {
-        m_window = std::make_unique<QMainWindow>();
-        m_ui = std::make_unique<MainFormUi>();
-        m_ui->setupUi(m_window.get());
+        m_window = std::make_unique<TMainForm>(m_folder.path(), m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
     }
 
@@ -91,7 +166,7 @@ private slots:
         m_window.reset();
     }
 
-    void control_sitsAtItsPlaceWithItsCaption_data()
+    void shellControl_sitsAtItsPlaceWithItsCaption_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("parent");
@@ -115,71 +190,9 @@ private slots:
         row("RzPBottom", "QFrame", client, {2, 408, 585, 33});
         row("Button1", "QPushButton", "RzPBottom", {36, 4, 77, 25}, u"新建分组[&N]"_qs);
         row("Button3", "QPushButton", "RzPBottom", {344, 4, 75, 25}, u"保存[&S]"_qs);
-
-        row("RzGroupBox1", "QGroupBox", "RzPServer", {5, 8, 416, 67}, u" 3389远程桌面 "_qs);
-        row("LabeledEdit1", "vantrel::LabeledEdit", "RzGroupBox1", {52, 16, 121, 20}, u"IP地址"_qs);
-        row("LabeledEdit2", "vantrel::LabeledEdit", "RzGroupBox1", {52, 40, 121, 20}, u"用户名"_qs);
-        row("LabeledEdit3", "vantrel::LabeledEdit", "RzGroupBox1", {220, 40, 121, 20}, u"密码"_qs);
-        row("SpeedButton2", "QToolButton", "RzGroupBox1", {230, 12, 105, 22}, u"启动远程桌面连接"_qs);
-        row("RzGroupBox2", "QGroupBox", "RzPServer", {5, 84, 416, 72}, u" 域名信息 "_qs);
-        row("LabeledEdit4", "vantrel::LabeledEdit", "RzGroupBox2", {52, 16, 121, 20}, u"域名"_qs);
-        row("LabeledEdit5", "vantrel::LabeledEdit", "RzGroupBox2", {220, 16, 121, 20}, u"密码"_qs);
-        row("LabeledEdit9", "vantrel::LabeledEdit", "RzGroupBox2", {88, 44, 209, 20}, u"域名管理地址"_qs);
-        row("SpeedButton3", "QToolButton", "RzGroupBox2", {303, 42, 40, 22}, u"打开"_qs);
-        row("RzGroupBox3", "QGroupBox", "RzPServer", {5, 164, 416, 68}, u" 空间信息 "_qs);
-        row("LabeledEdit6", "vantrel::LabeledEdit", "RzGroupBox3", {56, 16, 121, 20}, u"FTP-IP"_qs);
-        row("LabeledEdit7", "vantrel::LabeledEdit", "RzGroupBox3", {56, 40, 121, 20}, u"FTP帐户"_qs);
-        row("LabeledEdit8", "vantrel::LabeledEdit", "RzGroupBox3", {236, 40, 105, 20}, u"FTP密码"_qs);
-        row("RzGroupBox4", "QGroupBox", "RzPServer", {3, 243, 418, 71}, u" SQL信息 "_qs);
-        row("LabeledEdit10", "vantrel::LabeledEdit", "RzGroupBox4", {56, 20, 121, 20}, u"IP"_qs);
-        row("LabeledEdit11", "vantrel::LabeledEdit", "RzGroupBox4", {56, 44, 121, 20}, u"帐户名"_qs);
-        row("LabeledEdit12", "vantrel::LabeledEdit", "RzGroupBox4", {236, 44, 105, 20}, u"密码"_qs);
-        row("LabeledEdit16", "vantrel::LabeledEdit", "RzGroupBox4", {236, 18, 105, 20}, u"数据库名"_qs);
-
-        row("Memo1", "QPlainTextEdit", "RzPMemo", {4, 4, 417, 362});
-
-        row("Label1", "QLabel", "RzQQ", {14, 12, 24, 12}, u"类型"_qs);
-        row("ComboBox1", "QComboBox", "RzQQ", {41, 7, 88, 20});
-        row("LabeledEdit35", "vantrel::LabeledEdit", "RzQQ", {171, 7, 178, 20}, u"名称"_qs);
-        row("LabeledEdit24", "vantrel::LabeledEdit", "RzQQ", {41, 34, 129, 20}, u"帐号"_qs);
-        row("LabeledEdit25", "vantrel::LabeledEdit", "RzQQ", {222, 34, 129, 20}, u"密码"_qs);
-        row("LabeledEdit26", "vantrel::LabeledEdit", "RzQQ", {41, 60, 185, 20}, u"其他"_qs);
-        row("SpeedButton1", "QToolButton", "RzQQ", {247, 57, 74, 23}, u"添加"_qs);
-        row("SpeedButton8", "QToolButton", "RzQQ", {331, 57, 74, 23}, u"取消编辑"_qs);
-        row("ListView1", "QTreeView", "RzQQ", {4, 85, 419, 283});
-
-        row("LabeledEdit23", "vantrel::LabeledEdit", "RzPWeb", {61, 6, 138, 20}, u"名称"_qs);
-        row("LabeledEdit13", "vantrel::LabeledEdit", "RzPWeb", {263, 6, 160, 20}, u"卡号"_qs);
-        row("LabeledEdit21", "vantrel::LabeledEdit", "RzPWeb", {61, 32, 138, 20}, u"卡号别名"_qs);
-        row("LabeledEdit14", "vantrel::LabeledEdit", "RzPWeb", {263, 32, 160, 20}, u"刷卡密码"_qs);
-        row("LabeledEdit18", "vantrel::LabeledEdit", "RzPWeb", {61, 58, 138, 20}, u"网银帐号"_qs);
-        row("LabeledEdit19", "vantrel::LabeledEdit", "RzPWeb", {61, 83, 138, 20}, u"登陆密码"_qs);
-        row("LabeledEdit15", "vantrel::LabeledEdit", "RzPWeb", {263, 83, 128, 20}, u"支付密码"_qs);
-        row("LabeledEdit17", "vantrel::LabeledEdit", "RzPWeb", {61, 109, 194, 20}, u"网址"_qs);
-        row("SpeedButton6", "QToolButton", "RzPWeb", {275, 107, 45, 22}, u"打开"_qs);
-        row("LabeledEdit20", "vantrel::LabeledEdit", "RzPWeb", {61, 135, 138, 20}, u"其他"_qs);
-        row("SpeedButton4", "QToolButton", "RzPWeb", {219, 134, 74, 24}, u"添加"_qs);
-        row("SpeedButton10", "QToolButton", "RzPWeb", {308, 134, 74, 24}, u"取消编辑"_qs);
-        row("ListView2", "QTreeView", "RzPWeb", {4, 162, 414, 203});
-
-        row("LabeledEdit29", "vantrel::LabeledEdit", "RzPTB", {61, 6, 138, 20}, u"名称"_qs);
-        row("LabeledEdit34", "vantrel::LabeledEdit", "RzPTB", {61, 32, 138, 20}, u"主帐号"_qs);
-        row("LabeledEdit32", "vantrel::LabeledEdit", "RzPTB", {263, 32, 160, 20}, u"登录密码"_qs);
-        row("LabeledEdit27", "vantrel::LabeledEdit", "RzPTB", {61, 58, 138, 20}, u"支付帐号"_qs);
-        row("LabeledEdit28", "vantrel::LabeledEdit", "RzPTB", {263, 58, 160, 20}, u"登陆密码"_qs);
-        row("LabeledEdit33", "vantrel::LabeledEdit", "RzPTB", {61, 83, 138, 20}, u"支付密码"_qs);
-        row("LabeledEdit31", "vantrel::LabeledEdit", "RzPTB", {263, 83, 160, 20}, u"密保邮箱"_qs);
-        row("LabeledEdit22", "vantrel::LabeledEdit", "RzPTB", {61, 109, 194, 20}, u"网址"_qs);
-        row("SpeedButton5", "QToolButton", "RzPTB", {275, 107, 45, 22}, u"打开"_qs);
-        row("LabeledEdit30", "vantrel::LabeledEdit", "RzPTB", {61, 135, 138, 20}, u"其他"_qs);
-        row("SpeedButton7", "QToolButton", "RzPTB", {219, 134, 74, 24}, u"添加"_qs);
-        row("SpeedButton9", "QToolButton", "RzPTB", {308, 134, 74, 24}, u"取消编辑"_qs);
-        row("ListView3", "QTreeView", "RzPTB", {2, 161, 420, 204});
-
-        row("RzListBox1", "QListWidget", "RzPAbout", {4, 4, 419, 395});
     }
 
-    void control_sitsAtItsPlaceWithItsCaption()
+    void shellControl_sitsAtItsPlaceWithItsCaption()
     {
         QFETCH(QString, type);
         QFETCH(QString, parent);
@@ -191,6 +204,55 @@ private slots:
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         QCOMPARE(widget->geometry(), place);
         QCOMPARE(captionOf(widget), caption);
+    }
+
+    void panelControl_standsAsItsTableSays_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<ControlPlace>("place");
+        for (const auto &[panel, places] : panelTables()) {
+            for (const ControlPlace &place : places)
+                QTest::newRow(place.name) << QString::fromLatin1(panel) << place;
+        }
+    }
+
+    // Each control is built as its row says, and the row keeps it inside what holds it, clear of
+    // its neighbours, with a label that fits to its left.
+    void panelControl_standsAsItsTableSays()
+    {
+        QFETCH(QString, panel);
+        QFETCH(ControlPlace, place);
+        const QWidget *widget = find(QString::fromLatin1(place.name));
+        QVERIFY(widget);
+        QVERIFY2(widget->inherits(classOf(place.kind)), widget->metaObject()->className());
+        QCOMPARE(widget->parentWidget()->objectName(), place.box ? QString::fromLatin1(place.box) : panel);
+        QCOMPARE(widget->geometry(), place.place);
+        QCOMPARE(captionOf(widget), place.caption.toString());
+        QCOMPARE(widget->toolTip(), place.hint.toString());
+        const QWidget *holder = widget->parentWidget();
+        QVERIFY(holder->rect().contains(place.place));
+        for (const QWidget *sibling :
+             holder->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (sibling != widget && !sibling->objectName().isEmpty() && sibling->isVisibleTo(holder) &&
+                widget->isVisibleTo(holder))
+                QVERIFY2(!sibling->geometry().intersects(place.place), qPrintable(sibling->objectName()));
+        }
+    }
+
+    void passwordFields_areThoseOfProtectedKeys()
+    {
+        for (const EntryType type : {EntryType::General, EntryType::Bank, EntryType::Trade})
+            QVERIFY2(passwordEditorsMatchTheKeys(type), qPrintable(QString::number(imageOf(type))));
+        const std::span<const ControlPlace> site = SitePanel::places();
+        QList<bool> passwords;
+        for (const ControlPlace &place : site) {
+            if (place.kind == ControlKind::Edit || place.kind == ControlKind::PasswordEdit)
+                passwords << (place.kind == ControlKind::PasswordEdit);
+        }
+        QList<bool> protectedKeys;
+        for (const FieldKey &key : siteFieldKeys())
+            protectedKeys << key.isProtected;
+        QCOMPARE(passwords, protectedKeys);
     }
 
     void labels_fitInsideTheirParents()
@@ -283,12 +345,12 @@ private slots:
         row("N7", u"主菜单[&M]"_qs, -1);
         row("N25", u"查找[&F]"_qs, -1, QKeySequence(Qt::CTRL | Qt::Key_F));
         row("N11", u"刷新分组[&R]"_qs, 18);
-        row("RestoreBackup", u"恢复备份[&R]…"_qs, -1);
+        row("RestoreBackup", u"恢复备份[&B]…"_qs, -1);
         row("KeySeparator", u"-"_qs, -1);
         row("KeyBackupItem", u"密钥备份[&K]…"_qs, -1);
-        row("KeyRestoreItem", u"恢复密钥…"_qs, -1);
-        row("DataExportItem", u"导出全部资料…"_qs, -1);
-        row("DataImportItem", u"导入全部资料…"_qs, -1);
+        row("KeyRestoreItem", u"恢复密钥[&E]…"_qs, -1);
+        row("DataExportItem", u"导出全部资料[&O]…"_qs, -1);
+        row("DataImportItem", u"导入全部资料[&I]…"_qs, -1);
         row("N21", u"-"_qs, -1);
         row("N23", u"退出程序[&X]"_qs, -1);
         row("N8", u"帮助[&H]"_qs, -1);
@@ -445,7 +507,7 @@ private slots:
                  m_ui->ListView2->palette().color(QPalette::Base));
     }
 
-    void recordColumns_takeTheirWidthsWhenAModelArrives_data()
+    void recordColumns_haveTheirCaptionsAndWidths_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("captions");
@@ -465,29 +527,20 @@ private slots:
                                    << QList<int>{80, 80, 80, 110, 80, 80, 120, 110, 50};
     }
 
-    void recordColumns_takeTheirWidthsWhenAModelArrives()
+    void recordColumns_haveTheirCaptionsAndWidths()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, captions);
         QFETCH(QList<int>, widths);
-        const QMap<QString, std::span<const RecordColumn>> declaredColumns{
-            {u"ListView1"_qs, generalListColumns},
-            {u"ListView2"_qs, bankListColumns},
-            {u"ListView3"_qs, tradeListColumns},
-        };
-        QStringList declared;
-        for (const RecordColumn &column : declaredColumns.value(name))
-            declared << column.caption.toString();
-        QCOMPARE(declared, captions);
-
-        auto *list = find<QTreeView>(name);
-        QStandardItemModel model(0, int(captions.size()));
-        model.setHorizontalHeaderLabels(captions);
-        list->setModel(&model);
+        const auto *list = find<QTreeView>(name);
         const QHeaderView *header = list->header();
+        QStringList shown;
         QList<int> sizes;
-        for (int section = 0; section < header->count(); ++section)
+        for (int section = 0; section < header->count(); ++section) {
+            shown << list->model()->headerData(section, Qt::Horizontal).toString();
             sizes << header->sectionSize(section);
+        }
+        QCOMPARE(shown, captions);
         if (widths.isEmpty()) {
             QCOMPARE(std::accumulate(sizes.begin(), sizes.end(), 0), header->width());
             const auto [narrowest, widest] = std::minmax_element(sizes.begin(), sizes.end());

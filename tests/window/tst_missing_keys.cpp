@@ -12,6 +12,7 @@
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,13 +38,15 @@ QString catalogueWith(const QString &sitePassword, const QString &ftpPassword)
 }
 
 // Selects a row of a record list and opens its popup, as a right click does, and closes it again.
-void openRecordPopup(const MainFormUi &ui, QTreeView *list, int row)
+RecordPopup openRecordPopup(QTreeView *list, int row)
 {
+    const RecordPopup popup(list);
     list->selectionModel()->select(list->model()->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     emit list->customContextMenuRequested(QPoint(2, 2));
-    QVERIFY(ui.PopQQ->isVisible());
-    ui.PopQQ->hide();
+    [&] { QVERIFY(popup.PopQQ->isVisible()); }();
+    popup.PopQQ->hide();
+    return popup;
 }
 
 QList<ScriptedPrompter::Call> callsOf(const ScriptedPrompter &prompter, ScriptedPrompter::Kind kind)
@@ -69,7 +72,8 @@ class TestMissingKeys : public QObject
     RecordingLauncher m_launcher;
     std::unique_ptr<TMainForm> m_window;
 
-    const MainFormUi &ui() const { return m_window->controls(); }
+    std::unique_ptr<WindowControls> m_ui;
+    const WindowControls &ui() const { return *m_ui; }
     QModelIndex entry(int row) const
     {
         return m_window->treeModel().index(row, 0, m_window->treeModel().index(0, 0));
@@ -91,6 +95,7 @@ class TestMissingKeys : public QObject
                        u"\r\n[1]\r\n名称=邮箱\r\n帐号=me@example.org\r\n密码="_qs + listPassword +
                        u"\r\n"_qs));
         m_window = std::make_unique<TMainForm>(m_folder->path(), *m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
     }
 
@@ -156,12 +161,12 @@ private slots:
         QVERIFY(config.contains("Domain=example.org"));
 
         clickNode(*m_window, entry(1));
-        const RecordTableModel &model = m_window->recordModel(EntryType::General);
+        const RecordTableModel &model = m_window->panels().records(EntryType::General).model();
         QCOMPARE(model.index(0, 2).data().toString(), undecryptableText.toString());
         QCOMPARE(model.index(1, 2).data().toString(), "mail");
         QCOMPARE(model.index(0, 1).data().toString(), "10001");
         // Modifying the record: its password stays what it was.
-        openRecordPopup(ui(), ui().ListView1, 0);
+        openRecordPopup(ui().ListView1, 0);
         ui().N10->trigger();
         QCOMPARE(ui().LabeledEdit25->text(), undecryptableText.toString());
         QVERIFY(ui().LabeledEdit25->isReadOnly());
@@ -202,7 +207,7 @@ private slots:
         }
         QCOMPARE(ring.ids().size(), 1);
         const ProtectedValues reader(keyFolder());
-        EntryStore store(m_window->catalogue(), reader);
+        EntryStore store(m_window->store().catalogue(), reader);
         const SiteFields fields = store.ReadSiteFields("a");
         QCOMPARE(fields[8], "new ftp");
         QCOMPARE(fields[2], m_theirs); // kept as stored

@@ -11,6 +11,7 @@
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "tree_clicks.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,11 +42,13 @@ void selectRows(QTreeView *list, const QList<int> &rows)
 }
 
 // Opens the record popup on the list, as a right click does, and closes it again.
-void openRecordPopup(const MainFormUi &ui, QTreeView *list)
+RecordPopup openRecordPopup(QTreeView *list)
 {
+    const RecordPopup popup(list);
     emit list->customContextMenuRequested(QPoint(2, 2));
-    QVERIFY(ui.PopQQ->isVisible());
-    ui.PopQQ->hide();
+    [&] { QVERIFY(popup.PopQQ->isVisible()); }();
+    popup.PopQQ->hide();
+    return popup;
 }
 
 QStringList captions(const RecordTableModel &model)
@@ -68,7 +71,8 @@ class TestRecordLists : public QObject
     RecordingLauncher m_launcher;
     std::unique_ptr<TMainForm> m_window;
 
-    const MainFormUi &ui() const { return m_window->controls(); }
+    std::unique_ptr<WindowControls> m_ui;
+    const WindowControls &ui() const { return *m_ui; }
 
     // Shows the entry at row of the one group.
     void show(int row)
@@ -116,6 +120,7 @@ private slots:
         QVERIFY(m_folder.isValid());
         writeCatalogue(m_folder.path(), listCatalogue);
         m_window = std::make_unique<TMainForm>(m_folder.path(), *m_prompter, m_launcher);
+        m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
     }
 
@@ -130,7 +135,7 @@ private slots:
     void addingNeedsTheRequiredEditor_data()
     {
         QTest::addColumn<int>("row");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<EntryType>("type");
         QTest::addColumn<QString>("required");
         QTest::addColumn<QString>("status");
         QTest::newRow("general") << 0 << EntryType::General << "LabeledEdit24"
@@ -141,12 +146,13 @@ private slots:
     void addingNeedsTheRequiredEditor()
     {
         QFETCH(int, row);
-        QFETCH(int, type);
+        QFETCH(EntryType, type);
         QFETCH(QString, required);
         QFETCH(QString, status);
         show(row);
-        QCOMPARE(m_window->panelInFront(), m_window->panelOfType(type));
-        const QList<LabeledEdit *> editors = m_window->panelOfType(type)->findChildren<LabeledEdit *>();
+        QCOMPARE(m_window->panelInFront(), m_window->panels().panelOfType(type));
+        const QList<LabeledEdit *> editors =
+            m_window->panels().panelOfType(type)->findChildren<LabeledEdit *>();
         for (LabeledEdit *editor : editors)
             editor->setText(editor->objectName() == required ? QString() : QStringLiteral("x"));
         QToolButton *confirm = type == EntryType::General ? ui().SpeedButton1
@@ -154,12 +160,12 @@ private slots:
                                                           : ui().SpeedButton7;
         confirm->click();
         QCOMPARE(ui().RzStatusPane2->text(), status);
-        QCOMPARE(m_window->recordModel(type).rowCount(), 0);
+        QCOMPARE(m_window->panels().records(type).model().rowCount(), 0);
         QVERIFY(isUnmarked());
 
         m_window->findChild<LabeledEdit *>(required)->setText(" "); // blanks pass
         confirm->click();
-        QCOMPARE(m_window->recordModel(type).rowCount(), 1);
+        QCOMPARE(m_window->panels().records(type).model().rowCount(), 1);
         for (const LabeledEdit *editor : editors)
             QVERIFY2(editor->text().isEmpty(), qPrintable(editor->objectName()));
         QVERIFY(isMarkedChanged());
@@ -173,7 +179,7 @@ private slots:
         selectRows(ui().ListView1, {0});
         addGeneral(NameChoice::Mailbox, "", "a@example.org");
         QCOMPARE(ui().ComboBox1->currentIndex(), int(NameChoice::Mailbox)); // the choice stays
-        const RecordTableModel &rows = m_window->recordModel(EntryType::General);
+        const RecordTableModel &rows = m_window->panels().records(EntryType::General).model();
         QCOMPARE(captions(rows), (QStringList{"QQ号", "", "邮箱"}));
         QCOMPARE(rows.record(1), (EntryRecord{"", 4, {"10002", "10002-pw", "10002-note"}}));
         QCOMPARE(rows.record(2).ImageIndex, 16);
@@ -203,7 +209,7 @@ private slots:
         addGeneral(NameChoice::Custom, "论坛", "3");
         dropMark();
         selectRows(ui().ListView1, {2, 0});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().LabeledEdit35->setText("kept while hidden");
         ui().N10->trigger();
         QCOMPARE(ui().ComboBox1->currentIndex(), int(NameChoice::QQNumber));
@@ -216,7 +222,7 @@ private slots:
 
         // Edit again starts over with the new row; "QQ" is a custom name.
         selectRows(ui().ListView1, {1});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N10->trigger();
         QCOMPARE(ui().ComboBox1->currentIndex(), int(NameChoice::Custom));
         QVERIFY(!ui().LabeledEdit35->isHidden());
@@ -224,7 +230,7 @@ private slots:
         ui().LabeledEdit24->setText("2b");
         ui().SpeedButton1->click();
 
-        const RecordTableModel &rows = m_window->recordModel(EntryType::General);
+        const RecordTableModel &rows = m_window->panels().records(EntryType::General).model();
         QCOMPARE(rows.record(1), (EntryRecord{"QQ", 4, {"2b", "2-pw", "2-note"}}));
         QCOMPARE(captions(rows), (QStringList{"QQ号", "QQ", "论坛"}));
         QVERIFY(ui().ListView1->selectionModel()->isRowSelected(1));
@@ -242,12 +248,11 @@ private slots:
         ui().SpeedButton7->click();
         dropMark();
         selectRows(ui().ListView3, {0});
-        openRecordPopup(ui(), ui().ListView3);
-        ui().N10->trigger();
+        openRecordPopup(ui().ListView3).N10->trigger();
         QCOMPARE(ui().LabeledEdit29->text(), u"淘宝"_qs);
         ui().LabeledEdit29->setText("changed");
         ui().SpeedButton9->click();
-        QCOMPARE(m_window->recordModel(EntryType::Trade).record(0).Caption, u"淘宝"_qs);
+        QCOMPARE(m_window->panels().records(EntryType::Trade).model().record(0).Caption, u"淘宝"_qs);
         QVERIFY(ui().LabeledEdit29->text().isEmpty());
         QCOMPARE(ui().SpeedButton7->text(), u"添加"_qs);
         QVERIFY(ui().TreeV1->isEnabled());
@@ -257,7 +262,7 @@ private slots:
     void popupOffersWhatTheListAllows()
     {
         show(0);
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         for (QAction *item : {ui().N10, ui().N18, ui().N9})
             QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
         for (QAction *item : {ui().N15, ui().N19})
@@ -267,9 +272,9 @@ private slots:
         ui().LabeledEdit23->setText("x");
         ui().SpeedButton4->click();
         selectRows(ui().ListView2, {0});
-        openRecordPopup(ui(), ui().ListView2);
-        QVERIFY(ui().N10->isEnabled() && ui().N9->isEnabled());
-        for (QAction *item : {ui().N15, ui().N18, ui().N19})
+        const RecordPopup bank = openRecordPopup(ui().ListView2);
+        QVERIFY(bank.N10->isEnabled() && bank.N9->isEnabled());
+        for (QAction *item : {bank.N15, bank.N18, bank.N19})
             QVERIFY2(!item->isVisible(), qPrintable(item->objectName()));
         m_prompter->answerYesNoCancel(Prompter::No);
     }
@@ -281,16 +286,17 @@ private slots:
             addGeneral(NameChoice::Custom, account, account);
         dropMark();
         selectRows(ui().ListView1, {3, 1});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         m_prompter->answerConfirm(false);
         ui().N9->trigger();
         QCOMPARE(m_prompter->calls().last().text, u"确定要删除选中项的内容吗？"_qs);
-        QCOMPARE(captions(m_window->recordModel(EntryType::General)), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(captions(m_window->panels().records(EntryType::General).model()),
+                 (QStringList{"a", "b", "c", "d"}));
         QVERIFY(isUnmarked());
 
         m_prompter->answerConfirm(true);
         ui().N9->trigger();
-        QCOMPARE(captions(m_window->recordModel(EntryType::General)), (QStringList{"a", "c"}));
+        QCOMPARE(captions(m_window->panels().records(EntryType::General).model()), (QStringList{"a", "c"}));
         QVERIFY(isMarkedChanged());
     }
 
@@ -301,22 +307,22 @@ private slots:
         for (const QString account : {"a", "b", "c", "d"})
             addGeneral(NameChoice::Custom, account, account);
         selectRows(ui().ListView1, {2});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N10->trigger();
         selectRows(ui().ListView1, {0, 1});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         m_prompter->answerConfirm(true);
         ui().N9->trigger();
         ui().LabeledEdit24->setText("c2");
         ui().SpeedButton1->click();
-        const RecordTableModel &rows = m_window->recordModel(EntryType::General);
+        const RecordTableModel &rows = m_window->panels().records(EntryType::General).model();
         QCOMPARE(captions(rows), (QStringList{"c", "d"}));
         QCOMPARE(rows.record(0).SubItems.first(), "c2");
 
         selectRows(ui().ListView1, {1});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N10->trigger();
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         m_prompter->answerConfirm(true);
         ui().N9->trigger();
         QCOMPARE(ui().SpeedButton1->text(), u"添加"_qs);
@@ -333,12 +339,12 @@ private slots:
     void selectAllSelectsEveryRowWithoutAMark()
     {
         show(0);
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N19->trigger(); // an empty list: nothing
         for (const QString account : {"a", "b", "c"})
             addGeneral(NameChoice::Custom, account, account);
         dropMark();
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N19->trigger();
         QCOMPARE(ui().ListView1->selectionModel()->selectedRows().size(), 3);
         QVERIFY(isUnmarked());
@@ -370,11 +376,11 @@ private slots:
         addGeneral(NameChoice::Custom, "x", "x");
         dropMark();
         m_prompter->answerOpenFileName(writeFile("accounts.txt", bytes));
-        m_window->findChild<QAction *>(item)->trigger();
+        ui().general.item(qPrintable(item))->trigger();
         QCOMPARE(m_prompter->calls()[m_prompter->calls().size() - 2],
                  (ScriptedPrompter::Call{ScriptedPrompter::Kind::OpenFileName, "", "", "*.txt (*.txt)"}));
         QCOMPARE(m_prompter->calls().last().text, u"成功导入 %1 个帐号"_qs.arg(count));
-        const RecordTableModel &rows = m_window->recordModel(EntryType::General);
+        const RecordTableModel &rows = m_window->panels().records(EntryType::General).model();
         QCOMPARE(rows.rowCount(), 1 + count);
         QCOMPARE(rows.records().last().SubItems, lastRow);
         if (count > 0)
@@ -390,7 +396,7 @@ private slots:
         m_prompter->answerOpenFileName(writeFile("empty.txt", {}));
         ui().N17->trigger();
         QCOMPARE(m_prompter->calls().last().kind, ScriptedPrompter::Kind::OpenFileName);
-        QCOMPARE(m_window->recordModel(EntryType::General).rowCount(), 0);
+        QCOMPARE(m_window->panels().records(EntryType::General).model().rowCount(), 0);
         QVERIFY(isUnmarked());
 
         m_prompter->answerOpenFileName(m_folder.filePath("missing.txt"));
@@ -405,7 +411,7 @@ private slots:
         m_prompter->answerOpenFileName(writeFile("in.txt", gbk("1----a\r\n2----b----名\r\n3----c\r\n")));
         ui().N16->trigger();
         selectRows(ui().ListView1, {2, 0});
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         const QString path = m_folder.filePath("out.txt");
         m_prompter->answerSaveFileName(path);
         ui().N18->trigger();
@@ -428,22 +434,22 @@ private slots:
             bytes += QByteArray::number(i) + "----pw----name\r\n";
         m_prompter->answerOpenFileName(writeFile("many.txt", bytes));
         ui().N16->trigger();
-        QCOMPARE(m_window->recordModel(EntryType::General).rowCount(), 100'000);
+        QCOMPARE(m_window->panels().records(EntryType::General).model().rowCount(), 100'000);
         // Every hundredth row, then all: the scattered and the whole removal.
         QList<int> scattered;
         for (int row = 0; row < 100'000; row += 100)
             scattered << row;
         selectRows(ui().ListView1, scattered);
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         m_prompter->answerConfirm(true);
         ui().N9->trigger();
-        const RecordTableModel &rows = m_window->recordModel(EntryType::General);
+        const RecordTableModel &rows = m_window->panels().records(EntryType::General).model();
         QCOMPARE(rows.rowCount(), 99'000);
         QCOMPARE(rows.record(0).SubItems.first(), "1");
         QCOMPARE(rows.record(98'999).SubItems.first(), "99999");
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         ui().N19->trigger();
-        openRecordPopup(ui(), ui().ListView1);
+        openRecordPopup(ui().ListView1);
         m_prompter->answerConfirm(true);
         ui().N9->trigger();
         QCOMPARE(rows.rowCount(), 0);

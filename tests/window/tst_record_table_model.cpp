@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(TableChange)
 
 namespace {
 
-EntryRecord generalRecord(const QString &caption, int image = EntryType::General)
+EntryRecord generalRecord(const QString &caption, int image = imageOf(EntryType::General))
 {
     return {caption, image, {caption + u"-帐号"_qs, caption + u"-密码"_qs, caption + u"-其他"_qs}};
 }
@@ -81,7 +81,7 @@ private slots:
         const QStringList subItems{
             u"6222"_qs, u"工资卡"_qs, u"123"_qs, u"net"_qs, u"p&w"_qs, u"pay"_qs, u"https://bank.test"_qs,
             u"备注"_qs};
-        model.setRecords({{u"工行"_qs, EntryType::Bank, subItems}, {u"短"_qs, 16, {u"1"_qs}}});
+        model.setRecords({{u"工行"_qs, imageOf(EntryType::Bank), subItems}, {u"短"_qs, 16, {u"1"_qs}}});
 
         for (int column = 0; column < model.columnCount(); ++column) {
             QCOMPARE(model.index(0, column).data().toString(),
@@ -253,8 +253,8 @@ private slots:
             QList<EntryRecord> batch;
             batch.reserve(batchSize);
             for (int row = first; row < first + batchSize; ++row)
-                batch.append(
-                    EntryRecord{QString::number(row), EntryType::Bank, QStringList(8, QString::number(row))});
+                batch.append(EntryRecord{QString::number(row), imageOf(EntryType::Bank),
+                                         QStringList(8, QString::number(row))});
             model.appendRecords(std::move(batch));
         }
 
