@@ -57,7 +57,8 @@ void TMainForm::N20Click()
 
 void TMainForm::SpeedButton2Click()
 {
-    switch (startRemoteDesktop(m_launcher, ui.LabeledEdit1->text())) {
+    switch (startRemoteDesktop(m_launcher, ui.LabeledEdit1->text(), this,
+                               [this](const QString &text) { SetBarText(text); })) {
     case RemoteDesktopResult::Started:
         break;
     case RemoteDesktopResult::NoAddress:
