@@ -46,8 +46,7 @@ std::optional<int> answerHelpOrVersion(int argc, const char *const argv[])
         else
             continue;
         // A failed write (a closed pipe, a full disk) is an error, not a help shown.
-        const bool written =
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size());
+        const bool written = std::fprintf(stdout, "%s", text.constData()) == int(text.size());
         return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
     return std::nullopt;

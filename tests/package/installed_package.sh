@@ -41,9 +41,10 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.vantrel.met
 # A PNG's signature, then its header chunk: width and height, four bytes each.
 [[ $(od -An -tx1 -N24 "$root/usr/share/icons/hicolor/48x48/apps/vantrel.png" | tr -d ' \n') == \
   89504e470d0a1a0a0000000d49484452*0000003000000030 ]] || { echo "the 48 x 48 icon is no PNG of that size"; exit 1; }
-# Made from the programs' own help.
-zgrep -q -- "--show-protected" "$root/usr/share/man/man1/vantrel-cli.1.gz" || { echo "vantrel-cli(1) lacks its options"; exit 1; }
-zgrep -q -- "--version" "$root/usr/share/man/man1/vantrel.1.gz" || { echo "vantrel(1) lacks its options"; exit 1; }
+# Made from the programs' own help (in roff, a hyphen is written \-).
+zgrep -qF -- '\-\-show\-protected' "$root/usr/share/man/man1/vantrel-cli.1.gz" ||
+  { echo "vantrel-cli(1) lacks its options"; exit 1; }
+zgrep -qF -- '\-\-version' "$root/usr/share/man/man1/vantrel.1.gz" || { echo "vantrel(1) lacks its options"; exit 1; }
 
 Xvfb ":$display" -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
