@@ -25,7 +25,8 @@ copyq=$!
 # CopyQ's history, newest first, one item a line.
 history() { copyq eval -- 'for (var i = 0; i < count(); ++i) print(str(read(i)) + "\n")' 2>/dev/null; }
 # Copies as the window does; the copier holds the clipboard until CopyQ has had time to read it.
-copy() { "$copier" "$1" "$2"; }
+# Under the sanitizers, the X libraries' allocations left at exit are not this program's leaks.
+copy() { ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$copier" "$1" "$2"; }
 
 # CopyQ watches the clipboard from a process it starts a moment after its own start.
 for _ in $(seq 20); do
