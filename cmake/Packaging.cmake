@@ -1,5 +1,6 @@
 # The Debian package: `cmake --build --preset package --target package` makes vantrel_<version>_amd64.deb
-# with the programs in /usr/bin, the desktop entry, the icon, and the documents Debian asks for.
+# with the programs in /usr/bin, the desktop entry, the AppStream description, the icons, the manual
+# pages, and the documents Debian asks for.
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${doc_dir})
 
@@ -29,6 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Every picture is an SVG that Qt draws through the plugins of libqt6svg6, which it loads at run time:
+# no program links the library, so dpkg-shlibdeps cannot find it, and without it every icon is blank.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

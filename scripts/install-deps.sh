@@ -7,6 +7,7 @@ set -euo pipefail
 purpose=${1:-test}
 run_packages=(
   cmake ninja-build g++ pkg-config        # the build
+  help2man librsvg2-bin                   # the manual pages and the 48 x 48 icon, made at build time
   qt6-base-dev qt6-svg-dev libsodium-dev  # the program
   libicu-dev                              # the charset detector of imports (Qt loads the same ICU)
   qt6-translations-l10n                   # Qt's own buttons and dialogs in Chinese
@@ -18,8 +19,10 @@ test_packages=(
   llvm-14                                 # llvm-symbolizer, so fuzzer reports show source lines
   strace util-linux                       # tests that watch system calls or drop privileges (setpriv)
   clang-format                            # the code's layout is checked
-  dpkg-dev lintian desktop-file-utils     # the Debian package and the desktop entry are checked
+  dpkg-dev lintian desktop-file-utils     # the Debian package and the desktop entry are checked,
+  appstream libglib2.0-bin                # with the AppStream file, and the entry started by GLib
   xvfb xauth                              # the installed package is started on a virtual display
+  copyq                                   # what the README says of clipboard managers is tried
   python3                                 # the CLI test parses the CSV export with its csv module
 )
 case $purpose in

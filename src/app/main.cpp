@@ -4,6 +4,7 @@
 #include "heap_reuse.h"
 #include "launcher.h"
 #include "main_form.h"
+#include "program_help.h"
 #include "qt_prompter.h"
 #include "qt_translations.h"
 #include "single_instance.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = vantrel::answerHelpOrVersion(argc, argv))
+        return *answered;
     // Before anything holds a password.
     vantrel::forbidCoreDumps();
     vantrel::keepFreedHeapForReuse();

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
 
 namespace vantrel::cli {
 
@@ -77,6 +79,19 @@ QString standardInput()
     if (!input.open(stdin, QIODevice::ReadOnly))
         throw CliError{QStringLiteral("cannot read standard input")};
     return QString::fromUtf8(input.readAll());
+}
+
+bool isStandardOutput(const QString &path)
+{
+    return path == u"-";
+}
+
+void writeStandardOutput(const QByteArray &bytes)
+{
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fflush(stdout) != 0 || written != size_t(bytes.size()))
+        throw CliError{QStringLiteral("cannot write to standard output: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)))};
 }
 
 void printLine(const QString &text, FILE *stream)

@@ -46,6 +46,12 @@ TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name);
 // All of standard input, decoded as UTF-8.
 QString standardInput();
 
+// "-" for a file to write names standard output, for a pipe into another program; a file of
+// that name is written as ./-.
+bool isStandardOutput(const QString &path);
+// Writes the bytes to standard output; throws CliError when they do not all get there.
+void writeStandardOutput(const QByteArray &bytes);
+
 void printLine(const QString &text, FILE *stream);
 void printJson(const QJsonObject &object);
 void printJson(const QStringList &list);

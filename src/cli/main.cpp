@@ -65,8 +65,10 @@ const QString description = QStringLiteral(
     "  tree                        the groups and entries as JSON\n"
     "  show NAME                   one entry as JSON (--show-protected: passwords too)\n"
     "  check                       what is wrong with the data folder; exit code 1 when anything is\n"
-    "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600)\n"
-    "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600)\n"
+    "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600; - for\n"
+    "                              standard output)\n"
+    "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600; - for\n"
+    "                              standard output)\n"
     "  where                       the data folder in use\n"
     "  backups                     the daily backups in Backup/, newest first: name, tab, entries\n"
     "Changing (refused with exit code 2 while another program, such as the window, has the folder):\n"
@@ -180,8 +182,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
         QStringLiteral(
-            "The folder that holds Config.ini (default: this program's folder, or, when that cannot "
-            "be written, the user's data folder; see where)."),
+            "The folder that holds Config.ini (default: this program's folder for a portable copy, "
+            "the user's data folder for an installed one; see where)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
                                                  QStringLiteral("show: print passwords instead of ******."));

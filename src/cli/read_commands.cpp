@@ -130,6 +130,10 @@ int exportAccounts(AccountStore &store, const Invocation &invocation)
     QStringList lines;
     for (const EntryRecord &record : entries.ReadRecordList(entry.name(), EntryType::General))
         lines << exportLine(record);
+    if (isStandardOutput(path)) {
+        writeStandardOutput(accountFileBytes(lines));
+        return 0;
+    }
     writeAccountFile(path, lines);
     printLine(QStringLiteral("号码已保存到 ") + path, stdout);
     return 0;
@@ -149,7 +153,11 @@ int exportCsv(AccountStore &store, const Invocation &invocation)
             rows << entryLogins(group->name(), entry->name(), type, content);
         }
     }
-    writeCsvFile(invocation.arguments[0], rows);
+    const QString &path = invocation.arguments[0];
+    if (isStandardOutput(path))
+        writeStandardOutput(csvBytes(rows));
+    else
+        writeCsvFile(path, rows);
     return 0;
 }
 

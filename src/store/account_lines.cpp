@@ -25,6 +25,14 @@ qsizetype indexOfSeparator(QStringView text)
     return -1;
 }
 
+// The text of an export file: each line followed by CR LF.
+QString accountText(const QStringList &lines)
+{
+    LineList list;
+    list.lines() = lines;
+    return list.Text();
+}
+
 } // namespace
 
 std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
@@ -74,11 +82,14 @@ QString exportLine(const EntryRecord &record)
            record.SubItems.value(2);
 }
 
+QByteArray accountFileBytes(const QStringList &lines)
+{
+    return encodeTextFile(accountText(lines), TextEncoding::Ansi).bytes;
+}
+
 void writeAccountFile(const QString &path, const QStringList &lines)
 {
-    LineList list;
-    list.lines() = lines;
-    writeTextFile(path, list.Text(), TextEncoding::Ansi, FileAccess::OwnerOnly);
+    writeTextFile(path, accountText(lines), TextEncoding::Ansi, FileAccess::OwnerOnly);
 }
 
 } // namespace vantrel

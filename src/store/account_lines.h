@@ -34,8 +34,10 @@ ImportedAccounts importAccountFile(const QString &path, ImportFormat format);
 
 // Account, password and other column of a general row, joined by the separator.
 QString exportLine(const EntryRecord &record);
-// Writes the lines, each followed by CR LF, in the ANSI code page or, when it cannot hold them, as
-// UTF-8 with its mark. The file holds passwords in the clear, so only its owner may read it.
+// The bytes of an export file: the lines, each followed by CR LF, in the ANSI code page or, when it
+// cannot hold them, as UTF-8 with its mark.
+QByteArray accountFileBytes(const QStringList &lines);
+// Writes those bytes. The file holds passwords in the clear, so only its owner may read it.
 // Throws "Cannot create file".
 void writeAccountFile(const QString &path, const QStringList &lines);
 

@@ -1,21 +1,22 @@
 #include "data_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantrel {
 
-namespace {
-
-bool isWritableFolder(const QString &folder)
+Installation thisInstallation()
 {
-    return !folder.isEmpty() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    // Set by the build from VANTREL_PORTABLE.
+#if VANTREL_PORTABLE
+    return Installation::Portable;
+#else
+    return Installation::Installed;
+#endif
 }
-
-} // namespace
 
 bool makePrivateFolders(const QByteArray &path)
 {
@@ -29,26 +30,26 @@ bool makePrivateFolders(const QByteArray &path)
 
 QString userDataFolder()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : data + QStringLiteral("/vantrel");
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // XDG says to ignore a relative XDG_DATA_HOME; Qt takes it as it is, which would make the folder
+    // depend on where the program was started. Without HOME, Qt's home is the root folder.
+    if (QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/vantrel");
 }
 
-QString chooseDataFolder(const QString &programFolder, bool programFolderWritable, const QString &userFolder,
-                         bool userFolderWritable)
+QString chooseDataFolder(Installation installation, const QString &programFolder, const QString &userFolder)
 {
-    if (programFolderWritable || userFolder.isEmpty() || !userFolderWritable)
-        return programFolder;
-    return userFolder;
+    return installation == Installation::Portable ? programFolder : userFolder;
 }
 
 QString dataFolderFor(const QString &programFolder)
 {
-    if (isWritableFolder(programFolder))
-        return programFolder;
-    const QString user = userDataFolder();
-    const bool usable =
-        !user.isEmpty() && makePrivateFolders(QFile::encodeName(user)) && isWritableFolder(user);
-    return chooseDataFolder(programFolder, false, user, usable);
+    const QString folder = chooseDataFolder(thisInstallation(), programFolder, userDataFolder());
+    // A folder that cannot be made is still the one: the first read or write says why it fails.
+    if (folder != programFolder)
+        makePrivateFolders(QFile::encodeName(folder));
+    return folder;
 }
 
 } // namespace vantrel

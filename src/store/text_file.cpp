@@ -19,16 +19,19 @@ DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayVi
     return decode(file.bytes);
 }
 
+EncodedText encodeTextFile(QStringView text, TextEncoding encoding)
+{
+    if (std::optional<QByteArray> bytes = codec::encodeWithMark(text, encoding))
+        return {std::move(*bytes), encoding};
+    return {*codec::encodeWithMark(text, TextEncoding::Utf8), TextEncoding::Utf8};
+}
+
 TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding, FileAccess access)
 {
-    std::optional<QByteArray> bytes = codec::encodeWithMark(text, encoding);
-    if (!bytes) {
-        encoding = TextEncoding::Utf8;
-        bytes = codec::encodeWithMark(text, encoding);
-    }
-    if (const std::optional<QString> failure = replaceFileAtomically(path, *bytes, access))
+    const EncodedText file = encodeTextFile(text, encoding);
+    if (const std::optional<QString> failure = replaceFileAtomically(path, file.bytes, access))
         throw StoreError::cannotCreate(path, *failure);
-    return encoding;
+    return file.encoding;
 }
 
 QStringList splitLines(QStringView text)

@@ -15,8 +15,16 @@ namespace vantrel {
 DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayView) = &codec::decodeByMark,
                          Links links = Links::Refuse);
 
-// Writes the text atomically with the encoding's mark. A text that the ANSI code page cannot hold
-// is written as UTF-8 with its mark instead; returns the encoding used. Throws "Cannot create file".
+// The bytes of a text file: the text with the encoding's mark, or, when the ANSI code page cannot
+// hold the text, UTF-8 with its mark instead.
+struct EncodedText
+{
+    QByteArray bytes;
+    TextEncoding encoding;
+};
+EncodedText encodeTextFile(QStringView text, TextEncoding encoding);
+
+// Writes the text's file bytes atomically; returns the encoding used. Throws "Cannot create file".
 TextEncoding writeTextFile(const QString &path, QStringView text, TextEncoding encoding,
                            FileAccess access = FileAccess::Keep);
 

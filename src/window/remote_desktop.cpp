@@ -1,8 +1,11 @@
-// The remote-desktop clients in order of preference, and starting the first one installed.
+// The remote-desktop clients in order of preference, starting the first one installed, and reading
+// its early end.
 #include "remote_desktop.h"
 
 #include "launcher.h"
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QStringList>
 #include <vector>
 
@@ -29,15 +32,43 @@ std::vector<Client> clientsFor(const QString &address)
 
 } // namespace
 
-RemoteDesktopResult startRemoteDesktop(Launcher &launcher, const QString &address)
+QString clientAddress(const QString &address)
 {
-    if (address.isEmpty())
+    const QString trimmed = address.trimmed();
+    if (QHostAddress(trimmed).protocol() == QAbstractSocket::IPv6Protocol)
+        return u'[' + trimmed + u']';
+    return trimmed;
+}
+
+QString remoteClientFailure(const QString &client, const ProgramEnd &end)
+{
+    for (const QByteArray &line : end.errorOutput.split('\n')) {
+        const QString text = QString::fromLocal8Bit(line).trimmed();
+        if (!text.isEmpty())
+            return remoteClientFailedText.arg(client, text);
+    }
+    return remoteClientFailedText.arg(client, remoteClientExitCodeText.arg(QString::number(end.exitCode)));
+}
+
+RemoteDesktopResult startRemoteDesktop(Launcher &launcher, const QString &address, QObject *context,
+                                       std::function<void(const QString &)> report,
+                                       std::chrono::milliseconds watchTime)
+{
+    const QString target = clientAddress(address);
+    if (target.isEmpty())
         return RemoteDesktopResult::NoAddress;
-    for (const Client &client : clientsFor(address)) {
-        if (launcher.hasProgram(client.program)) {
-            launcher.startDetached(client.program, client.arguments);
-            return RemoteDesktopResult::Started;
-        }
+    for (const Client &client : clientsFor(target)) {
+        if (!launcher.hasProgram(client.program))
+            continue;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const auto onEnd = [program = client.program, report, sinceStart, watchTime](const ProgramEnd &end) {
+            if (end.exitCode != 0 && sinceStart.elapsed() < watchTime.count())
+                report(remoteClientFailure(program, end));
+        };
+        if (!launcher.startDetached(client.program, client.arguments, context, onEnd))
+            report(remoteClientFailedText.arg(client.program, remoteClientNotStartedText));
+        return RemoteDesktopResult::Started;
     }
     return RemoteDesktopResult::NoClient;
 }

@@ -112,7 +112,8 @@ QList<QWidget *> SitePanel::tabOrder() const
 
 void SitePanel::SpeedButton2Click()
 {
-    switch (startRemoteDesktop(m_services.launcher(), m_fields[0]->text())) {
+    switch (startRemoteDesktop(m_services.launcher(), m_fields[0]->text(), this,
+                               [this](const QString &text) { m_services.SetBarText(text); })) {
     case RemoteDesktopResult::Started:
         break;
     case RemoteDesktopResult::NoAddress:

@@ -512,6 +512,50 @@ private slots:
                        }));
     }
 
+    // "-" for the file: the very bytes the file would hold, on standard output and nowhere else, for
+    // a pipe into another program. GBK for the "----" lines, UTF-8 for the CSV.
+    void exportToStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("command"); // without the file
+        QTest::newRow("export") << QStringList{"export", "QQ"};
+        QTest::newRow("export-csv") << QStringList{"export-csv"};
+    }
+
+    void exportToStandardOutput()
+    {
+        QFETCH(QStringList, command);
+        succeed(
+            {"add-record", "QQ"},
+            u"{\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": \"p--w\", \"其他\": \"主号\"}"_qs.toUtf8());
+        const QString path = m_data->filePath("file");
+        succeed(command + QStringList{path});
+
+        QProcess process;
+        process.setWorkingDirectory(m_data->path()); // where a file named "-" would land
+        startCli(process, m_program->path(), m_data->path(), command + QStringList{"-"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), readBytes(path));
+        QVERIFY(readBytes(path).contains("10001----p--w") || readBytes(path).contains("\"10001\",\"p--w\""));
+        QVERIFY(!QFileInfo::exists(m_data->filePath("-")));
+    }
+
+    void exportToAFullStandardOutputFails_data() { exportToStandardOutput_data(); }
+
+    void exportToAFullStandardOutputFails()
+    {
+        QFETCH(QStringList, command);
+        succeed({"add-record", "QQ"},
+                u"{\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": \"pw\"}"_qs.toUtf8());
+        QProcess process;
+        process.setStandardOutputFile("/dev/full");
+        startCli(process, m_program->path(), m_data->path(), command + QStringList{"-"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(process.readAllStandardError().contains("cannot write to standard output"),
+                 "no reason given");
+    }
+
     void ini_data()
     {
         QTest::addColumn<QStringList>("arguments"); // after "ini FILE"

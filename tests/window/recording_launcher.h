@@ -33,11 +33,16 @@ public:
 
     void openUrl(const QUrl &url) override { m_openedUrls << url; }
 
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments, QObject *,
+                       EndHandler onEnd) override
     {
         m_starts << Start{program, arguments};
+        m_endHandlers << std::move(onEnd);
         return m_installed.contains(program);
     }
+
+    // Ends the program started last, as it would end by itself.
+    void endLastStart(const ProgramEnd &end) const { m_endHandlers.last()(end); }
 
     bool hasProgram(const QString &name) const override { return m_installed.contains(name); }
 
@@ -46,6 +51,7 @@ private:
     QSet<QString> m_installed;
     QList<QUrl> m_openedUrls;
     QList<Start> m_starts;
+    QList<EndHandler> m_endHandlers;
 };
 
 inline char *toString(const RecordingLauncher::Start &start)

@@ -508,8 +508,13 @@ private slots:
         ui.SpeedButton2->click();
         QVERIFY(ui.RzStatusPane2->text().contains("xfreerdp"));
         launcher.install("xfreerdp");
+        ui.LabeledEdit1->setText(" ::1 ");
         ui.SpeedButton2->click();
-        QCOMPARE(launcher.starts(), (QList<RecordingLauncher::Start>{{"xfreerdp", {"/v:203.0.113.10"}}}));
+        QCOMPARE(launcher.starts(), (QList<RecordingLauncher::Start>{{"xfreerdp", {"/v:[::1]"}}}));
+        // A client that fails at once says why in the status bar.
+        launcher.endLastStart({131, "\n[ERROR][com.freerdp.core] - ERRCONNECT_CONNECT_FAILED\n"});
+        QCOMPARE(ui.RzStatusPane2->text(),
+                 u"远程桌面程序 xfreerdp 出错：[ERROR][com.freerdp.core] - ERRCONNECT_CONNECT_FAILED"_qs);
     }
 
     void unreadableCatalogueIsShownAsAnErrorAndKeptWhole()

@@ -2,8 +2,10 @@
 #include "codec.h"
 #include "program_resources.h"
 
+#include <QDirIterator>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTest>
 #include <algorithm>
@@ -72,6 +74,23 @@ private slots:
         const QImage sharp = render(icon, QSize(side, side), 2.0);
         QCOMPARE(sharp.size(), QSize(2 * side, 2 * side));
         QVERIFY(coverageOf(sharp).painted > coverage.painted);
+    }
+
+    // Every picture is an SVG that Qt draws through its SVG plugins, loaded at run time: without
+    // them, every icon of the window and the tray comes out blank.
+    void everyBuiltInPicture_loads()
+    {
+        int pictures = 0;
+        QDirIterator files(u":/vantrel/images"_qs, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QImageReader reader(path);
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(path + u": "_qs + reader.errorString()));
+            QVERIFY2(!QIcon(path).pixmap(16, 16).isNull(), qPrintable(path));
+            ++pictures;
+        }
+        QCOMPARE(pictures, resources::listImageCount + 2); // the list images, the tray image, the icon
     }
 
     void listImages_areTwentyDifferentPictures()
