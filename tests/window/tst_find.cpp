@@ -1,6 +1,8 @@
 // Find through the window: Ctrl+F opens the dialog, typing finds, and Enter shows the match as a
 // click on its tree node would, the unsaved-change guard included.
 #include "account_tree_model.h"
+#include "entry_edit_session.h"
+#include "find_controller.h"
 #include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -164,6 +166,80 @@ private slots:
         QCOMPARE(results()->topLevelItemCount(), 1);
         QCOMPARE(results()->topLevelItem(0)->text(0), "a");
         QCOMPARE(results()->topLevelItem(0)->text(2), u"域名: saved.example.cn"_qs);
+    }
+
+    // A record row being modified locks the tree; a match chosen in the dialog must not get round
+    // that, or the modification would be written over a row of the other entry.
+    void enter_whileARowIsModified_keepsTheEntryShown()
+    {
+        writeCatalogue(m_folder.path(), u"[GroupBy]\n0=G\n[G]\n0=a\n1=qq\n2=other\n[a]\nImg=2\n"
+                                        u"[qq]\nImg=4\nList=1001.ini\n[other]\nImg=4\nList=1002.ini\n"_qs);
+        writeBytes(m_folder.filePath("Config/1002.ini"),
+                   gbk(u"[0]\r\n名称=其他\r\n帐号=30003\r\n密码=keep\r\n"_qs));
+        ui().N11->trigger();
+        clickNode(*m_window, entry(1));
+        ui().ListView1->setCurrentIndex(ui().ListView1->model()->index(0, 0));
+        ui().N10->trigger();
+        QVERIFY(!ui().TreeV1->isEnabled());
+
+        find("30003");
+        QTest::keyClick(query(), Qt::Key_Return);
+        QCOMPARE(m_window->session().shownEntry()->name(), "qq");
+        QCOMPARE(ui().TreeV1->currentIndex(), entry(1));
+        QCOMPARE(m_window->session().modifiedRow(), 0);
+        QVERIFY(!ui().TreeV1->isEnabled());
+        QCOMPARE(ui().RzStatusPane2->text(), u"正在修改一条记录：请先点“确定修改”或“取消编辑”。"_qs);
+
+        ui().LabeledEdit24->setText("10009");
+        ui().SpeedButton1->click();
+        ui().Button3->click();
+        const QByteArray other = readBytes(m_folder.filePath("Config/1002.ini"));
+        QVERIFY(other.contains("30003"));
+        QVERIFY(other.contains("keep"));
+        QVERIFY(readBytes(m_folder.filePath("Config/1001.ini")).contains("10009"));
+        QVERIFY(m_prompter->calls().isEmpty());
+    }
+
+    // The window is hidden in the tray: the dialog goes with it, and comes back with it.
+    void dialog_hidesAndShowsWithTheWindow()
+    {
+        find("20002");
+        m_window->hide();
+        QVERIFY(!dialog()->isVisible());
+        m_window->show();
+        QVERIFY(dialog()->isVisible());
+    }
+
+    void dialogPlace_leavesTheShownPanelVisible_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("panelsClear");
+        QTest::newRow("room on the right")
+            << QRect(0, 0, 1920, 1080) << QRect(600, 300, 600, 500) << QRect(1200, 300, 560, 380) << true;
+        QTest::newRow("room on the left only")
+            << QRect(0, 0, 1920, 1080) << QRect(1300, 300, 600, 500) << QRect(740, 300, 560, 380) << true;
+        // A centred window on a small screen: no room beside it, so the dialog covers the tree's
+        // side, as wide as that leaves it.
+        QTest::newRow("1366 wide, centred")
+            << QRect(0, 0, 1366, 768) << QRect(383, 134, 600, 500) << QRect(0, 134, 543, 380) << true;
+        QTest::newRow("1280 wide, centred")
+            << QRect(0, 0, 1280, 720) << QRect(340, 110, 600, 500) << QRect(0, 110, 500, 380) << true;
+        QTest::newRow("no side has room even for the smallest dialog")
+            << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600) << QRect(240, 220, 560, 380) << false;
+    }
+    void dialogPlace_leavesTheShownPanelVisible()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QFETCH(QRect, place);
+        QFETCH(bool, panelsClear);
+        const QRect panels = QRect(160, 60, 430, 410).translated(window.topLeft());
+        const QRect chosen = findDialogPlace(screen, window, panels, QSize(560, 380), QSize(300, 200));
+        QCOMPARE(chosen, place);
+        QVERIFY(screen.contains(chosen));
+        QCOMPARE(!chosen.intersects(panels), panelsClear);
     }
 };
 
