@@ -26,7 +26,7 @@ void BackupController::RestoreBackupClick()
         if (chosen < 0)
             return false;
         const QString name = backups[chosen].name;
-        if (!prompter.confirm(u"确定要恢复 %1 的备份吗？现在的数据会先另存为一个备份。"_qs.arg(name)))
+        if (!prompter.askYesNo(u"确定要恢复 %1 的备份吗？\r\n现在的数据会先另存为一个备份。"_qs.arg(name)))
             return false;
         m_store.catalogue().restoreBackup(name);
         m_store.loadTree();

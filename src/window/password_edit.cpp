@@ -1,7 +1,8 @@
 #include "password_edit.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -33,13 +34,15 @@ QString PasswordEdit::value() const
 QMenu *PasswordEdit::createContextMenu()
 {
     QMenu *menu = LabeledEdit::createContextMenu();
-    // The standard items would put the password on the clipboard unmarked, for good.
+    // The standard Cut and Copy would put the password on the clipboard unmarked, for good. They are
+    // told by their captions, which begin with the line edit's own translation of them.
+    const QString cutCaption = QCoreApplication::translate("QLineEdit", "Cu&t");
+    const QString copyCaption = QCoreApplication::translate("QLineEdit", "&Copy");
     for (QAction *action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name != u"edit-copy" && name != u"edit-cut")
+        const bool cut = action->text().startsWith(cutCaption);
+        if (!cut && !action->text().startsWith(copyCaption))
             continue;
         action->disconnect(this);
-        const bool cut = name == u"edit-cut";
         connect(action, &QAction::triggered, this, [this, cut] { copySelection(cut); });
     }
     return menu;
@@ -53,17 +56,23 @@ void PasswordEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     LabeledEdit::keyPressEvent(event);
+    keepOffSelectionClipboard();
 }
 
 void PasswordEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    // A line edit copies what the mouse selected to the selection clipboard when the button is
-    // released, where any program may read it. The selection itself stays.
-    if (event->button() == Qt::LeftButton && QApplication::clipboard()->supportsSelection()) {
-        event->accept();
-        return;
-    }
     LabeledEdit::mouseReleaseEvent(event);
+    keepOffSelectionClipboard();
+}
+
+// A line edit puts what the mouse or the keyboard selected on the selection clipboard, where any
+// program may read it. Taken off again before the event loop runs, it is never handed to one.
+void PasswordEdit::keepOffSelectionClipboard() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && hasSelectedText() && clipboard->ownsSelection() &&
+        clipboard->text(QClipboard::Selection) == selectedText())
+        clipboard->clear(QClipboard::Selection);
 }
 
 void PasswordEdit::copySelection(bool cut)

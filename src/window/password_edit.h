@@ -1,7 +1,7 @@
 // A password field. Its text leaves it only as a password: the copy and cut keys and the context
-// menu's items ask for it to be copied (marked for clipboard managers, cleared later), and a mouse
-// selection never fills the selection clipboard. A stored password that this user cannot decrypt
-// shows a placeholder that cannot be edited, and is given back as it was stored.
+// menu's items ask for it to be copied (marked for clipboard managers, cleared later), and what is
+// selected with the mouse or the keyboard never reaches the selection clipboard. A stored password that this
+// user cannot decrypt shows a placeholder that cannot be edited, and is given back as it was stored.
 #pragma once
 
 #include "labeled_edit.h"
@@ -38,6 +38,7 @@ protected:
 
 private:
     void copySelection(bool cut);
+    void keepOffSelectionClipboard() const;
 
     std::optional<QString> m_stored;
 };

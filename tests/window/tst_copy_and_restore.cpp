@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -201,6 +202,30 @@ private slots:
         QCOMPARE(edit->selectedText(), QString()); // nothing had to be selected
     }
 
+    // The ordinary copy out of a password field goes the way of 复制密码: marked, cleared later.
+    void passwordEditor_ordinaryCopy_isASecretCopy_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("password");
+        QTest::newRow("site password") << "LabeledEdit5" << true;
+        QTest::newRow("bank card password") << "LabeledEdit14" << true;
+        QTest::newRow("site domain") << "LabeledEdit4" << false;
+    }
+    void passwordEditor_ordinaryCopy_isASecretCopy()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, password);
+        clickNode(*m_window, entryIndex(field == "LabeledEdit14" ? 1 : 3));
+        auto *edit = m_window->findChild<LabeledEdit *>(field);
+        edit->setText("typed-text");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard()->text(), "typed-text");
+        QCOMPARE(clipboardHoldsSecret(), password);
+        QCOMPARE(m_window->clipboard().isClearPending(), password);
+    }
+
     void exit_clearsACopiedPassword_data()
     {
         QTest::addColumn<bool>("userCopiedSince");
@@ -232,7 +257,7 @@ private slots:
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
         m_prompter->answerChoice(0);
-        m_prompter->answerConfirm(true);
+        m_prompter->answerYesNo(true);
         ui().RestoreBackup->trigger();
         const ScriptedPrompter::Call choice = m_prompter->calls().at(1);
         QCOMPARE(choice.kind, ScriptedPrompter::Kind::ChooseItem);
@@ -246,6 +271,31 @@ private slots:
         QCOMPARE(backups.size(), 2);
         QVERIFY(backups[0].name.startsWith(today + "-"));
         QCOMPARE(backups[0].entries, 0);
+    }
+
+    // Pending edits belong to the data being replaced: the guard asks before anything is chosen. The
+    // entry shown is read again from the restored files, so a later save cannot write the old
+    // content back.
+    void restore_asksFirst_andShowsTheRestoredContent()
+    {
+        clickNode(*m_window, entryIndex(3));
+        ui().LabeledEdit4->setText("before.example.cn");
+        ui().Button3->click(); // the day's first write: the backup holds the site without a domain
+        ui().LabeledEdit4->setText("pending.example.cn");
+        m_prompter->answerYesNoCancel(Prompter::No);
+        m_prompter->answerChoice(0);
+        m_prompter->answerYesNo(true);
+        ui().RestoreBackup->trigger();
+
+        QCOMPARE(m_prompter->kinds(), (QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::YesNoCancel,
+                                                                     ScriptedPrompter::Kind::ChooseItem,
+                                                                     ScriptedPrompter::Kind::YesNo}));
+        QCOMPARE(m_window->panelInFront(), ui().RzPServer);
+        QCOMPARE(ui().LabeledEdit4->text(), QString());
+        QCOMPARE(m_window->CheckFileSave(), -1);
+        ui().LabeledEdit2->setText("admin");
+        ui().Button3->click();
+        QCOMPARE(m_window->store().catalogue().configIni().ReadString("site", "Domain", "<none>"), QString());
     }
 
     void failedBackup_isShownAndTheGroupStays()
@@ -277,7 +327,7 @@ private slots:
         const QByteArray after = readBytes(m_folder->path() + "/Config.ini");
         m_prompter->answerChoice(chosen ? 0 : -1);
         if (chosen)
-            m_prompter->answerConfirm(false);
+            m_prompter->answerYesNo(false);
         ui().RestoreBackup->trigger();
         QCOMPARE(readBytes(m_folder->path() + "/Config.ini"), after);
         QCOMPARE(m_window->treeModel().rowCount(), 0);

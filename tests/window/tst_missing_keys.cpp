@@ -15,7 +15,9 @@
 #include "window_controls.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +49,11 @@ RecordPopup openRecordPopup(QTreeView *list, int row)
     [&] { QVERIFY(popup.PopQQ->isVisible()); }();
     popup.PopQQ->hide();
     return popup;
+}
+
+QClipboard *clipboard()
+{
+    return QGuiApplication::clipboard();
 }
 
 QList<ScriptedPrompter::Call> callsOf(const ScriptedPrompter &prompter, ScriptedPrompter::Kind kind)
@@ -178,6 +185,37 @@ private slots:
         QVERIFY(
             readBytes(m_folder->filePath("Config/1001.ini")).contains("=" + m_theirs.toLatin1() + "\r\n"));
         QVERIFY(!readBytes(m_folder->filePath("Config/1001.ini")).contains(undecryptableText.toUtf8()));
+    }
+
+    // A password that cannot be decrypted is no password: copying it is refused with the reason, and
+    // an export leaves its row out, by name, and writes the others.
+    void undecryptablePasswords_areNeitherCopiedNorExported()
+    {
+        startWindow(catalogueWith(m_theirs, mine("ftp")), mine("mail"));
+        clickNode(*m_window, entry(0));
+        clipboard()->setText("mine");
+        ui().CopySitePassword[0]->trigger();
+        QCOMPARE(clipboard()->text(), "mine");
+        QCOMPARE(ui().RzStatusPane2->text(), undecryptableCopyText.toString());
+        ui().CopySitePassword[2]->trigger(); // the FTP password opens
+        QCOMPARE(clipboard()->text(), "ftp");
+
+        clickNode(*m_window, entry(1));
+        clipboard()->setText("mine");
+        const RecordPopup popup = openRecordPopup(ui().ListView1, 0);
+        popup.CopyPassword->trigger();
+        QCOMPARE(clipboard()->text(), "mine");
+        QCOMPARE(ui().RzStatusPane2->text(), undecryptableCopyText.toString());
+
+        const QString exported = m_folder->filePath("export.txt");
+        ui().ListView1->selectAll();
+        m_prompter->answerSaveFileName(exported);
+        popup.N18->trigger();
+        QCOMPARE(readBytes(exported), "me@example.org----mail----\r\n");
+        const QString said = m_prompter->calls().last().text;
+        QVERIFY2(said.startsWith(u"号码已保存到 "_qs + exported), qPrintable(said));
+        QVERIFY2(said.contains(u"第1行：10001"_qs), qPrintable(said));
+        QVERIFY2(!said.contains(u"me@example.org"_qs), qPrintable(said));
     }
 
     void aSecondKey_isMadeOnlyWhenTheUserSaysYes_data()
