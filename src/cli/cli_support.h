@@ -33,6 +33,7 @@ struct Invocation
     QString type, before, into;
     bool withName = false;
     bool showProtected = false;
+    QStringList resolvedAtStart; // what an interrupted change left and the start resolved
 };
 
 // The program folder's store.
@@ -65,8 +66,9 @@ TreeNode &entryNamed(const AccountTree &tree, const QString &name);
 TreeNode &listEntryNamed(const AccountTree &tree, const QString &name);
 TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name);
 
-// All of standard input, decoded as UTF-8.
+// All of standard input, decoded as UTF-8, or as it came.
 QString standardInput();
+QByteArray standardInputBytes();
 
 void printLine(const QString &text, FILE *stream);
 void printJson(const QJsonObject &object);

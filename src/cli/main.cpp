@@ -7,6 +7,7 @@
 #include "folder_lock.h"
 #include "heap_reuse.h"
 #include "ini_command.h"
+#include "interrupted_change.h"
 #include "key_commands.h"
 #include "read_commands.h"
 #include "store_error.h"
@@ -114,18 +115,20 @@ void allowFirstKey(Catalogue &catalogue, ProtectedValues &protection)
     }
 }
 
-int run(const Command &command, const Invocation &invocation)
+int run(const Command &command, Invocation invocation)
 {
     if (!QFileInfo(invocation.folder).isDir())
         throw CliError{
             QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
     // One writer per folder: a write command waits for no one, and changes nothing the window holds.
-    std::optional<FolderLock> lock;
-    if (command.use == Catalogue::Use::ReadWrite) {
-        lock.emplace(invocation.folder);
-        if (lock->heldElsewhere())
-            throw CliError{folderInUseText.toString()};
-    }
+    // A reader takes the lock only to finish what an interrupted change left.
+    std::optional<FolderLock> lock(invocation.folder);
+    if (const std::optional<QString> refusal = lock->writeRefusal();
+        refusal && command.use == Catalogue::Use::ReadWrite)
+        throw CliError{*refusal};
+    invocation.resolvedAtStart = resolveInterruptedChange(invocation.folder);
+    if (command.use == Catalogue::Use::ReadOnly)
+        lock.reset();
     ProtectedValues protection(UserKey::defaultFolder());
     Store store(invocation.folder, command.use, protection);
     if (command.use == Catalogue::Use::ReadWrite)

@@ -102,14 +102,16 @@ int show(Store &store, const Invocation &invocation)
     return 0;
 }
 
-int check(Store &store, const Invocation &)
+int check(Store &store, const Invocation &invocation)
 {
-    const QStringList findings = checkDataFolder(store.catalogue, store.protection);
+    // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
+    const UserKey &ring = store.protection.userKey();
+    const QStringList held = ring.ids();
+    const QStringList findings =
+        invocation.resolvedAtStart + ring.resolved() + checkDataFolder(store.catalogue, store.protection);
     for (const QString &finding : findings)
         printLine(finding, stdout);
     // The keys the passwords need, and whether this user's key ring has them.
-    const UserKey &ring = store.protection.userKey();
-    const QStringList held = ring.ids();
     bool missing = false;
     for (const QString &id : folderKeys(store.catalogue, store.protection).used) {
         missing = missing || !held.contains(id);

@@ -7,6 +7,7 @@
 #include "entry_edit_session.h"
 #include "error_guard.h"
 #include "find_dialog.h"
+#include "interrupted_change.h"
 #include "main_form_ui.h"
 #include "program_resources.h"
 #include "prompter.h"
@@ -60,6 +61,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate(const QString &appFolder)
 {
+    runGuarded(m_prompter, [&] { resolveInterruptedChange(appFolder); });
     m_catalogue = std::make_unique<Catalogue>(appFolder);
     m_entries = std::make_unique<EntryStore>(*m_catalogue, m_protection);
     m_editor = std::make_unique<TreeEditor>(*m_catalogue, m_tree);
