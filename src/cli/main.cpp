@@ -122,7 +122,7 @@ int run(const Command &command, Invocation invocation)
             QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
     // One writer per folder: a write command waits for no one, and changes nothing the window holds.
     // A reader takes the lock only to finish what an interrupted change left.
-    std::optional<FolderLock> lock(invocation.folder);
+    std::optional<FolderLock> lock(std::in_place, invocation.folder);
     if (const std::optional<QString> refusal = lock->writeRefusal();
         refusal && command.use == Catalogue::Use::ReadWrite)
         throw CliError{*refusal};
