@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(editors.fields.size() == recordKeys(type).size() - 1);
         // A replacement character comes only from the input: as itself or as an escape.
         const bool replacementGiven = QString::fromUtf8(json).contains(QChar::ReplacementCharacter) ||
-                                      json.contains("\\ufffd") || json.contains("\\uFFFD");
+                                      json.toByteArray().toLower().contains("\\ufffd");
         if (!replacementGiven) {
             require(!editors.name.contains(QChar::ReplacementCharacter));
             for (const QString &field : editors.fields)

@@ -452,11 +452,15 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
     }
     // A link never replaces a file, so a key once stored under a name stays; the record makes all
     // the links one change.
+    const QString record = m_folder + u'/' + addRecordName;
     try {
-        commitChange(m_folder + u'/' + addRecordName, m_folder, links);
+        commitChange(record, m_folder, links);
     } catch (const StoreError &error) {
-        if (!pathExists(m_folder + u'/' + addRecordName))
-            removeStaged();
+        if (pathExists(record))
+            throw StoreError(QStringLiteral("Adding keys to the key folder %1 stopped halfway (%2); it is "
+                                            "finished when the key folder is next read")
+                                 .arg(native(m_folder), error.message()));
+        removeStaged();
         throw StoreError(QStringLiteral("No key was added to the key folder %1: %2")
                              .arg(native(m_folder), error.message()));
     }
