@@ -40,7 +40,8 @@ bool isPlainRelativePath(const QString &path)
     if (path.isEmpty() || path.startsWith(u'/'))
         return false;
     for (const QString &part : path.split(u'/')) {
-        if (part.isEmpty() || part == u"." || part == u".." || part.contains(QChar()))
+        if (part.isEmpty() || part == u"." || part == u".." || part.contains(QChar()) ||
+            part.contains(u'\t') || part.contains(u'\n'))
             return false;
     }
     return true;
@@ -131,20 +132,20 @@ QByteArray changeRecord(const QList<ChangeStep> &steps)
     return record;
 }
 
-QList<ChangeStep> parseChangeRecord(QByteArrayView record)
+std::optional<QList<ChangeStep>> parseChangeRecord(QByteArrayView record)
 {
     QList<ChangeStep> steps;
     if (record.isEmpty() || !record.endsWith('\n'))
-        throw StoreError(QString());
+        return std::nullopt;
     for (const QByteArray &line : record.chopped(1).toByteArray().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 3 || (fields[0] != renameWord && fields[0] != linkWord))
-            throw StoreError(QString());
+            return std::nullopt;
         ChangeStep step{fields[0] == renameWord ? ChangeStep::Kind::Rename : ChangeStep::Kind::Link,
                         QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2])};
         if (!isPlainRelativePath(step.from) || !isPlainRelativePath(step.to) ||
             step.from.toUtf8() != fields[1] || step.to.toUtf8() != fields[2])
-            throw StoreError(QString());
+            return std::nullopt;
         steps.append(std::move(step));
     }
     return steps;
@@ -152,6 +153,11 @@ QList<ChangeStep> parseChangeRecord(QByteArrayView record)
 
 void commitChange(const QString &recordPath, const QString &folder, const QList<ChangeStep> &steps)
 {
+    // A step the record cannot hold would not be finished after a cut.
+    if (!parseChangeRecord(changeRecord(steps)))
+        throw StoreError(
+            QStringLiteral("A change of %1 names a file that cannot be recorded; nothing was changed")
+                .arg(QDir::toNativeSeparators(folder)));
     if (const std::optional<QString> reason =
             replaceFileAtomically(recordPath, changeRecord(steps), FileAccess::OwnerOnly))
         throw StoreError::cannotCreate(recordPath, *reason);
@@ -178,12 +184,10 @@ bool finishChange(const QString &recordPath, const QString &folder)
         return false;
     if (record.failure)
         throw StoreError::cannotOpen(recordPath, *record.failure);
-    QList<ChangeStep> steps;
-    try {
-        steps = parseChangeRecord(record.bytes);
-    } catch (const StoreError &) {
+    const std::optional<QList<ChangeStep>> parsed = parseChangeRecord(record.bytes);
+    if (!parsed)
         throw damagedRecord(recordPath);
-    }
+    const QList<ChangeStep> &steps = *parsed;
     for (qsizetype i = firstStepToRun(folder, steps); i < steps.size(); ++i) {
         // A link made just before the cut is there already.
         const int error = runStep(folder, steps[i]);

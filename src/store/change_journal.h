@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace vantrel {
 
@@ -33,8 +34,9 @@ void commitChange(const QString &recordPath, const QString &folder, const QList<
 bool finishChange(const QString &recordPath, const QString &folder);
 
 // The record's form, apart for the tests: one line a step, "rename" or "link", from and to,
-// separated by tabs, in UTF-8. Parsing refuses a path that leaves the folder.
+// separated by tabs, in UTF-8. Parsing gives nothing for a damaged record or one with a path that
+// is not a plain one inside the folder.
 QByteArray changeRecord(const QList<ChangeStep> &steps);
-QList<ChangeStep> parseChangeRecord(QByteArrayView record);
+std::optional<QList<ChangeStep>> parseChangeRecord(QByteArrayView record);
 
 } // namespace vantrel

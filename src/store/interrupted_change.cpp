@@ -78,8 +78,8 @@ QStringList resolveInterruptedChange(const QString &appPath)
         return resolved;
     const QString folder = QDir(appPath).absolutePath() + u'/';
     if (finishChange(changeRecordPath(appPath), folder))
-        resolved << QStringLiteral("finished the change that was interrupted after it was committed "
-                                   "(a restore of a backup)");
+        resolved << QStringLiteral("finished a change of several files (a restore or an unpacking) that "
+                                   "was interrupted after its commit point");
     if (pathExists(changeStagingFolder(appPath)))
         removeLeftover(changeStagingFolder(appPath), resolved);
 
