@@ -135,12 +135,22 @@ private slots:
         QVERIFY(QDir(program.path()).mkpath("Backup/.2026-12-15.incomplete/Config"));
         writeBytes(program.filePath("Backup/.2026-12-15.incomplete/Config.ini"), "half a backup");
         writeBytes(program.filePath("Config.ini.Qx7Tz2"), "a catalogue never renamed into place");
-        const Run check = cli(program, {"check"});
+        // The copy of a key staged by a key install that was killed: it would outlive the key.
+        QTemporaryDir data;
+        const QString keys = data.filePath("vantrel");
+        QVERIFY(QDir().mkpath(keys));
+        QVERIFY(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeBytes(keys + "/.0a1b2c3d.key-00112233445566ff", QByteArray(32, 'k'));
+
+        const Run check = runCli(program.path(), data.path(), {"check"});
         QCOMPARE(check.exitCode, 1);
         const QString expected = "removed %1, left by an interrupted write";
-        QCOMPARE(check.out, (expected.arg(program.filePath("Config.ini.Qx7Tz2")) + "\n" +
-                             expected.arg(program.filePath("Backup/.2026-12-15.incomplete")) + "\n")
-                                .toUtf8());
+        QCOMPARE(check.out,
+                 (expected.arg(program.filePath("Config.ini.Qx7Tz2")) + "\n" +
+                  expected.arg(program.filePath("Backup/.2026-12-15.incomplete")) + "\n" + "removed " + keys +
+                  "/.0a1b2c3d.key-00112233445566ff, left by an interrupted key install\n")
+                     .toUtf8());
+        QCOMPARE(QDir(keys).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(program.filePath("Config.ini.Qx7Tz2")));
         QCOMPARE(QDir(program.filePath("Backup"))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
