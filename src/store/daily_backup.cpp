@@ -244,10 +244,9 @@ void DailyBackup::restore(const QString &name)
         makeFolder(staging);
         makeFolder(staging + QStringLiteral("Config/"));
         copyDataFiles(source + QStringLiteral("Config/"), staging + QStringLiteral("Config/"));
-        const FileBytes catalogue = readRegularFile(source + QStringLiteral("Config.ini"));
-        if (catalogue.failure)
-            throw StoreError::cannotOpen(source + QStringLiteral("Config.ini"), *catalogue.failure);
-        if (catalogue.exists)
+        // A backup made without a catalogue leaves none.
+        const bool hasCatalogue = pathExists(source + QStringLiteral("Config.ini"));
+        if (hasCatalogue)
             copyFile(source + QStringLiteral("Config.ini"), staging + QStringLiteral("Config.ini"));
         makeFolder(backupFolder());
         makeFolder(aside);
@@ -257,7 +256,7 @@ void DailyBackup::restore(const QString &name)
             steps << rename(m_configFile, aside + QStringLiteral("Config.ini"));
         if (pathExists(m_configFolder))
             steps << rename(m_configFolder, aside + QStringLiteral("Config"));
-        if (catalogue.exists)
+        if (hasCatalogue)
             steps << rename(staging + QStringLiteral("Config.ini"), m_configFile);
         steps << rename(staging + QStringLiteral("Config"), m_configFolder);
         if (!aside.startsWith(staging))

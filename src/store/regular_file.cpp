@@ -69,9 +69,10 @@ FolderNames listFolder(const QString &path)
             return {};
         return {true, {}, errno == ELOOP ? QStringLiteral("It is not a folder.") : systemReason(errno)};
     }
-    DIR *listing = ::fdopendir(folder.release());
+    DIR *listing = ::fdopendir(folder.get());
     if (!listing)
         return {true, {}, systemReason(errno)};
+    folder.release(); // closedir closes it
     FolderNames result{true, {}, std::nullopt};
     int error = 0;
     // readdir tells its end from its failure only by errno.
