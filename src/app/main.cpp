@@ -1,6 +1,7 @@
 // vantrel: the window program.
 #include "core_dumps.h"
 #include "data_folder.h"
+#include "error_guard.h"
 #include "heap_reuse.h"
 #include "launcher.h"
 #include "main_form.h"
@@ -34,9 +35,15 @@ int main(int argc, char *argv[])
         return start == vantrel::SingleInstance::Start::RaisedOther ? 0 : 1;
 
     const std::unique_ptr<vantrel::Launcher> launcher = vantrel::systemLauncher();
-    vantrel::TMainForm MainForm(appFolder, prompter, *launcher);
-    QObject::connect(&instance, &vantrel::SingleInstance::raiseRequested, &MainForm,
+    // A data folder that a cut-off change left half changed, and that cannot be put right, is
+    // never shown: the error box says why, and the program ends.
+    std::unique_ptr<vantrel::TMainForm> MainForm;
+    if (!vantrel::runGuarded(prompter, [&] {
+            MainForm = std::make_unique<vantrel::TMainForm>(appFolder, prompter, *launcher);
+        }))
+        return 1;
+    QObject::connect(&instance, &vantrel::SingleInstance::raiseRequested, MainForm.get(),
                      &vantrel::TMainForm::restoreFromTray);
-    MainForm.show();
+    MainForm->show();
     return QApplication::exec();
 }

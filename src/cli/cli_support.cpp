@@ -75,10 +75,15 @@ TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
 
 QString standardInput()
 {
+    return QString::fromUtf8(standardInputBytes());
+}
+
+QByteArray standardInputBytes()
+{
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         throw CliError{QStringLiteral("cannot read standard input")};
-    return QString::fromUtf8(input.readAll());
+    return input.readAll();
 }
 
 bool isStandardOutput(const QString &path)

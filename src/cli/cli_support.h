@@ -43,8 +43,9 @@ TreeNode &entryNamed(const AccountTree &tree, const QString &name);
 TreeNode &listEntryNamed(const AccountTree &tree, const QString &name);
 TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name);
 
-// All of standard input, decoded as UTF-8.
+// All of standard input, decoded as UTF-8, or as it came.
 QString standardInput();
+QByteArray standardInputBytes();
 
 // "-" for a file to write names standard output, for a pipe into another program; a file of
 // that name is written as ./-.

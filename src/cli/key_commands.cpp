@@ -1,11 +1,15 @@
 #include "key_commands.h"
 
 #include "data_archive.h"
+#include "folder_lock.h"
+#include "interrupted_change.h"
 #include "key_backup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +104,15 @@ void printAdded(const KeysAdded &outcome)
         printLine(QStringLiteral("key %1: already in the key ring").arg(id), stdout);
 }
 
+bool holdsOnlyData(const QString &folder)
+{
+    const QStringList data{QFileInfo(FolderLock::lockFilePath(folder)).fileName(),
+                           QStringLiteral("Config.ini"), QStringLiteral("Config")};
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(names.begin(), names.end(), [&](const QString &name) { return data.contains(name); });
+}
+
 } // namespace
 
 int key(const Invocation &invocation)
@@ -127,10 +140,12 @@ int backupData(const Invocation &invocation)
 {
     if (!QFileInfo(invocation.folder).isDir())
         throw CliError{QStringLiteral("there is no folder %1").arg(native(invocation.folder))};
-    Catalogue catalogue(invocation.folder, Catalogue::Use::ReadOnly);
-    const ProtectedValues protection(UserKey::defaultFolder());
+    // An interrupted change is finished first: the archive holds one whole state.
+    const FolderLock lock(invocation.folder);
+    AccountStore store(invocation.folder, Catalogue::Use::ReadOnly, UserKey::defaultFolder());
     const QString file = invocation.arguments[0];
-    const ArchiveSummary summary = writeDataArchive(catalogue, protection, file, passphrase(true));
+    const ArchiveSummary summary =
+        writeDataArchive(store.catalogue(), store.protection(), file, passphrase(true));
     printLine(QStringLiteral("%1 file(s) and %2 key(s) written to %3")
                   .arg(summary.files)
                   .arg(summary.keyIds.size())
@@ -148,8 +163,19 @@ int restoreData(const Invocation &invocation)
 {
     const QString &file = invocation.arguments[0];
     const QString &folder = invocation.arguments[1];
-    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        throw CliError{QStringLiteral("%1 is not empty; restore into an empty folder").arg(native(folder))};
+    // The folder becomes a data folder with this command as its one writer, which first finishes or
+    // undoes a restore into it that was cut off. Then it may hold that restore's data, which gets
+    // its keys, but nothing else.
+    std::optional<FolderLock> lock;
+    if (QFileInfo(folder).isDir()) {
+        lock.emplace(folder);
+        if (const std::optional<QString> refusal = lock->writeRefusal())
+            throw CliError{*refusal};
+        resolveInterruptedChange(folder);
+        if (!holdsOnlyData(folder))
+            throw CliError{
+                QStringLiteral("%1 is not empty; restore into an empty folder").arg(native(folder))};
+    }
     UserKey ring(UserKey::defaultFolder());
     const ArchiveSummary summary = restoreDataArchive(file, passphrase(false), folder, ring);
     printLine(QStringLiteral("%1 file(s) restored to %2; %3 key(s) in the key ring")

@@ -128,13 +128,14 @@ int run(const Command &command, const Invocation &invocation)
         throw CliError{
             QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
     // One writer per folder: a write command waits for no one, and changes nothing the window holds.
-    std::optional<FolderLock> lock;
-    if (command.use == Catalogue::Use::ReadWrite) {
-        lock.emplace(invocation.folder);
-        if (lock->heldElsewhere())
-            throw CliError{folderInUseText.toString()};
-    }
+    // A reader takes the lock only to finish what an interrupted change left.
+    std::optional<FolderLock> lock(std::in_place, invocation.folder);
+    if (const std::optional<QString> refusal = lock->writeRefusal();
+        refusal && command.use == Catalogue::Use::ReadWrite)
+        throw CliError{*refusal};
     AccountStore store(invocation.folder, command.use, UserKey::defaultFolder());
+    if (command.use == Catalogue::Use::ReadOnly)
+        lock.reset();
     if (command.readsTree)
         store.loadTree();
     if (command.use == Catalogue::Use::ReadWrite)

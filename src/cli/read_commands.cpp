@@ -104,12 +104,14 @@ int show(AccountStore &store, const Invocation &invocation)
 
 int check(AccountStore &store, const Invocation &)
 {
-    const QStringList findings = checkDataFolder(store.catalogue(), store.protection());
+    // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
+    const UserKey &ring = store.protection().userKey();
+    const QStringList held = ring.ids();
+    const QStringList findings = store.resolvedAtStart() + ring.resolved() +
+                                 checkDataFolder(store.catalogue(), store.protection());
     for (const QString &finding : findings)
         printLine(finding, stdout);
     // The keys the passwords need, and whether this user's key ring has them.
-    const UserKey &ring = store.protection().userKey();
-    const QStringList held = ring.ids();
     bool missing = false;
     for (const QString &id : store.folderKeys().used) {
         missing = missing || !held.contains(id);

@@ -2,12 +2,11 @@
 
 #include "account_lines.h"
 #include "entry_content.h"
+#include "record_json.h"
 #include "record_rules.h"
 #include "text_file.h"
 #include "tree_editor.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 
 namespace vantrel::cli {
@@ -67,34 +66,6 @@ qsizetype siteKeyIndex(const QString &key)
         QStringLiteral("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
 }
 
-// The editors a record's JSON fills, keys named as show names them.
-RecordEditors editorsFromJson(EntryType type, const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (!document.isObject())
-        throw CliError{QStringLiteral("standard input holds no JSON object: %1").arg(error.errorString())};
-    const QJsonObject object = document.object();
-    const QList<FieldKey> &keys = recordKeys(type);
-    QStringList values(keys.size());
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto key =
-            std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
-        if (key == keys.cend())
-            throw CliError{QStringLiteral("a record of this entry has no key \"%1\"").arg(it.key())};
-        if (!it.value().isString())
-            throw CliError{QStringLiteral("the value of \"%1\" is no string").arg(it.key())};
-        values[key - keys.cbegin()] = it.value().toString();
-    }
-    RecordEditors editors;
-    const QString caption = values.takeFirst();
-    editors.choice = type == EntryType::General ? nameChoiceFor(caption) : NameChoice::Custom;
-    if (editors.choice == NameChoice::Custom)
-        editors.name = caption;
-    editors.fields = values;
-    return editors;
-}
-
 } // namespace
 
 int addGroup(AccountStore &store, const Invocation &invocation)
@@ -140,7 +111,7 @@ int addRecord(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
     const EntryType type = *entry.entryType();
-    const RecordEditors editors = editorsFromJson(type, standardInput().toUtf8());
+    const RecordEditors editors = recordEditorsFromJson(type, standardInputBytes());
     if (const std::optional<QString> missing = missingRequiredText(type, editors))
         throw Refusal{*missing};
     editContent(store, entry,

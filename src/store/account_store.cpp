@@ -1,9 +1,11 @@
 #include "account_store.h"
 
+#include "interrupted_change.h"
+
 namespace vantrel {
 
 AccountStore::AccountStore(const QString &folder, Catalogue::Use use, const QString &keyFolder)
-    : m_protection(keyFolder), m_catalogue(folder, use)
+    : m_resolvedAtStart(resolveInterruptedChange(folder)), m_protection(keyFolder), m_catalogue(folder, use)
 {
 }
 

@@ -13,9 +13,14 @@ namespace vantrel {
 class AccountStore final
 {
 public:
-    // keyFolder holds this user's key ring.
+    // keyFolder holds this user's key ring. Before anything is read, a change of many files that was
+    // cut off is finished or undone, when this process holds the folder's lock; one that cannot be
+    // finished throws StoreError.
     AccountStore(const QString &folder, Catalogue::Use use, const QString &keyFolder);
     Q_DISABLE_COPY_MOVE(AccountStore)
+
+    // What the opening found left by an interrupted change, and resolved; a line each.
+    const QStringList &resolvedAtStart() const { return m_resolvedAtStart; }
 
     Catalogue &catalogue() { return m_catalogue; }
     const Catalogue &catalogue() const { return m_catalogue; }
@@ -35,6 +40,7 @@ public:
     KeyReadiness keyReadiness() { return vantrel::keyReadiness(m_catalogue, m_protection); }
 
 private:
+    QStringList m_resolvedAtStart;
     ProtectedValues m_protection;
     Catalogue m_catalogue;
     AccountTree m_tree;

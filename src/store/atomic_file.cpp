@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,22 @@ namespace {
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Written to the temporary file's descriptor directly: QFile reports a write that the disk cut
+// short ("No space left on device" after the first bytes) as an unknown error.
+std::optional<QString> writeAll(int fd, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return systemReason(wrote < 0 ? errno : EIO);
+        done += wrote;
+    }
+    return std::nullopt;
 }
 
 // QSaveFile flushes its buffer but never asks the disk to keep the data; a rename of unsynced data
@@ -69,9 +86,9 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
     // Set before the first byte is written, so the content is never readable by more people.
     if (::fchmod(file.handle(), mode) != 0)
         failure = systemReason(errno);
-    else if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        failure = file.errorString();
     else
+        failure = writeAll(file.handle(), bytes);
+    if (!failure)
         failure = syncToDisk(file);
     if (failure) {
         file.cancelWriting(); // the destructor then removes the temporary file
@@ -81,6 +98,18 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
         return file.errorString();
     syncFolderOf(path);
     return std::nullopt;
+}
+
+bool isTemporaryOf(QStringView name, QStringView fileName)
+{
+    constexpr qsizetype uniqueLength = 6;
+    if (name.size() != fileName.size() + 1 + uniqueLength || !name.startsWith(fileName) ||
+        name[fileName.size()] != u'.')
+        return false;
+    const QStringView unique = name.last(uniqueLength);
+    return std::all_of(unique.begin(), unique.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
 }
 
 } // namespace vantrel

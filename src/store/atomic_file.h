@@ -22,4 +22,8 @@ enum class FileAccess
 [[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes,
                                                            FileAccess access = FileAccess::Keep);
 
+// Whether name is that of a temporary file the writer makes beside fileName (QSaveFile's: the
+// name and six letters or digits), as a program killed between its link and rename leaves it.
+bool isTemporaryOf(QStringView name, QStringView fileName);
+
 } // namespace vantrel

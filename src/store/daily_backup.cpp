@@ -2,6 +2,8 @@
 
 #include "atomic_file.h"
 #include "catalogue.h"
+#include "change_journal.h"
+#include "interrupted_change.h"
 #include "regular_file.h"
 #include "store_error.h"
 
@@ -30,7 +32,8 @@ QString systemReason(int error)
 // Only folders named by a date are backups; anything else in "Backup/" is left alone.
 bool isBackupName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(-\\d{6})?$"));
+    // A second restore within the same second numbers its copy: "YYYY-MM-DD-HHMMSS-2".
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(-\\d{6}(-\\d+)?)?$"));
     return pattern.match(name).hasMatch() && QDate::fromString(name.first(10), dayFormat).isValid();
 }
 
@@ -67,10 +70,14 @@ void removeTree(const QString &path)
         QDir(path).removeRecursively();
 }
 
+// Every name in the folder, or StoreError: a copy that cannot see all of a folder must not pass
+// for a whole one.
 QStringList folderEntries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    FolderNames listed = listFolder(withoutSeparator(folder));
+    if (listed.failure)
+        throw StoreError::cannotOpen(withoutSeparator(folder), *listed.failure);
+    return std::move(listed.names);
 }
 
 void copyFile(const QString &from, const QString &to)
@@ -105,38 +112,6 @@ void renameOrThrow(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw StoreError::cannotCreate(to, systemReason(errno));
-}
-
-// Puts the staged folder in the place of the data folder and the data folder in the staged one's,
-// in one step where the file system can; a second call swaps them back.
-void swapFolders(const QString &staged, const QString &live)
-{
-    const QByteArray a = QFile::encodeName(staged);
-    const QByteArray b = QFile::encodeName(live);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
-        return;
-    if (errno == ENOENT && !pathExists(live))
-        return renameOrThrow(staged, live);
-    if (errno != EINVAL)
-        throw StoreError::cannotCreate(live, systemReason(errno));
-    // No exchange on this file system: two renames, by way of a third name.
-    const QString aside = live + QStringLiteral(".restore-old");
-    renameOrThrow(live, aside);
-    try {
-        renameOrThrow(staged, live);
-    } catch (...) {
-        renameOrThrow(aside, live);
-        throw;
-    }
-    renameOrThrow(aside, staged);
-}
-
-// The backup's catalogue in the catalogue's place; a backup made without one leaves none.
-bool putCatalogue(const QString &path, const FileBytes &copy)
-{
-    if (copy.exists)
-        return !replaceFileAtomically(path, copy.bytes);
-    return QFile::remove(path) || !pathExists(path);
 }
 
 int entryCount(const QString &folder)
@@ -177,11 +152,11 @@ bool DailyBackup::copyInto(const QString &name)
 {
     const bool hasCatalogue = pathExists(m_configFile);
     // An empty store has nothing worth keeping.
-    if (!hasCatalogue && folderEntries(m_configFolder).isEmpty())
+    if (!holdsData())
         return false;
     makeFolder(backupFolder());
     // Made under another name and renamed when whole: a backup that is seen is complete.
-    const QString staging = backupFolder() + u'.' + name + QStringLiteral(".incomplete/");
+    const QString staging = stagingFolder(name) + u'/';
     removeTree(staging);
     try {
         makeFolder(staging);
@@ -200,7 +175,8 @@ bool DailyBackup::copyInto(const QString &name)
 void DailyBackup::prune() const
 {
     QStringList days;
-    const QStringList names = folderEntries(backupFolder());
+    // Pruning is housekeeping: a folder it cannot list keeps its backups until a later try.
+    const QStringList names = listFolder(withoutSeparator(backupFolder())).names;
     for (const QString &name : names) {
         if (isBackupName(name) && !days.contains(name.first(10)))
             days << name.first(10);
@@ -229,32 +205,73 @@ QList<DailyBackup::Listed> DailyBackup::list() const
     return backups;
 }
 
+QString DailyBackup::unusedName(const QString &name) const
+{
+    QString unused = name;
+    for (int n = 2; pathExists(backupFolder() + unused) || pathExists(stagingFolder(unused)); ++n)
+        unused = name + u'-' + QString::number(n);
+    return unused;
+}
+
+QString DailyBackup::stagingFolder(const QString &name) const
+{
+    return backupFolder() + u'.' + name + QStringLiteral(".incomplete");
+}
+
+bool DailyBackup::holdsData() const
+{
+    return pathExists(m_configFile) ||
+           (pathExists(m_configFolder) && !folderEntries(m_configFolder).isEmpty());
+}
+
 void DailyBackup::restore(const QString &name)
 {
     const QString source = backupFolder() + name + u'/';
     if (!isBackupName(name) || !isRealFolder(backupFolder()) || !isRealFolder(source))
         throw StoreError(QStringLiteral("There is no backup \"%1\".").arg(name));
-    const QString live = withoutSeparator(m_configFolder);
-    const QString staged = live + QStringLiteral(".restore-tmp");
-    removeTree(staged);
-    makeFolder(staged);
+    // What the restore brings is staged beside the store's files, and the present files are moved
+    // into a backup of their own: one record of the renames commits both.
+    const QString staging = changeStagingFolder(m_appPath) + u'/';
+    const QString record = changeRecordPath(m_appPath);
+    const QString moment = unusedName(m_now().toString(momentFormat));
+    // An empty store is not worth a backup; its empty data folder goes with the staging.
+    const QString aside = holdsData() ? stagingFolder(moment) + u'/' : staging + QStringLiteral("present/");
+    const auto rename = [this](const QString &from, const QString &to) {
+        return ChangeStep{ChangeStep::Kind::Rename, withoutSeparator(from).sliced(m_appPath.size()),
+                          withoutSeparator(to).sliced(m_appPath.size())};
+    };
     try {
-        copyDataFiles(source + QStringLiteral("Config/"), staged + u'/');
-        const FileBytes catalogue = readRegularFile(source + QStringLiteral("Config.ini"));
-        if (catalogue.failure)
-            throw StoreError::cannotOpen(source + QStringLiteral("Config.ini"), *catalogue.failure);
-        if (copyInto(m_now().toString(momentFormat)))
-            prune();
-        swapFolders(staged, live);
-        if (!putCatalogue(m_configFile, catalogue)) {
-            swapFolders(staged, live);
-            throw StoreError::unableToWrite(m_configFile);
-        }
+        makeFolder(staging);
+        makeFolder(staging + QStringLiteral("Config/"));
+        copyDataFiles(source + QStringLiteral("Config/"), staging + QStringLiteral("Config/"));
+        // A backup made without a catalogue leaves none.
+        const bool hasCatalogue = pathExists(source + QStringLiteral("Config.ini"));
+        if (hasCatalogue)
+            copyFile(source + QStringLiteral("Config.ini"), staging + QStringLiteral("Config.ini"));
+        makeFolder(backupFolder());
+        makeFolder(aside);
+
+        QList<ChangeStep> steps;
+        if (pathExists(m_configFile))
+            steps << rename(m_configFile, aside + QStringLiteral("Config.ini"));
+        if (pathExists(m_configFolder))
+            steps << rename(m_configFolder, aside + QStringLiteral("Config"));
+        if (hasCatalogue)
+            steps << rename(staging + QStringLiteral("Config.ini"), m_configFile);
+        steps << rename(staging + QStringLiteral("Config"), m_configFolder);
+        if (!aside.startsWith(staging))
+            steps << rename(aside, backupFolder() + moment);
+        commitChange(record, m_appPath, steps);
     } catch (...) {
-        removeTree(staged);
+        // Cut off before the commit point, or undone: the store's files are as they were.
+        if (!pathExists(record)) {
+            removeTree(staging);
+            removeTree(stagingFolder(moment));
+        }
         throw;
     }
-    removeTree(staged);
+    removeTree(staging);
+    prune();
 }
 
 } // namespace vantrel

@@ -39,9 +39,9 @@ public:
     // The backups, newest first.
     QList<Listed> list() const;
 
-    // Makes the named backup the store's files: the present state is first saved as a backup named
-    // by the date and time, then "Config/" is swapped for the backup's copy in one rename and
-    // "Config.ini" replaced. Throws StoreError; on failure the present files stay as they were.
+    // Makes the named backup the store's files, and the present ones a backup named by the date and
+    // time, in one change with one commit point (an interruption is finished at the next start).
+    // Throws StoreError; on failure the present files stay as they were.
     void restore(const QString &name);
 
     // Names in the data folder that the last backup left out: links, FIFOs and folders are no
@@ -54,6 +54,12 @@ private:
     // Copies the present state into backupFolder() + name; false when there is nothing to copy.
     bool copyInto(const QString &name);
     void prune() const;
+    // Whether there is a catalogue or a file in the data folder: an empty store is not kept.
+    bool holdsData() const;
+    // The name, numbered when a backup of that name exists already.
+    QString unusedName(const QString &name) const;
+    // Where a backup of that name is made before it is renamed into place.
+    QString stagingFolder(const QString &name) const;
 
     QString m_appPath;
     QString m_configFile;

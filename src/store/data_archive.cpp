@@ -3,15 +3,16 @@
 #include "data_archive.h"
 
 #include "atomic_file.h"
+#include "change_journal.h"
 #include "data_folder.h"
 #include "folder_check.h"
+#include "interrupted_change.h"
 #include "key_backup.h"
 #include "passphrase_seal.h"
 #include "regular_file.h"
 #include "store_error.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace vantrel {
 
@@ -28,13 +30,6 @@ constexpr char folderItem = 'D';
 constexpr char fileItem = 'F';
 const QString catalogueName = QStringLiteral("Config.ini");
 const QString dataFolderName = QStringLiteral("Config");
-
-struct Item
-{
-    char kind = fileItem;
-    QString path; // relative, with "/"
-    QByteArray bytes;
-};
 
 StoreError damaged()
 {
@@ -84,7 +79,7 @@ bool isDataPath(const QString &path, char kind)
     return parts[0] == dataFolderName;
 }
 
-void addFile(QList<Item> &items, const QString &programFolder, const QString &relative)
+void addFile(QList<ArchiveItem> &items, const QString &programFolder, const QString &relative)
 {
     const QString path = programFolder + u'/' + relative;
     FileBytes file = readRegularFile(path);
@@ -93,43 +88,54 @@ void addFile(QList<Item> &items, const QString &programFolder, const QString &re
     items.append({fileItem, relative, std::move(file.bytes)});
 }
 
-// Config.ini and every folder and file below Config/, folders before what they hold.
-QList<Item> collectItems(const QString &programFolder)
+// The folder relative and what is below it, folders before what they hold. Listed with calls that
+// report errors: an archive must not leave out what could not be listed.
+void addFolder(QList<ArchiveItem> &items, const QString &programFolder, const QString &relative)
 {
-    QList<Item> items;
-    if (pathExists(programFolder + u'/' + catalogueName))
-        addFile(items, programFolder, catalogueName);
-    const QString data = programFolder + u'/' + dataFolderName;
-    if (!QFileInfo(data).isDir())
-        return items;
-    items.append({folderItem, dataFolderName, {}});
-    QDirIterator walk(data, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    QStringList paths;
-    while (walk.hasNext())
-        paths.append(walk.next());
-    paths.sort(); // a folder's path sorts before the paths below it
-    for (const QString &path : std::as_const(paths)) {
-        const QFileInfo info(path);
-        const QString relative = QDir(programFolder).relativeFilePath(path);
-        if (info.isSymLink() || !(info.isDir() || info.isFile()))
+    const QString folder = programFolder + u'/' + relative;
+    const FolderNames listed = listFolder(folder);
+    if (listed.failure)
+        throw StoreError::cannotOpen(folder, *listed.failure);
+    items.append({folderItem, relative, {}});
+    for (const QString &name : listed.names) {
+        const QString path = folder + u'/' + name;
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            throw StoreError::cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (S_ISDIR(info.st_mode))
+            addFolder(items, programFolder, relative + u'/' + name);
+        else if (S_ISREG(info.st_mode))
+            addFile(items, programFolder, relative + u'/' + name);
+        else
             throw StoreError(
                 QStringLiteral("%1 is neither a plain file nor a folder; the data was not archived")
                     .arg(QDir::toNativeSeparators(path)));
-        if (info.isDir())
-            items.append({folderItem, relative, {}});
-        else
-            addFile(items, programFolder, relative);
     }
+}
+
+int fileCount(const QList<ArchiveItem> &items)
+{
+    return int(std::count_if(items.begin(), items.end(),
+                             [](const ArchiveItem &item) { return item.kind == fileItem; }));
+}
+
+// Config.ini and every folder and file below Config/.
+QList<ArchiveItem> collectItems(const QString &programFolder)
+{
+    QList<ArchiveItem> items;
+    if (pathExists(programFolder + u'/' + catalogueName))
+        addFile(items, programFolder, catalogueName);
+    if (QFileInfo(programFolder + u'/' + dataFolderName).isDir())
+        addFolder(items, programFolder, dataFolderName);
     return items;
 }
 
-QList<Item> parseItems(QByteArrayView content, qsizetype at)
+QList<ArchiveItem> parseItems(QByteArrayView content, qsizetype at)
 {
-    QList<Item> items;
+    QList<ArchiveItem> items;
     QSet<QString> seen;
     while (at < content.size()) {
-        Item item;
+        ArchiveItem item;
         item.kind = content[at++];
         const QByteArrayView path = takeBytes(content, &at, takeNumber(content, &at, 4));
         item.path = QString::fromUtf8(path);
@@ -148,7 +154,7 @@ QList<Item> parseItems(QByteArrayView content, qsizetype at)
     return items;
 }
 
-void writeItem(const QString &programFolder, const Item &item)
+void writeItem(const QString &programFolder, const ArchiveItem &item)
 {
     const QString path = programFolder + u'/' + item.path;
     if (item.kind == folderItem) {
@@ -160,14 +166,69 @@ void writeItem(const QString &programFolder, const Item &item)
         throw StoreError::cannotCreate(path, *reason);
 }
 
+// Unpacks into the staging folder of the program folder and commits the whole as one change, so
+// the folder holds all of the data or none of it.
+void unpackInto(const QString &programFolder, const QList<ArchiveItem> &items)
+{
+    const QString staging = changeStagingFolder(programFolder);
+    const QString record = changeRecordPath(programFolder);
+    QList<ChangeStep> steps;
+    try {
+        if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0)
+            throw StoreError::cannotCreate(staging, QString::fromLocal8Bit(std::strerror(errno)));
+        for (const ArchiveItem &item : items) {
+            writeItem(staging, item);
+            // An empty data folder in the way is replaced by the rename itself.
+            if (!item.path.contains(u'/'))
+                steps.append(
+                    {ChangeStep::Kind::Rename, QFileInfo(staging).fileName() + u'/' + item.path, item.path});
+        }
+        if (!steps.isEmpty())
+            commitChange(record, programFolder, steps);
+    } catch (...) {
+        if (!pathExists(record))
+            QDir(staging).removeRecursively();
+        throw;
+    }
+    QDir(staging).removeRecursively();
+}
+
 } // namespace
+
+QByteArray archiveContent(const ArchiveContent &content)
+{
+    QByteArray bytes;
+    const QByteArray lines = keyLines(content.keys);
+    appendNumber(bytes, quint64(lines.size()), 4);
+    bytes += lines;
+    for (const ArchiveItem &item : content.items) {
+        bytes += item.kind;
+        const QByteArray itemPath = item.path.toUtf8();
+        appendNumber(bytes, quint64(itemPath.size()), 4);
+        bytes += itemPath;
+        if (item.kind == fileItem) {
+            appendNumber(bytes, quint64(item.bytes.size()), 8);
+            bytes += item.bytes;
+        }
+    }
+    return bytes;
+}
+
+ArchiveContent parseArchiveContent(QByteArrayView content)
+{
+    qsizetype at = 0;
+    const QByteArrayView lines = takeBytes(content, &at, takeNumber(content, &at, 4));
+    ArchiveContent parsed;
+    if (!lines.isEmpty())
+        parsed.keys = parseKeyLines(lines, dataArchiveKind.name);
+    parsed.items = parseItems(content, at);
+    return parsed;
+}
 
 bool holdsData(const QString &programFolder)
 {
     return pathExists(programFolder + u'/' + catalogueName) ||
-           !QDir(programFolder + u'/' + dataFolderName)
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                .isEmpty();
+           !listFolder(programFolder + u'/' + dataFolderName).names.isEmpty();
 }
 
 ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &protection, const QString &path,
@@ -176,7 +237,11 @@ ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &pro
     ArchiveSummary summary;
     std::vector<UserKey::Member> carried;
     const std::vector<UserKey::Member> ring = protection.userKey().members();
-    for (const QString &id : folderKeys(catalogue, protection).used) {
+    const FolderKeys keys = folderKeys(catalogue, protection);
+    // What could not be read may hold passwords whose keys would be left out.
+    if (!keys.unread.isEmpty())
+        throw StoreError(QStringLiteral("The data was not archived: %1").arg(keys.unread.join(u"; ")));
+    for (const QString &id : keys.used) {
         const auto member = std::find_if(ring.begin(), ring.end(), [&](const auto &m) { return m.id == id; });
         if (member == ring.end()) {
             summary.missingKeyIds.append(id);
@@ -186,21 +251,9 @@ ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &pro
         }
     }
 
-    QByteArray content;
-    const QByteArray lines = keyLines(carried);
-    appendNumber(content, quint64(lines.size()), 4);
-    content += lines;
-    for (const Item &item : collectItems(catalogue.appPath())) {
-        content += item.kind;
-        const QByteArray itemPath = item.path.toUtf8();
-        appendNumber(content, quint64(itemPath.size()), 4);
-        content += itemPath;
-        if (item.kind == fileItem) {
-            appendNumber(content, quint64(item.bytes.size()), 8);
-            content += item.bytes;
-            ++summary.files;
-        }
-    }
+    const QList<ArchiveItem> items = collectItems(catalogue.appPath());
+    summary.files = fileCount(items);
+    QByteArray content = archiveContent({carried, items});
     const QByteArray file = seal(dataArchiveKind, content, passphrase);
     sodium_memzero(content.data(), size_t(content.size()));
     if (const std::optional<QString> reason = replaceFileAtomically(path, file, FileAccess::OwnerOnly))
@@ -211,31 +264,35 @@ ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &pro
 ArchiveSummary restoreDataArchive(const QString &path, const QString &passphrase,
                                   const QString &programFolder, UserKey &ring)
 {
-    QByteArray content = unseal(dataArchiveKind, readChosenFile(path), passphrase);
-    qsizetype at = 0;
-    const QByteArrayView lines = takeBytes(content, &at, takeNumber(content, &at, 4));
-    const std::vector<UserKey::Member> members =
-        lines.isEmpty() ? std::vector<UserKey::Member>() : parseKeyLines(lines, dataArchiveKind.name);
-    const QList<Item> items = parseItems(content, at);
-    sodium_memzero(content.data(), size_t(content.size()));
+    QByteArray sealed = unseal(dataArchiveKind, readChosenFile(path), passphrase);
+    const ArchiveContent content = parseArchiveContent(sealed);
+    sodium_memzero(sealed.data(), size_t(sealed.size()));
+    const std::vector<UserKey::Member> &members = content.keys;
+    const QList<ArchiveItem> &items = content.items;
 
-    if (holdsData(programFolder))
+    const QString target = QDir::cleanPath(QDir(programFolder).absolutePath());
+    if (!makePrivateFolders(QFile::encodeName(target)))
+        throw StoreError::cannotCreate(target, QString::fromLocal8Bit(std::strerror(errno)));
+    // A restore cut off after its data was in place finds it there: only the keys are left to add.
+    if (!holdsData(target))
+        unpackInto(target, items);
+    else if (collectItems(target) != items)
         throw StoreError(
             QStringLiteral("%1 already holds data; the archive is unpacked only where there is none")
-                .arg(QDir::toNativeSeparators(programFolder)));
-    if (!makePrivateFolders(QFile::encodeName(programFolder)))
-        throw StoreError::cannotCreate(programFolder, QString::fromLocal8Bit(std::strerror(errno)));
+                .arg(QDir::toNativeSeparators(target)));
 
     ArchiveSummary summary;
-    summary.keyIds = addKeys(ring, members).added;
+    try {
+        summary.keyIds = ring.addAll(members);
+    } catch (const StoreError &error) {
+        throw StoreError(QStringLiteral("The data is restored in %1, but its keys were not: %2")
+                             .arg(QDir::toNativeSeparators(target), error.message()));
+    }
     for (const UserKey::Member &member : members) {
         if (!summary.keyIds.contains(member.id))
             summary.keyIds.append(member.id);
     }
-    for (const Item &item : items) {
-        writeItem(programFolder, item);
-        summary.files += item.kind == fileItem ? 1 : 0;
-    }
+    summary.files = fileCount(items);
     return summary;
 }
 

@@ -218,8 +218,10 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
     m_catalogue.backup().beforeWrite();
     if (records.isEmpty()) {
         const QString path = existingDataFile(writes, entry, CatalogueKey::List);
-        if (!path.isEmpty() && replaceFileAtomically(path, QByteArray()))
-            throw StoreError::unableToWrite(path);
+        if (path.isEmpty())
+            return;
+        if (const std::optional<QString> reason = replaceFileAtomically(path, QByteArray()))
+            throw StoreError::unableToWrite(path, *reason);
         return;
     }
     const QList<FieldKey> &keys = recordKeys(type);
@@ -249,8 +251,8 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         list.appendSection(QStringView(section, length), names, values);
     }
     const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
-    if (replaceFileAtomically(path, list.toBytes()))
-        throw StoreError::unableToWrite(path);
+    if (const std::optional<QString> reason = replaceFileAtomically(path, list.toBytes()))
+        throw StoreError::unableToWrite(path, *reason);
 }
 
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 #include <unistd.h>
+#include <utility>
 
 namespace vantrel {
 
@@ -19,6 +20,8 @@ public:
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor to an owner that closes it itself (a DIR stream).
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;

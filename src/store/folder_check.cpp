@@ -28,6 +28,7 @@ public:
         try {
             LoadConfig(m_catalogue, tree);
         } catch (const StoreError &error) {
+            m_keys.unread << error.message();
             return {error.message()};
         }
         checkLaterCopies();
@@ -108,6 +109,7 @@ private:
             });
         } catch (const StoreError &error) {
             m_findings << QStringLiteral("entry \"%1\": %2").arg(name, error.message());
+            m_keys.unread << m_findings.last();
         }
     }
 
@@ -185,7 +187,8 @@ FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
 
 KeyReadiness keyReadiness(Catalogue &catalogue, const ProtectedValues &protection)
 {
-    if (!protection.userKey().ids().isEmpty())
+    // A ring that cannot be read says why; it is not taken for an empty one.
+    if (!protection.userKey().isEmpty())
         return KeyReadiness::Ready;
     return folderKeys(catalogue, protection).anyProtected ? KeyReadiness::Missing : KeyReadiness::MayCreate;
 }

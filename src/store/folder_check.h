@@ -14,6 +14,7 @@ struct FolderKeys
 {
     QStringList used;          // the key ids its protected values name, sorted
     bool anyProtected = false; // whether it holds a protected value at all, of any version
+    QStringList unread;        // what could not be read, so may hold keys not in used
 };
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection);
 

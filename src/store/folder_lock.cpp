@@ -1,12 +1,69 @@
 #include "folder_lock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel {
+
+namespace {
+
+// QLockFile writes its owner's process id, host name, machine and boot ids in a file made with the
+// umask's mode: it is made private to the user, like the data.
+class PrivateFiles final
+{
+public:
+    PrivateFiles() : m_saved(::umask(S_IRWXG | S_IRWXO)) {}
+    ~PrivateFiles() { ::umask(m_saved); }
+    Q_DISABLE_COPY_MOVE(PrivateFiles)
+
+private:
+    mode_t m_saved;
+};
+
+// QLockFile writes its content right after it made the file; a lock file still empty a moment
+// after it was made names no owner that is still writing it.
+constexpr qint64 ownerWritesWithinMs = 1000;
+
+qint64 ageInMs(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return ownerWritesWithinMs;
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (qint64(now.tv_sec) - info.st_mtim.tv_sec) * 1000 + (now.tv_nsec - info.st_mtim.tv_nsec) / 1000000;
+}
+
+bool namesAnOwner(const QLockFile &file)
+{
+    qint64 pid = 0;
+    QString host, application;
+    return file.getLockInfo(&pid, &host, &application);
+}
+
+bool folderWritable(const QString &appPath)
+{
+    return ::access(QFile::encodeName(appPath).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
 
 QString FolderLock::lockFilePath(const QString &appPath)
 {
     return QDir(appPath).filePath(QStringLiteral(".vantrel.lock"));
+}
+
+bool FolderLock::heldByThisProcess(const QString &appPath)
+{
+    qint64 pid = 0;
+    QString host, application;
+    return QLockFile(lockFilePath(appPath)).getLockInfo(&pid, &host, &application) &&
+           pid == QCoreApplication::applicationPid();
 }
 
 FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
@@ -15,7 +72,37 @@ FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
     // knows it by the process id and name written in the file) makes a lock stale, never its age,
     // also where the owner's native lock is not seen.
     m_file.setStaleLockTime(0);
-    m_heldElsewhere = !m_file.tryLock(0) && m_file.error() == QLockFile::LockFailedError;
+    if (tryLock())
+        return;
+    if (m_file.error() == QLockFile::LockFailedError && !namesAnOwner(m_file)) {
+        // QLockFile never takes over a file it cannot read an owner from: one left empty by a
+        // program killed between making it and writing it would keep the folder forever.
+        const qint64 age = ageInMs(lockFilePath(appPath));
+        if (age < ownerWritesWithinMs)
+            QThread::msleep(ulong(ownerWritesWithinMs - age));
+        if (!namesAnOwner(m_file) && m_file.removeStaleLockFile() && tryLock())
+            return;
+    }
+    if (m_file.error() == QLockFile::LockFailedError) {
+        m_heldElsewhere = true;
+        m_writeRefusal = folderInUseText.toString();
+    } else if (folderWritable(appPath)) {
+        m_writeRefusal = QStringLiteral("Cannot create file \"%1\". %2")
+                             .arg(QDir::toNativeSeparators(lockFilePath(appPath)), m_lockReason);
+    }
+}
+
+bool FolderLock::tryLock()
+{
+    const PrivateFiles privateFiles;
+    errno = 0;
+    if (m_file.tryLock(0))
+        return true;
+    // QLockFile keeps only a kind of error; the system's reason is that of its last call.
+    const int error = errno;
+    m_lockReason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                              : QStringLiteral("The lock file could not be written.");
+    return false;
 }
 
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace vantrel {
 
@@ -15,22 +16,32 @@ class FolderLock final
 {
 public:
     // Takes the lock of the program folder appPath (the folder of "Config.ini") for the life of
-    // this object, without waiting. The lock of a program that died is taken over.
+    // this object, without waiting. The lock of a program that died is taken over, and so is a
+    // lock file that names no owner at all (empty or unreadable).
     explicit FolderLock(const QString &appPath);
     Q_DISABLE_COPY_MOVE(FolderLock)
 
     // Another running program holds the folder: this one must not write it.
     bool heldElsewhere() const { return m_heldElsewhere; }
-    // False also when the folder cannot hold the lock file (no write access): nothing there can
-    // be written then, so there is no second writer to keep out.
+    // False also when the lock file could not be made.
     bool isLocked() const { return m_file.isLocked(); }
+    // Why this program must not write the folder: another one holds it, or the lock file could
+    // not be made although the folder can be written. Nothing when it may write; also when the
+    // folder cannot be written at all, as then no second writer can change it either.
+    std::optional<QString> writeRefusal() const { return m_writeRefusal; }
 
     // Beside "Config.ini", not in the data folder, whose files are all data files.
     static QString lockFilePath(const QString &appPath);
+    // Whether this very process holds the lock of appPath, through any object.
+    static bool heldByThisProcess(const QString &appPath);
 
 private:
+    bool tryLock();
+
     QLockFile m_file;
     bool m_heldElsewhere = false;
+    std::optional<QString> m_writeRefusal;
+    QString m_lockReason; // the system's reason the last try failed
 };
 
 } // namespace vantrel

@@ -56,16 +56,12 @@ std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const QString &w
 
 KeysAdded addKeys(UserKey &ring, const std::vector<UserKey::Member> &members)
 {
-    for (const UserKey::Member &member : members) {
-        const QByteArrayView held = ring.keyWithId(member.id);
-        if (!held.isEmpty() && held != QByteArrayView(member.bytes))
-            throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
-                                            "no key was added")
-                                 .arg(member.id));
-    }
     KeysAdded outcome;
-    for (const UserKey::Member &member : members)
-        (ring.add(member) ? outcome.added : outcome.alreadyHeld).append(member.id);
+    outcome.added = ring.addAll(members);
+    for (const UserKey::Member &member : members) {
+        if (!outcome.added.contains(member.id) && !outcome.alreadyHeld.contains(member.id))
+            outcome.alreadyHeld.append(member.id);
+    }
     return outcome;
 }
 

@@ -20,8 +20,8 @@ struct KeysAdded
     QStringList alreadyHeld; // ids the ring held with the very same bytes
 };
 
-// Adds keys to the ring. A key whose id the ring holds with other bytes refuses them all before
-// any is added: a key is never replaced.
+// Adds keys to the ring, all or none (UserKey::addAll). A key whose id the ring holds with other
+// bytes refuses them all: a key is never replaced.
 KeysAdded addKeys(UserKey &ring, const std::vector<UserKey::Member> &members);
 
 // Reads a file the user chose, following links as the user would. Throws StoreError.

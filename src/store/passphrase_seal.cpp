@@ -15,9 +15,11 @@ constexpr qsizetype saltBytes = crypto_pwhash_SALTBYTES;
 constexpr qsizetype nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype keyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr qsizetype tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-// A file may not ask for more than this: a damaged or hostile header must not exhaust the machine.
-constexpr unsigned long long maxOperations = crypto_pwhash_OPSLIMIT_SENSITIVE;
-constexpr size_t maxMemory = crypto_pwhash_MEMLIMIT_SENSITIVE;
+// A file may ask for twice the limits this program writes, no more: the header is read before
+// anything is known to be sound, and a damaged or hostile one must not cost the machine seconds
+// and a gigabyte before it is refused.
+constexpr unsigned long long maxOperations = 2 * crypto_pwhash_OPSLIMIT_MODERATE;
+constexpr size_t maxMemory = 2 * crypto_pwhash_MEMLIMIT_MODERATE;
 
 const unsigned char *bytes(QByteArrayView array)
 {
@@ -108,9 +110,12 @@ QByteArray unseal(const SealedKind &kind, QByteArrayView file, const QString &pa
     const StretchLimits limits{qFromLittleEndian<quint64>(file.data() + at),
                                size_t(qFromLittleEndian<quint64>(file.data() + at + 8))};
     at += 16;
-    if (limits.operations < crypto_pwhash_OPSLIMIT_MIN || limits.operations > maxOperations ||
-        limits.memory < crypto_pwhash_MEMLIMIT_MIN || limits.memory > maxMemory)
+    if (limits.operations < crypto_pwhash_OPSLIMIT_MIN || limits.memory < crypto_pwhash_MEMLIMIT_MIN)
         throw StoreError(QStringLiteral("The %1 is damaged").arg(kind.name));
+    if (limits.operations > maxOperations || limits.memory > maxMemory)
+        throw StoreError(QStringLiteral("The %1 asks for more work to open than this program ever sets; it "
+                                        "is damaged or was not made by this program")
+                             .arg(kind.name));
     const QByteArrayView nonce = file.sliced(at, nonceBytes);
 
     const StretchedKey key(passphrase, salt, limits);

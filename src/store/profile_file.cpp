@@ -65,9 +65,9 @@ void ProfileFile::replaceWith(IniDocument document)
     if (m_beforeWrite)
         m_beforeWrite();
     const QByteArray bytes = document.toBytes();
-    if (replaceFileAtomically(m_path, bytes)) {
+    if (const std::optional<QString> reason = replaceFileAtomically(m_path, bytes)) {
         m_identity.reset();
-        throw StoreError::unableToWrite(m_path);
+        throw StoreError::unableToWrite(m_path, *reason);
     }
     m_document = std::move(document);
     m_identity = fileIdentity(m_path);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,40 @@ FileBytes readRegularFile(const QString &path, Links links)
         done += got;
     }
     result.bytes.truncate(done);
+    return result;
+}
+
+FolderNames listFolder(const QString &path)
+{
+    FileDescriptor folder(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (errno == ENOENT)
+            return {};
+        return {true, {}, errno == ELOOP ? QStringLiteral("It is not a folder.") : systemReason(errno)};
+    }
+    DIR *listing = ::fdopendir(folder.get());
+    if (!listing)
+        return {true, {}, systemReason(errno)};
+    folder.release(); // closedir closes it
+    FolderNames result{true, {}, std::nullopt};
+    int error = 0;
+    // readdir tells its end from its failure only by errno.
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != u"." && name != u"..")
+            result.names.append(name);
+    }
+    ::closedir(listing);
+    if (error != 0)
+        return {true, {}, systemReason(error)};
+    result.names.sort();
     return result;
 }
 

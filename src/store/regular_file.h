@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vantrel {
@@ -25,6 +26,17 @@ struct FileBytes
 
 // Reads the whole file when it is a regular file, opened without blocking.
 FileBytes readRegularFile(const QString &path, Links links = Links::Refuse);
+
+struct FolderNames
+{
+    bool exists = false;
+    QStringList names;              // sorted, "." and ".." left out
+    std::optional<QString> failure; // why a folder that exists could not be listed
+};
+
+// Lists a folder with calls that report their errors: a listing cut short by a failing disk must
+// not pass for a short folder. A link in the folder's place is refused, not followed.
+FolderNames listFolder(const QString &path);
 
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const QString &path);

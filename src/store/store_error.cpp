@@ -4,9 +4,10 @@
 
 namespace vantrel {
 
-StoreError StoreError::unableToWrite(const QString &path)
+StoreError StoreError::unableToWrite(const QString &path, const QString &reason)
 {
-    return StoreError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
+    return StoreError(
+        QStringLiteral("Unable to write to %1. %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 StoreError StoreError::cannotOpen(const QString &path, const QString &reason)

@@ -2,8 +2,11 @@
 // each created once under its id and never replaced.
 #include "user_key.h"
 
+#include "atomic_file.h"
+#include "change_journal.h"
 #include "data_folder.h"
 #include "file_descriptor.h"
+#include "regular_file.h"
 #include "store_error.h"
 
 #include <QDir>
@@ -13,7 +16,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,9 +150,10 @@ bool writeAll(int fd, const unsigned char *bytes, qsizetype size)
     return true;
 }
 
-// Writes a key beside its file and links it into place, with madeAtNs as its time. link() never
-// replaces an existing file, so a key once stored under a name stays. Returns 0 or the errno.
-int installKeyFile(int folder, const QByteArray &name, const unsigned char *key, qint64 madeAtNs)
+// Writes a key under a temporary name beside its file, with madeAtNs as its time; the link to its
+// own name comes later. Returns the temporary name, or nothing with errno set.
+std::optional<QByteArray> stageKeyFile(int folder, const QByteArray &name, const unsigned char *key,
+                                       qint64 madeAtNs)
 {
     unsigned char unique[8];
     randombytes_buf(unique, sizeof unique);
@@ -158,20 +164,46 @@ int installKeyFile(int folder, const QByteArray &name, const unsigned char *key,
     const FileDescriptor temp(
         ::openat(folder, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!temp.isOpen())
-        return errno;
-
+        return std::nullopt;
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {time_t(madeAtNs / 1000000000), long(madeAtNs % 1000000000)}};
-    int failure = 0;
     // fchmod: the umask must not leave the mode short of the 0600 the reader checks for.
     if (::fchmod(temp.get(), 0600) != 0 || !writeAll(temp.get(), key, UserKey::Size) ||
-        ::futimens(temp.get(), times) != 0 || ::fsync(temp.get()) != 0 ||
-        ::linkat(folder, tempName.constData(), folder, name.constData(), 0) != 0)
-        failure = errno;
-    ::unlinkat(folder, tempName.constData(), 0);
-    ::fsync(folder); // makes the new name durable; a failure here loses nothing that was read
-    return failure;
+        ::futimens(temp.get(), times) != 0 || ::fsync(temp.get()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, tempName.constData(), 0);
+        errno = error;
+        return std::nullopt;
+    }
+    return tempName;
 }
+
+// ".<id>.key-<16 hex digits>": a key written for a link that a cut-off program never made, or
+// made and never cleaned up. A second copy of a key must not outlive the key.
+bool isStagedKeyName(const QString &name)
+{
+    constexpr qsizetype uniqueDigits = 16;
+    const qsizetype keyName = UserKey::IdLength + keySuffix.size();
+    return name.size() == 1 + keyName + 1 + uniqueDigits && name.startsWith(u'.') &&
+           isKeyFileName(name.sliced(1, keyName)) && name[1 + keyName] == u'-' &&
+           isHexId(name.sliced(1 + keyName + 1, UserKey::IdLength)) &&
+           isHexId(name.sliced(1 + keyName + 1 + UserKey::IdLength));
+}
+
+// The record of keys being added: several keys come in with one commit point.
+const QString addRecordName = QStringLiteral(".adding-keys");
+
+// One program at a time adds keys or cleans up after an interrupted adding.
+class FolderWriteLock final
+{
+public:
+    explicit FolderWriteLock(int folder) : m_folder(folder) { ::flock(m_folder, LOCK_EX); }
+    ~FolderWriteLock() { ::flock(m_folder, LOCK_UN); }
+    Q_DISABLE_COPY_MOVE(FolderWriteLock)
+
+private:
+    int m_folder;
+};
 
 } // namespace
 
@@ -205,6 +237,23 @@ QString UserKey::filePath(const QString &id) const
     return m_folder + u'/' + id + keySuffix;
 }
 
+void UserKey::finishAdding(int folder) const
+{
+    const FolderWriteLock writing(folder);
+    if (finishChange(m_folder + u'/' + addRecordName, m_folder))
+        m_resolved
+            << QStringLiteral("finished adding keys to %1, which was interrupted").arg(native(m_folder));
+    for (const QString &name : listFolder(m_folder).names) {
+        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName))
+            continue;
+        const bool removed = ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
+        m_resolved << (removed ? QStringLiteral("removed %1, left by an interrupted key install")
+                               : QStringLiteral(
+                                     "%1 was left by an interrupted key install and could not be removed"))
+                          .arg(native(m_folder + u'/' + name));
+    }
+}
+
 const std::vector<UserKey::Loaded> &UserKey::ring() const
 {
     if (m_loaded)
@@ -222,6 +271,7 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
         return m_ring;
     }
     checkFolder(folder.get(), m_folder);
+    finishAdding(folder.get());
 
     QStringList names;
     DIR *listing = ::fdopendir(::dup(folder.get()));
@@ -272,11 +322,12 @@ QByteArrayView UserKey::key() const
     randombytes_buf(fresh, Size);
     struct timespec now = {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    Member member{idOf(QByteArrayView(fresh, Size)), QByteArray(reinterpret_cast<const char *>(fresh), Size),
-                  QDateTime::fromMSecsSinceEpoch(nanoseconds(now) / 1000000, Qt::UTC)};
+    std::vector<Member> member{{idOf(QByteArrayView(fresh, Size)),
+                                QByteArray(reinterpret_cast<const char *>(fresh), Size),
+                                QDateTime::fromMSecsSinceEpoch(nanoseconds(now) / 1000000, Qt::UTC)}};
     sodium_memzero(fresh, Size);
-    addMember(member);
-    sodium_memzero(member.bytes.data(), size_t(member.bytes.size()));
+    addMembers(member);
+    sodium_memzero(member.front().bytes.data(), size_t(member.front().bytes.size()));
     return QByteArrayView(m_ring.front().bytes.get(), Size);
 }
 
@@ -314,6 +365,12 @@ QStringList UserKey::ids() const
     return ids;
 }
 
+bool UserKey::isEmpty() const
+{
+    const std::lock_guard lock(m_mutex);
+    return ring().empty();
+}
+
 std::vector<UserKey::Member> UserKey::members() const
 {
     const std::lock_guard lock(m_mutex);
@@ -326,23 +383,35 @@ std::vector<UserKey::Member> UserKey::members() const
 
 bool UserKey::add(const Member &member)
 {
-    return addMember(member);
+    return !addAll({member}).isEmpty();
 }
 
-bool UserKey::addMember(const Member &member) const
+QStringList UserKey::addAll(const std::vector<Member> &members)
+{
+    return addMembers(members);
+}
+
+QStringList UserKey::addMembers(const std::vector<Member> &members) const
 {
     const std::lock_guard lock(m_mutex);
-    if (member.bytes.size() != Size || idOf(member.bytes) != member.id)
-        throw StoreError(QStringLiteral("The key %1 is damaged").arg(member.id));
-    for (const Loaded &loaded : ring()) {
-        if (loaded.id != member.id)
-            continue;
-        if (sodium_memcmp(loaded.bytes.get(), member.bytes.constData(), Size) == 0)
-            return false;
-        throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
-                                        "it is left as it is")
-                             .arg(member.id));
+    std::vector<const Member *> fresh;
+    for (const Member &member : members) {
+        if (member.bytes.size() != Size || idOf(member.bytes) != member.id)
+            throw StoreError(QStringLiteral("The key %1 is damaged").arg(member.id));
+        const auto held = std::find_if(ring().begin(), ring().end(),
+                                       [&](const Loaded &loaded) { return loaded.id == member.id; });
+        if (held != ring().end()) {
+            if (sodium_memcmp(held->bytes.get(), member.bytes.constData(), Size) != 0)
+                throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
+                                                "no key was added")
+                                     .arg(member.id));
+        } else if (std::none_of(fresh.begin(), fresh.end(),
+                                [&](const Member *m) { return m->id == member.id; })) {
+            fresh.push_back(&member);
+        }
     }
+    if (fresh.empty())
+        return {};
 
     const QByteArray folderName = QFile::encodeName(m_folder);
     if (!makePrivateFolders(folderName))
@@ -352,20 +421,58 @@ bool UserKey::addMember(const Member &member) const
     if (!folder.isOpen())
         throw cannotOpenFolder(m_folder, errno);
     checkFolder(folder.get(), m_folder);
+    const FolderWriteLock writing(folder.get());
 
-    Loaded loaded;
-    loaded.id = member.id;
-    loaded.madeAtNs = member.madeAt.toMSecsSinceEpoch() * 1000000;
-    loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
-    if (!loaded.bytes)
-        throw StoreError(QStringLiteral("There is no memory for the key"));
-    std::memcpy(loaded.bytes.get(), member.bytes.constData(), Size);
-    const QString path = filePath(member.id);
-    if (const int failure = installKeyFile(folder.get(), QFile::encodeName(member.id + keySuffix),
-                                           loaded.bytes.get(), loaded.madeAtNs))
-        throw cannotCreateKey(path, failure);
-    insertSorted(std::move(loaded));
-    return true;
+    std::vector<Loaded> added;
+    QList<ChangeStep> links;
+    QList<QByteArray> staged;
+    const auto removeStaged = [&] {
+        for (const QByteArray &name : std::as_const(staged))
+            ::unlinkat(folder.get(), name.constData(), 0);
+    };
+    for (const Member *member : fresh) {
+        Loaded loaded;
+        loaded.id = member->id;
+        loaded.madeAtNs = member->madeAt.toMSecsSinceEpoch() * 1000000;
+        loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
+        if (!loaded.bytes)
+            throw StoreError(QStringLiteral("There is no memory for the key"));
+        std::memcpy(loaded.bytes.get(), member->bytes.constData(), Size);
+        const QByteArray name = QFile::encodeName(member->id + keySuffix);
+        const std::optional<QByteArray> temp =
+            stageKeyFile(folder.get(), name, loaded.bytes.get(), loaded.madeAtNs);
+        if (!temp) {
+            const int error = errno;
+            removeStaged();
+            throw cannotCreateKey(filePath(member->id), error);
+        }
+        staged.append(*temp);
+        links.append({ChangeStep::Kind::Link, QFile::decodeName(*temp), QFile::decodeName(name)});
+        added.push_back(std::move(loaded));
+    }
+    // A link never replaces a file, so a key once stored under a name stays; the record makes all
+    // the links one change.
+    const QString record = m_folder + u'/' + addRecordName;
+    try {
+        commitChange(record, m_folder, links);
+    } catch (const StoreError &error) {
+        if (pathExists(record))
+            throw StoreError(QStringLiteral("Adding keys to the key folder %1 stopped halfway (%2); it is "
+                                            "finished when the key folder is next read")
+                                 .arg(native(m_folder), error.message()));
+        removeStaged();
+        throw StoreError(QStringLiteral("No key was added to the key folder %1: %2")
+                             .arg(native(m_folder), error.message()));
+    }
+    removeStaged();
+    ::fsync(folder.get()); // a failure here loses nothing that was read
+
+    QStringList ids;
+    for (Loaded &loaded : added) {
+        ids.append(loaded.id);
+        insertSorted(std::move(loaded));
+    }
+    return ids;
 }
 
 } // namespace vantrel

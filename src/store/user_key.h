@@ -52,6 +52,8 @@ public:
     QByteArrayView keyWithId(QStringView id) const;
     // The ids of the ring, newest first; empty when it has none or cannot be read.
     QStringList ids() const;
+    // Whether the ring holds no key. Throws StoreError when the ring cannot be read.
+    bool isEmpty() const;
     // Every key of the ring, for a backup. Throws StoreError when the ring cannot be read.
     std::vector<Member> members() const;
 
@@ -60,6 +62,12 @@ public:
     // Adds a key, keeping the time it was made. True when it was added, false when the ring
     // already holds it. Throws StoreError when it cannot be stored.
     bool add(const Member &member);
+    // Adds the keys the ring does not hold yet, all or none, and returns their ids. A key whose id
+    // the ring holds with other bytes refuses them all: a key is never replaced.
+    QStringList addAll(const std::vector<Member> &members);
+
+    // What the first reading of the ring cleaned up after a program cut off while adding keys.
+    const QStringList &resolved() const { return m_resolved; }
 
 private:
     struct SecureFree
@@ -75,13 +83,17 @@ private:
     // The ring read from disk on first need; throws when it cannot be read.
     const std::vector<Loaded> &ring() const;
     void insertSorted(Loaded loaded) const;
-    bool addMember(const Member &member) const;
+    QStringList addMembers(const std::vector<Member> &members) const;
+    // Under the folder's write lock: finishes an adding of keys that was cut off after its commit
+    // point and removes the key files staged for one cut off before it.
+    void finishAdding(int folder) const;
 
     QString m_folder;
     bool m_newKeyAllowed = false;
     mutable std::recursive_mutex m_mutex;
     mutable bool m_loaded = false;
     mutable std::vector<Loaded> m_ring; // newest first
+    mutable QStringList m_resolved;
 };
 
 } // namespace vantrel

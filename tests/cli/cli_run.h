@@ -15,21 +15,26 @@ struct Run
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
+// wrapper: a program and its options that run vantrel-cli, such as strace injecting faults.
 inline void startCli(QProcess &process, const QString &program, const QString &dataHome,
-                     const QStringList &arguments)
+                     const QStringList &arguments, const QStringList &wrapper = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", dataHome);
     environment.insert("HOME", dataHome);
+    // LeakSanitizer cannot work under a tracer.
+    if (!wrapper.isEmpty())
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     process.setProcessEnvironment(environment);
-    process.start(VANTREL_CLI, QStringList{"--dir", program} + arguments);
+    QStringList command = wrapper + QStringList{VANTREL_CLI, "--dir", program} + arguments;
+    process.start(command.takeFirst(), command);
 }
 
 inline Run runCli(const QString &program, const QString &dataHome, const QStringList &arguments,
-                  const QByteArray &input = {})
+                  const QByteArray &input = {}, const QStringList &wrapper = {})
 {
     QProcess process;
-    startCli(process, program, dataHome, arguments);
+    startCli(process, program, dataHome, arguments, wrapper);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);

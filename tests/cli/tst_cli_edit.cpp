@@ -302,7 +302,14 @@ private slots:
                                            << u"名称信息为空，不能添加！"_qs << QStringList{};
         QTest::newRow("key of another type") << "Bank" << u"{\"名称\": \"x\", \"帐号\": \"1\"}"_qs.toUtf8()
                                              << 2 << u"帐号"_qs << QStringList{};
-        QTest::newRow("no object") << "QQ" << QByteArray("[1]") << 2 << "JSON object" << QStringList{};
+        QTest::newRow("no object") << "QQ" << QByteArray("[1]") << 2 << "JSON, but no object"
+                                   << QStringList{};
+        QTest::newRow("empty array") << "QQ" << QByteArray("[]") << 2 << "JSON, but no object"
+                                     << QStringList{};
+        QTest::newRow("no JSON") << "QQ" << QByteArray("{\"帐号\": ") << 2 << "no JSON: " << QStringList{};
+        // Broken UTF-8 would be stored as U+FFFD in place of what was meant.
+        QTest::newRow("not UTF-8") << "QQ" << QByteArray("{\"名称\": \"QQ号\", \"帐号\": \"\xd5\xc5\"}") << 2
+                                   << "not UTF-8" << QStringList{};
         QTest::newRow("number value")
             << "QQ" << u"{\"帐号\": 10001}"_qs.toUtf8() << 2 << "no string" << QStringList{};
         QTest::newRow("site entry") << u"官网"_qs << QByteArray("{}") << 2

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -162,6 +163,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(coreLimits(cli.processId()), QStringList({"0", "0"}), 20000);
         cli.closeWriteChannel();
         QVERIFY(cli.waitForFinished(60000));
+    }
+
+    // A list that cannot be read may hold passwords: an archive without their keys would not open
+    // them anywhere, so none is written.
+    void backup_refusesDataItCannotRead()
+    {
+        QTemporaryDir program;
+        writeCatalogue(program.path(),
+                       "[GroupBy]\n0=G\n[G]\n0=QQ\n[QQ]\nImg=4\nList=C:\\old\\Config\\1001.ini\n");
+        QVERIFY(QDir(program.path()).mkpath("Config/1001.ini")); // a folder where the list should be
+        const QString archive = program.filePath("out.archive");
+        const Run run = runCli(program.path(), m_alice.path(), {"backup", archive}, passphrase);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith("vantrel-cli: The data was not archived: entry \"QQ\"") &&
+                     run.err.contains(program.filePath("Config/1001.ini")),
+                 qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(archive));
+    }
+
+    // A restore that fails halfway leaves the folder without data, so that it can be tried again.
+    void restore_failedHalfway_leavesNoDataAndMayBeTriedAgain()
+    {
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty() || QProcess::execute(strace, {"-qq", "-o", "/dev/null", "true"}) != 0)
+            QSKIP("strace cannot trace here");
+        QTemporaryDir frank;
+        const QString target = frank.filePath("program");
+        QVERIFY(QDir().mkpath(target));
+        const Run failed = runCli(m_program.path(), frank.path(), {"restore", m_archive, target}, passphrase,
+                                  {strace, "-f", "-qq", "-o", "/dev/null", "-e",
+                                   "inject=rename,renameat,renameat2:error=EIO:when=2"});
+        QCOMPARE(failed.exitCode, 2);
+        QVERIFY2(failed.err.startsWith("vantrel-cli: Cannot create file") &&
+                     failed.err.endsWith("Input/output error"),
+                 qPrintable(failed.err));
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(frank.filePath("vantrel")));
+
+        const Run retried =
+            runCli(m_program.path(), frank.path(), {"restore", m_archive, target}, passphrase);
+        QVERIFY2(retried.exitCode == 0, qPrintable(retried.err));
+        const Run show = runCli(target, frank.path(), {"show", "QQ", "--show-protected"});
+        QCOMPARE(show.json()["records"][1]["fields"]["密码"].toString(), "mail-pw");
+    }
+
+    // A key folder that cannot be read is no missing key: the user is told what is wrong with it.
+    void unreadableKeyFolder_isReportedAsSuch()
+    {
+        QTemporaryDir grace;
+        const QString keys = grace.filePath("vantrel");
+        QVERIFY(QDir().mkpath(keys));
+        QVERIFY(QFile::setPermissions(keys, QFile::Permissions(0x7777)));
+        const Run run = runCli(m_program.path(), grace.path(), {"add-group", "new"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, "vantrel-cli: The key folder " + keys + " is not private to this user");
     }
 
     void restore_refusesAFolderThatIsNotEmpty()

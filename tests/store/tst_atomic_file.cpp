@@ -149,7 +149,8 @@ private slots:
         const QByteArray after = readBytes(path);
         const QStringList entries = entriesOf(dir.path());
         ::umount(QFile::encodeName(dir.path()).constData());
-        QVERIFY(failure);
+        // The disk fills after the first bytes: the reason is the system's, not an unknown error.
+        QCOMPARE(failure, u"No space left on device"_qs);
         QCOMPARE(after, oldContent);
         QCOMPARE(entries, QStringList{"x.ini"});
     }
@@ -157,13 +158,18 @@ private slots:
     void failingSystemCalls_data()
     {
         QTest::addColumn<QString>("injection");
-        QTest::newRow("write") << "inject=write:error=ENOSPC:when=1";
-        QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO";
-        QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("write") << "inject=write:error=ENOSPC:when=1"
+                               << "No space left on device";
+        QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO"
+                                   << "Input/output error";
+        QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO"
+                                << "Input/output error";
     }
     void failingSystemCalls()
     {
         QFETCH(QString, injection);
+        QFETCH(QString, reason);
 #ifdef __SANITIZE_ADDRESS__
         if (injection.contains("write:"))
             QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers "
@@ -180,7 +186,7 @@ private slots:
         if (result.exitCode != 1 && result.message.contains("ptrace"))
             QSKIP("strace cannot trace here");
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.message, "Unable to write to " + path);
+        QCOMPARE(result.message, "Unable to write to " + path + ". " + reason);
         QCOMPARE(readBytes(path), oldContent);
         QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
     }

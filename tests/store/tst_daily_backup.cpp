@@ -221,13 +221,30 @@ private slots:
         QCOMPARE(readBytes(f.catalogueFile()), gbk(QString(catalogueText).replace("\n", "\r\n")));
         QCOMPARE(QDir(f.dir.path() + "/Config").entryList(QDir::Files), QStringList{"1001.ini"});
         QCOMPARE(f.catalogue->fileSign(), 1);
-        QVERIFY(!QFile::exists(f.dir.path() + "/Config.restore-tmp"));
+        QVERIFY(!QFile::exists(f.dir.path() + "/.vantrel-change"));
 
         const QString before = f.backup("2026-12-16-123456");
         QCOMPARE(readBytes(before + "/Config.ini"), catalogueChanged);
         QCOMPARE(QDir(before + "/Config").entryList(QDir::Files), filesChanged);
         QCOMPARE(f.catalogue->backup().list(),
                  QList<DailyBackup::Listed>({{"2026-12-16-123456", 1}, {"2026-12-15", 2}}));
+    }
+
+    // The copy of the present state is named by the second; a second restore within it must not
+    // fail on the first one's name.
+    void restore_twiceInOneSecond_keepsBothPresentStates()
+    {
+        Fixture f;
+        f.editor->addGroup("new");
+        f.now = QDateTime(QDate(2026, 12, 16), QTime(12, 34, 56));
+        f.catalogue->restoreBackup("2026-12-15");
+        f.catalogue->restoreBackup("2026-12-16-123456");
+        LoadConfig(*f.catalogue, f.tree);
+        QCOMPARE(groupNames(f.tree), QStringList({u"工作"_qs, u"家里"_qs, "new"}));
+        QCOMPARE(f.backupNames(), QStringList({"2026-12-15", "2026-12-16-123456", "2026-12-16-123456-2"}));
+        QCOMPARE(f.catalogue->backup().list(),
+                 QList<DailyBackup::Listed>(
+                     {{"2026-12-16-123456-2", 2}, {"2026-12-16-123456", 2}, {"2026-12-15", 2}}));
     }
 
     void restore_ofNoBackup_changesNothing_data()

@@ -317,7 +317,8 @@ private slots:
             fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(1), "memo"});
             QFAIL("writing over a folder did not fail");
         } catch (const StoreError &error) {
-            QCOMPARE(error.message(), "Unable to write to " + fixture.dataFile("1001.ini"));
+            QCOMPARE(error.message(),
+                     "Unable to write to " + fixture.dataFile("1001.ini") + ". It is not a regular file.");
         }
         QCOMPARE(readBytes(fixture.catalogue->configFilePath()), before);
     }

@@ -129,6 +129,44 @@ private slots:
         QVERIFY(QDir(dir.path() + "/Config").isEmpty());
     }
 
+    // It names the machine and its boot: for the user's eyes only, like the data.
+    void lockFileIsPrivate()
+    {
+        QTemporaryDir dir;
+        const FolderLock lock(dir.path());
+        QVERIFY(lock.isLocked());
+        QCOMPARE(fileMode(FolderLock::lockFilePath(dir.path())), 0600);
+    }
+
+    // A program killed between making the lock file and writing it leaves it empty; it names no
+    // owner, so it keeps no one out. One just made may still be being written, and is waited for.
+    void lockFileNamingNoOwner_isTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("ageInSeconds");
+        QTest::newRow("empty") << QByteArray() << 60;
+        QTest::newRow("empty, just made") << QByteArray() << 0;
+        QTest::newRow("no process id") << QByteArray("vantrel\n") << 60;
+    }
+
+    void lockFileNamingNoOwner_isTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, ageInSeconds);
+        QTemporaryDir dir;
+        const QString path = FolderLock::lockFilePath(dir.path());
+        writeBytes(path, content);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageInSeconds),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        const FolderLock lock(dir.path());
+        QVERIFY(lock.isLocked());
+        QVERIFY(!lock.writeRefusal());
+        QVERIFY(refusedToAnotherProcess(dir.path()));
+    }
+
     // Nothing can be written in such a folder, so there is no writer to keep out.
     void folderThatCannotHoldTheLockIsNoRefusal()
     {
@@ -136,6 +174,7 @@ private slots:
         const FolderLock lock(dir.path() + "/missing");
         QVERIFY(!lock.isLocked());
         QVERIFY(!lock.heldElsewhere());
+        QVERIFY(!lock.writeRefusal());
     }
 };
 

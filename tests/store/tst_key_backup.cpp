@@ -1,5 +1,6 @@
 // Key backups and data archives: what goes in comes back, and a file that is wrong in any way is
 // refused before anything is written.
+#include "change_journal.h"
 #include "data_archive.h"
 #include "key_backup.h"
 #include "passphrase_seal.h"
@@ -93,6 +94,44 @@ private slots:
         QCOMPARE(outcome.alreadyHeld.size(), 2);
     }
 
+    // A program cut off while it added keys leaves the staged copies of the keys and, after its
+    // commit point, the record of the links still to make. The first reading of the ring finishes
+    // the adding and removes the copies: a copy would outlive the deleting of its key.
+    void interruptedAdding_isFinishedAtTheFirstReading_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("cut before the commit point") << false;
+        QTest::newRow("cut after it") << true;
+    }
+    void interruptedAdding_isFinishedAtTheFirstReading()
+    {
+        QFETCH(bool, committed);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("keys");
+        UserKey ring(folder);
+        const UserKey::Member held = randomKey(1'700'000'000'000);
+        QVERIFY(ring.add(held));
+        const UserKey::Member arriving = randomKey(1'700'000'000'001);
+        const QString staged = "." + arriving.id + ".key-0123456789abcdef";
+        writeBytes(folder + "/" + staged, arriving.bytes);
+        QFile::setPermissions(folder + "/" + staged, QFile::ReadOwner | QFile::WriteOwner);
+        if (committed)
+            writeBytes(folder + "/.adding-keys",
+                       changeRecord({{ChangeStep::Kind::Link, staged, arriving.id + ".key"}}));
+        writeBytes(folder + "/.adding-keys.Xy12Ab", "a record never renamed into place");
+        writeBytes(folder + "/.notes", "not ours");
+
+        const UserKey reopened(folder);
+        const QStringList expected = committed ? QStringList({arriving.id, held.id}) : QStringList{held.id};
+        QCOMPARE(reopened.ids(), expected);
+        QCOMPARE(reopened.resolved().size(), committed ? 3 : 2);
+        QStringList files = {".notes", held.id + ".key"};
+        if (committed)
+            files << arriving.id + ".key";
+        files.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    }
+
     void wrongFiles_areRefusedAndAddNothing_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -109,12 +148,17 @@ private slots:
         later[13] = 2;
         QByteArray greedy = bytes; // asks for more memory than any file of ours may
         greedy[13 + 1 + 16 + 8 + 7] = char(0x7f);
+        // 4 passes over 1 GiB: within libsodium's limits, and 18 s of work before a refusal.
+        QByteArray costly = bytes;
+        qToLittleEndian<quint64>(4, costly.data() + 13 + 1 + 16);
+        qToLittleEndian<quint64>(quint64(1) << 30, costly.data() + 13 + 1 + 16 + 8);
 
         QTest::newRow("wrong passphrase") << bytes << "wrong"
                                           << "The passphrase does not open this Vantrel key backup";
         QTest::newRow("a changed byte") << flipped << passphrase << "or the file is damaged";
         QTest::newRow("cut short") << bytes.first(40) << passphrase << "The Vantrel key backup is damaged";
-        QTest::newRow("impossible limits") << greedy << passphrase << "The Vantrel key backup is damaged";
+        QTest::newRow("impossible limits") << greedy << passphrase << "asks for more work to open";
+        QTest::newRow("costly limits") << costly << passphrase << "asks for more work to open";
         QTest::newRow("a later version") << later << passphrase << "made by a later version";
         QTest::newRow("a data archive")
             << seal(dataArchiveKind, "x", passphrase) << passphrase << "This is not a Vantrel key backup";

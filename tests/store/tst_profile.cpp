@@ -438,7 +438,7 @@ private slots:
             profile.WriteString("s", "k", "v");
             QFAIL("the write did not fail");
         } catch (const StoreError &error) {
-            QCOMPARE(error.message(), "Unable to write to " + profile.path());
+            QCOMPARE(error.message(), "Unable to write to " + profile.path() + ". No such file or directory");
         }
     }
 

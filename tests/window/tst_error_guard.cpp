@@ -89,7 +89,7 @@ private slots:
         int clicks = 0;
         QObject::connect(&button, &QPushButton::clicked, &button, guarded(prompter, [&] {
             ++clicks;
-            throw StoreError::unableToWrite(u"/data/Config.ini"_qs);
+            throw StoreError::unableToWrite(u"/data/Config.ini"_qs, u"No space left on device"_qs);
         }));
 
         button.click();
@@ -97,7 +97,8 @@ private slots:
 
         QCOMPARE(clicks, 2);
         QCOMPARE(prompter.kinds(), (QList<Kind>{Kind::Error, Kind::Error}));
-        QCOMPARE(prompter.calls().back().text, u"Unable to write to /data/Config.ini."_qs);
+        QCOMPARE(prompter.calls().back().text,
+                 u"Unable to write to /data/Config.ini. No space left on device."_qs);
     }
 };
 

@@ -1,6 +1,8 @@
 // The window as a whole: start-up, the panel in front, the tree popup, the tray fallback, the
 // status texts and the launchers.
 #include "account_tree_model.h"
+#include "change_journal.h"
+#include "folder_lock.h"
 #include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -60,6 +62,26 @@ private slots:
         QCOMPARE(ui.RzListBox1->item(2)->text().left(2), "//");
         QCOMPARE(window->panelInFront(), ui.RzPAbout);
         QCOMPARE(window->treeModel().rowCount(), 0);
+        QVERIFY(m_prompter->calls().isEmpty());
+    }
+
+    // A restore killed after its commit point is finished before the catalogue is read, while
+    // the window holds the folder.
+    void startFinishesAChangeCutOffAfterItsCommitPoint()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=present\n"_qs);
+        QVERIFY(QDir(folder.path()).mkpath(".vantrel-change"));
+        writeCatalogue(folder.filePath(".vantrel-change"), u"[GroupBy]\n0=restored\n"_qs);
+        writeBytes(folder.filePath(".vantrel-change/intent"),
+                   changeRecord({{ChangeStep::Kind::Rename, "Config.ini", ".vantrel-change/present.ini"},
+                                 {ChangeStep::Kind::Rename, ".vantrel-change/Config.ini", "Config.ini"}}));
+        const FolderLock lock(folder.path());
+        QVERIFY(lock.isLocked());
+        const auto window = open(folder.path());
+        QCOMPARE(window->treeModel().rowCount(), 1);
+        QCOMPARE(window->treeModel().index(0, 0).data().toString(), "restored");
+        QVERIFY(!QFileInfo::exists(folder.filePath(".vantrel-change")));
         QVERIFY(m_prompter->calls().isEmpty());
     }
 

@@ -37,7 +37,7 @@ private slots:
         ScriptedPrompter prompter;
         runGuarded(prompter, [&] {
             const WindowBusy::Scope scope(busy);
-            throw StoreError::unableToWrite(u"/x/Config.ini"_qs);
+            throw StoreError::unableToWrite(u"/x/Config.ini"_qs, u"Input/output error"_qs);
         });
         QVERIFY(!busy.isBusy());
         QCOMPARE(prompter.calls().size(), 1);

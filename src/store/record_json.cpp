@@ -1,0 +1,49 @@
+#include "record_json.h"
+
+#include "account_tree.h"
+#include "field_keys.h"
+#include "store_error.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace vantrel {
+
+RecordEditors recordEditorsFromJson(EntryType type, QByteArrayView json)
+{
+    // Qt's parser reads broken UTF-8 as U+FFFD, which would be stored in place of the text meant.
+    if (!json.isValidUtf8())
+        throw StoreError(QStringLiteral("the record is not UTF-8 text"));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw StoreError(QStringLiteral("the record is no JSON: %1 at byte %2")
+                             .arg(error.errorString())
+                             .arg(error.offset));
+    if (!document.isObject())
+        throw StoreError(QStringLiteral("the record is JSON, but no object of keys and values"));
+    const QJsonObject object = document.object();
+    const QList<FieldKey> &keys = recordKeys(type);
+    QStringList values(keys.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto key =
+            std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
+        if (key == keys.cend())
+            throw StoreError(QStringLiteral("a record of this entry has no key \"%1\"").arg(it.key()));
+        if (!it.value().isString())
+            throw StoreError(QStringLiteral("the value of \"%1\" is no string").arg(it.key()));
+        values[key - keys.cbegin()] = it.value().toString();
+    }
+    RecordEditors editors;
+    if (values.isEmpty())
+        throw StoreError(QStringLiteral("an entry of this type holds no records"));
+    const QString caption = values.takeFirst();
+    editors.choice = type == EntryType::General ? nameChoiceFor(caption) : NameChoice::Custom;
+    if (editors.choice == NameChoice::Custom)
+        editors.name = caption;
+    editors.fields = values;
+    return editors;
+}
+
+} // namespace vantrel
