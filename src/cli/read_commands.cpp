@@ -107,8 +107,8 @@ int check(AccountStore &store, const Invocation &)
     // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
     const UserKey &ring = store.protection().userKey();
     const QStringList held = ring.ids();
-    const QStringList findings = store.resolvedAtStart() + ring.resolved() +
-                                 checkDataFolder(store.catalogue(), store.protection());
+    const QStringList findings =
+        store.resolvedAtStart() + ring.resolved() + checkDataFolder(store.catalogue(), store.protection());
     for (const QString &finding : findings)
         printLine(finding, stdout);
     // The keys the passwords need, and whether this user's key ring has them.
