@@ -38,7 +38,7 @@ public:
     // The caller reloads the tree.
     void restoreBackup(const QString &name);
 
-    // Draws the next data-file name (number FileSign + 1000 after raising it, skipping numbers whose
+    // Draws the next data-file name (the counter + 1000 after raising it, skipping numbers whose
     // file exists or that the catalogue names), records it under key in the entry's section and
     // the counter under "Global" "sign", both through writes, and returns it. The caller then
     // creates the file.

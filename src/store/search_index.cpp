@@ -6,27 +6,12 @@
 #include "text_file.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace vantrel {
 
 namespace {
-
-// The captions of the site panel's editors, by position among the site keys; a password has none,
-// it is never read.
-const QStringList &siteLabels()
-{
-    static const QStringList labels = {
-        u"IP地址"_qs,       u"用户名"_qs, QString(),      u"域名"_qs, QString(),
-        u"域名管理地址"_qs, u"FTP-IP"_qs, u"FTP帐户"_qs,  QString(),  u"数据库IP"_qs,
-        u"帐户名"_qs,       QString(),    u"数据库名"_qs,
-    };
-    return labels;
-}
-
-const QString groupLabel = u"分组"_qs;
-const QString entryLabel = u"项目"_qs;
-const QString memoLabel = u"备忘录"_qs;
 
 // Marks the end of each value in an item's text; no query holds it, so no match spans two values.
 constexpr QChar valueEnd = QChar(u'\0');
@@ -67,7 +52,8 @@ struct SearchIndex::Item
 {
     struct Value
     {
-        QString label;
+        HitField field;
+        QString key;
         int record = -1;
         qsizetype start = 0, foldedStart = 0;
     };
@@ -81,11 +67,11 @@ struct SearchIndex::Item
     QString text, folded;
     std::vector<Value> values;
 
-    void add(const QString &label, QStringView value, int record = -1)
+    void add(HitField field, const QString &key, QStringView value, int record = -1)
     {
         if (value.isEmpty())
             return;
-        values.push_back({label, record, text.size(), 0});
+        values.push_back({field, key, record, text.size(), 0});
         text += value;
         text += valueEnd;
     }
@@ -114,7 +100,7 @@ struct SearchIndex::Item
 
     SearchHit hit(const Value &value) const
     {
-        return {node.group, node.entry, value.label + QStringLiteral(": ") + valueText(value).toString(),
+        return {node.group,  node.entry, node.type, value.field, value.key, valueText(value).toString(),
                 value.record};
     }
 };
@@ -207,17 +193,17 @@ SearchIndex::Item SearchIndex::readItem(const ListedNode &node, const IniDocumen
     Item item;
     item.node = node;
     if (node.entry.isEmpty()) {
-        item.add(groupLabel, node.group);
+        item.add(HitField::GroupName, QString(), node.group);
         item.fold();
         return item;
     }
-    item.add(entryLabel, node.entry);
+    item.add(HitField::EntryName, QString(), node.entry);
     item.catalogueValues = catalogueValues(node, catalogue);
     if (node.type == EntryType::Site) {
         qsizetype plain = 0;
         for (qsizetype k = 0; k < siteFieldKeys().size(); ++k) {
             if (!siteFieldKeys()[k].isProtected)
-                item.add(siteLabels()[k], item.catalogueValues[plain++]);
+                item.add(HitField::SiteField, siteFieldKeys()[k].key, item.catalogueValues[plain++]);
         }
     }
     if (node.type && isListType(*node.type))
@@ -248,7 +234,7 @@ void SearchIndex::readRecords(Item &item) const
         list.forEachSection(names, [&](const QString &, QStringList &&values) {
             for (qsizetype k = 0; k < keys.size(); ++k) {
                 if (!keys[k].isProtected)
-                    item.add(keys[k].key, values[k], row);
+                    item.add(HitField::RecordField, keys[k].key, values[k], row);
             }
             ++row;
         });
@@ -266,7 +252,13 @@ void SearchIndex::readMemo(Item &item) const
         return;
     try {
         const DecodedText memo = readTextFile(item.memoPath);
-        forEachLine(memo.text, [&item](QStringView line) { item.add(memoLabel, line); });
+        QSet<QStringView> seen;
+        forEachLine(memo.text, [&](QStringView line) {
+            if (!seen.contains(line)) {
+                seen.insert(line);
+                item.add(HitField::MemoLine, QString(), line);
+            }
+        });
     } catch (const StoreError &) {
         return;
     }

@@ -25,11 +25,24 @@ struct ListedNode
 // The tree's nodes in display order; cheap, so it can be taken for every query.
 QList<ListedNode> listNodes(const AccountTree &tree);
 
+// What a match was found in.
+enum class HitField
+{
+    GroupName,
+    EntryName,
+    SiteField,   // a plain site value, named by its site key
+    RecordField, // a plain record value, named by its record key
+    MemoLine,
+};
+
 struct SearchHit
 {
     QString group;
-    QString entry;      // empty when the group's own name matched
-    QString where;      // what matched, with its label: "帐号: 10001"
+    QString entry; // empty when the group's own name matched
+    std::optional<EntryType> type;
+    HitField field = HitField::EntryName;
+    QString key;        // the site or record key of the value that matched
+    QString text;       // the value that matched
     int recordRow = -1; // the record's position in its list when the match was in a record
     bool operator==(const SearchHit &) const = default;
 };
@@ -60,7 +73,8 @@ public:
     void refresh(const QList<ListedNode> &nodes);
 
     // The matches of query, without regard to case, in tree order: one per matching value (memo
-    // line, record field, name), at most limit of them.
+    // line, record field, name; a memo line that stands in a memo more than once, once), at most
+    // limit of them.
     SearchResults search(QStringView query, qsizetype limit) const;
 
 private:

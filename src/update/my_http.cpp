@@ -1,4 +1,4 @@
-// TMyHttp: one GET with the headers of the original client, a size limit and a deadline.
+// TMyHttp: one GET with a fixed set of request headers, a size limit and a deadline.
 #include "my_http.h"
 
 #include <QNetworkReply>

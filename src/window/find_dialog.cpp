@@ -1,4 +1,9 @@
+// The find dialog: a query line, a progress line and the matches.
 #include "find_dialog.h"
+
+#include "field_keys.h"
+#include "record_panel_kinds.h"
+#include "site_panel.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -9,6 +14,65 @@
 #include <QVBoxLayout>
 
 namespace vantrel {
+
+namespace {
+
+QString captionOf(std::span<const ControlPlace> places, const char *name)
+{
+    for (const ControlPlace &place : places) {
+        if (qstrcmp(place.name, name) == 0)
+            return place.caption.toString();
+    }
+    return {};
+}
+
+// The editor of a site key is the site panel's edit at the key's position among the keys.
+QString siteLabel(const QString &key)
+{
+    qsizetype position = 0;
+    while (position < siteFieldKeys().size() && siteFieldKeys()[position].key != key)
+        ++position;
+    for (const ControlPlace &place : SitePanel::places()) {
+        if (place.kind != ControlKind::Edit && place.kind != ControlKind::PasswordEdit)
+            continue;
+        if (position-- == 0)
+            return place.caption.toString();
+    }
+    return key;
+}
+
+// The editor of a record key: the name editor for the first, the field editors in key order after.
+QString recordLabel(EntryType type, const QString &key)
+{
+    const RecordPanelKind &kind = recordPanelKind(type);
+    const QList<FieldKey> &keys = recordKeys(type);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i].key != key)
+            continue;
+        const char *editor = i == 0 ? kind.nameEditor : kind.fieldEditors[size_t(i - 1)];
+        return captionOf(kind.places, editor);
+    }
+    return key;
+}
+
+} // namespace
+
+QString hitLabel(const SearchHit &hit)
+{
+    switch (hit.field) {
+    case HitField::GroupName:
+        return QStringLiteral("分组");
+    case HitField::EntryName:
+        return QStringLiteral("项目");
+    case HitField::SiteField:
+        return siteLabel(hit.key);
+    case HitField::RecordField:
+        return hit.type ? recordLabel(*hit.type, hit.key) : hit.key;
+    case HitField::MemoLine:
+        return QStringLiteral("备注");
+    }
+    return {};
+}
 
 FindDialog::FindDialog(QWidget *parent)
     : QDialog(parent), m_query(new QLineEdit(this)), m_progress(new QLabel(this)),
@@ -55,12 +119,17 @@ void FindDialog::showResults(const SearchResults &results)
     QList<QTreeWidgetItem *> rows;
     rows.reserve(m_hits.size() + 1);
     for (const SearchHit &hit : std::as_const(m_hits))
-        rows.append(new QTreeWidgetItem(QStringList{hit.entry, hit.group, hit.where}));
-    if (results.more) {
-        auto *more = new QTreeWidgetItem(QStringList{QStringLiteral("还有更多结果…")});
-        more->setFlags(Qt::NoItemFlags);
-        rows.append(more);
-    }
+        rows.append(
+            new QTreeWidgetItem(QStringList{hit.entry, hit.group, hitLabel(hit) + u": "_qs + hit.text}));
+    const auto note = [&](const QString &text) {
+        auto *row = new QTreeWidgetItem(QStringList{text});
+        row->setFlags(Qt::NoItemFlags);
+        rows.append(row);
+    };
+    if (m_hits.isEmpty() && !query().isEmpty())
+        note(QStringLiteral("没有找到"));
+    if (results.more)
+        note(QStringLiteral("仅显示前%1条").arg(m_hits.size()));
     m_results->clear();
     m_results->addTopLevelItems(rows);
     if (!m_hits.isEmpty())

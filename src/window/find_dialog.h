@@ -12,6 +12,10 @@ class QTreeWidget;
 
 namespace vantrel {
 
+// What a match is called in its row: the label the panel gives the field ("支付帐号", "密保邮箱"),
+// "备注" for a memo line, "分组" or "项目" for a name.
+QString hitLabel(const SearchHit &hit);
+
 class FindDialog final : public QDialog
 {
     Q_OBJECT
@@ -21,7 +25,8 @@ public:
     Q_DISABLE_COPY_MOVE(FindDialog)
 
     QString query() const;
-    // Replaces the rows by the matches; a last row says when some were left out.
+    // Replaces the rows by the matches, "label: value" each; a row says when there are none, and a
+    // last row when some were left out.
     void showResults(const SearchResults &results);
     // A line under the query, while the index is being built; empty hides it.
     void showProgress(const QString &text);

@@ -14,8 +14,10 @@ namespace vantrel {
 
 namespace {
 
-const QString keyFilter = u"密钥备份 (*.vkeys)"_qs;
-const QString dataFilter = u"全部资料 (*.vdata)"_qs;
+const QString keyFilter = u"密钥备份 (*.vkeys);;所有文件 (*)"_qs;
+const QString dataFilter = u"全部资料 (*.vdata);;所有文件 (*)"_qs;
+const QString keySuffix = u"vkeys"_qs;
+const QString dataSuffix = u"vdata"_qs;
 
 QString native(const QString &path)
 {
@@ -34,15 +36,7 @@ KeyController::KeyController(AccountStore &store, WindowServices &services, Entr
 
 QString KeyController::newPassphrase(const QString &caption)
 {
-    Prompter &prompter = m_services.prompter();
-    const QString first = prompter.passwordBox(caption, u"请输入保护此文件的口令："_qs);
-    if (first.isEmpty())
-        return {};
-    if (prompter.passwordBox(caption, u"请再次输入口令："_qs) != first) {
-        m_services.Msg(u"两次输入的口令不一致，未写入任何文件。"_qs);
-        return {};
-    }
-    return first;
+    return m_services.prompter().newPassphrase(caption, u"保护此文件的口令："_qs);
 }
 
 QString KeyController::passphrase(const QString &caption)
@@ -55,7 +49,7 @@ void KeyController::KeyBackupClick()
     UserKey &ring = m_store.protection().userKey();
     requireKeysToExport(ring);
     const QString caption = u"密钥备份"_qs;
-    const QString path = m_services.prompter().saveFileName(caption, keyFilter);
+    const QString path = m_services.prompter().saveFileName(caption, keyFilter, keySuffix);
     if (path.isEmpty())
         return;
     const QString secret = newPassphrase(caption);
@@ -82,7 +76,7 @@ void KeyController::KeyRestoreClick()
 void KeyController::DataExportClick()
 {
     const QString caption = u"导出全部资料"_qs;
-    const QString path = m_services.prompter().saveFileName(caption, dataFilter);
+    const QString path = m_services.prompter().saveFileName(caption, dataFilter, dataSuffix);
     if (path.isEmpty())
         return;
     const QString secret = newPassphrase(caption);

@@ -33,7 +33,7 @@ signals:
     void treeReloaded();
 
 private:
-    // A passphrase for a new file, asked twice; empty when the user gave none or the two differ.
+    // A passphrase for a new file, asked twice; empty when the user cancelled.
     QString newPassphrase(const QString &caption);
     QString passphrase(const QString &caption);
 

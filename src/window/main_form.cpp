@@ -130,7 +130,7 @@ void TMainForm::connectCommands()
          [](TMainForm *form) { form->m_panels->RzToolButton1Click(); });
     bind(ui.RzToolButton2, &QToolButton::clicked,
          [](TMainForm *form) { form->m_panels->RzToolButton2Click(); });
-    bind(ui.N11, &QAction::triggered, &TMainForm::N11Click);
+    bind(ui.N11, &QAction::triggered, &TMainForm::LoadConfig);
     bind(ui.Button1, &QPushButton::clicked, &TMainForm::N4Click);
     bind(ui.N4, &QAction::triggered, &TMainForm::N4Click);
     bind(ui.N3, &QAction::triggered, &TMainForm::N3Click);
@@ -165,11 +165,6 @@ void TMainForm::Msg(const QString &text)
 void TMainForm::SetBarText(const QString &text)
 {
     m_services->SetBarText(text);
-}
-
-QWidget *TMainForm::panelInFront() const
-{
-    return m_panels->panelInFront();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -211,7 +206,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         hide();
         return;
     }
-    // FormCloseQuery: the guard decides whether the program ends.
+    // The guard decides whether the program ends.
     if (CheckFileSave() == Prompter::Cancel) {
         event->ignore();
         return;

@@ -42,8 +42,6 @@ public:
     AccountTreeModel &treeModel() { return *m_treeModel; }
     const PanelStack &panels() const { return *m_panels; }
     const EntryEditSession &session() const { return *m_session; }
-    SecretClipboard &clipboard() const { return *m_clipboard; }
-    FindController &find() const { return *m_find; }
 
     // Window services.
     void PM();
@@ -53,8 +51,6 @@ public:
     // The unsaved-change guard: Prompter::Yes, No or Cancel, or -1 when nothing was pending.
     int CheckFileSave();
 
-    // The right-hand panel that is seen.
-    QWidget *panelInFront() const;
     // Whether closing and minimising hide the window in the tray; without a tray they may not.
     bool hidesInTray() const;
 
@@ -81,7 +77,6 @@ private:
 
     // The tree and its popup (main_form_tree.cpp).
     void LoadConfig();
-    void N11Click();
     void showLoadedTree();
     void N4Click();
     void N3Click();

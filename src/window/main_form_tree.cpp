@@ -41,11 +41,6 @@ void TMainForm::LoadConfig()
         showLoadedTree();
 }
 
-void TMainForm::N11Click()
-{
-    LoadConfig();
-}
-
 void TMainForm::showLoadedTree()
 {
     const AccountTree &tree = m_store.tree();

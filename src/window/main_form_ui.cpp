@@ -171,6 +171,8 @@ void MainFormUi::setupTabOrder(const QList<QWidget *> &panelControls)
 void MainFormUi::placeWindow(QMainWindow *window)
 {
     const QSize size(clientSize.width(), clientSize.height() + MainMenu1->sizeHint().height());
+    // The panels' controls stand at fixed places; a smaller window would cut them off.
+    window->setMinimumSize(size);
     window->setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, window->screen()->availableGeometry()));
 }

@@ -27,7 +27,7 @@ public:
     QPlainTextEdit *memo() const { return m_memo; }
 
 signals:
-    // The memo changed: the change handler LabeledEdit1Change.
+    // The memo changed; it is one of the tracked controls.
     void edited();
 
 private:

@@ -30,7 +30,7 @@ void PanelStack::build(WindowServices &services, EntryEditSession &session)
         new RecordPanel(m_client, entryPanelPlace, recordPanelKind(EntryType::Trade), services, session);
     m_memo = new MemoPanel(m_client, entryPanelPlace);
     m_about = new AboutPanel(m_client, aboutPanelPlace);
-    // LabeledEdit1Change: the site fields and the memo are tracked.
+    // The site fields and the memo are the tracked controls.
     QObject::connect(m_site, &SitePanel::edited, &session, &EntryEditSession::controlChanged);
     QObject::connect(m_memo, &MemoPanel::edited, &session, &EntryEditSession::controlChanged);
     showAbout();

@@ -7,7 +7,7 @@
 
 namespace vantrel::resources {
 
-// ImgList: the 20 small pictures shared by the tree, the toolbar, the record lists and the menus,
+// The 20 small pictures shared by the tree, the toolbar, the record lists and the menus,
 // by their fixed numbers. A number outside 0 to 19 gives a null icon.
 constexpr int listImageCount = 20;
 QIcon listImage(int number);

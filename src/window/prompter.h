@@ -34,15 +34,20 @@ public:
     // Yes/No with the notice caption, No the default; true for Yes. For a decision that cannot be
     // taken back.
     virtual bool askYesNo(const QString &text) = 0;
-    // An input box whose text is not shown, for a passphrase; Cancel gives an empty text.
+    // The passphrase of a file, its text not shown; the dialog itself refuses an empty one. Cancel
+    // gives an empty text.
     virtual QString passwordBox(const QString &caption, const QString &prompt, bool *accepted = nullptr) = 0;
+    // A passphrase for a new file, typed twice in one dialog, which says so and stays open while
+    // it is empty or the two differ. Cancel gives an empty text.
+    virtual QString newPassphrase(const QString &caption, const QString &prompt) = 0;
     // The notice box (Msg): notice caption, information icon, OK.
     virtual void notice(const QString &text) = 0;
     // The error box: application title, error icon, OK.
     virtual void error(const QString &text) = 0;
-    // Empty when cancelled.
+    // Empty when cancelled. A name typed without an extension gets defaultSuffix, when given.
     virtual QString openFileName(const QString &caption, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &filter,
+                                 const QString &defaultSuffix = QString()) = 0;
     // One of the items, from a list under the prompt: its index, or -1 when cancelled.
     virtual int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) = 0;
 

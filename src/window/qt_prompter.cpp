@@ -1,5 +1,7 @@
-// The prompts as real Qt dialogs: QInputDialog, QMessageBox and QFileDialog.
+// The prompts as real Qt dialogs: QInputDialog, QMessageBox, QFileDialog and the passphrase dialog.
 #include "qt_prompter.h"
+
+#include "passphrase_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -93,11 +95,18 @@ bool QtPrompter::askYesNo(const QString &text)
 
 QString QtPrompter::passwordBox(const QString &caption, const QString &prompt, bool *accepted)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_owner, caption, prompt, QLineEdit::Password, QString(), &ok);
+    PassphraseDialog dialog(PassphraseDialog::Use::Open, caption, prompt, m_owner);
+    const bool ok = dialog.exec() == QDialog::Accepted;
     if (accepted)
         *accepted = ok;
-    return ok ? text : QString();
+    return dialog.passphrase();
+}
+
+QString QtPrompter::newPassphrase(const QString &caption, const QString &prompt)
+{
+    PassphraseDialog dialog(PassphraseDialog::Use::New, caption, prompt, m_owner);
+    dialog.exec();
+    return dialog.passphrase();
 }
 
 void QtPrompter::notice(const QString &text)
@@ -123,9 +132,15 @@ QString QtPrompter::openFileName(const QString &caption, const QString &filter)
                                         QFileDialog::HideNameFilterDetails);
 }
 
-QString QtPrompter::saveFileName(const QString &caption, const QString &filter)
+QString QtPrompter::saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(m_owner, caption, QString(), filter);
+    QFileDialog dialog(m_owner, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The suffix is added before the dialog asks whether to replace a file of that name.
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 int QtPrompter::chooseItem(const QString &caption, const QString &prompt, const QStringList &items)

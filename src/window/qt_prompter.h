@@ -19,10 +19,12 @@ public:
     int askYesNoCancel(const QString &text) override;
     bool askYesNo(const QString &text) override;
     QString passwordBox(const QString &caption, const QString &prompt, bool *accepted = nullptr) override;
+    QString newPassphrase(const QString &caption, const QString &prompt) override;
     void notice(const QString &text) override;
     void error(const QString &text) override;
     QString openFileName(const QString &caption, const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &filter,
+                         const QString &defaultSuffix = QString()) override;
     int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
 
 private:

@@ -46,7 +46,7 @@ public:
     // A new entry's: no records, the editors empty; the name choice stays.
     void showEmpty();
     const QList<EntryRecord> &records() const;
-    // Clear1, Clear2, Clear3: the name editor and the field editors; the name choice stays.
+    // Empties the name editor and the field editors; the name choice stays.
     void clearEditors();
     // Selects and shows the record at row.
     void selectRecord(int row);
@@ -61,10 +61,10 @@ private:
     void showAddingMode();
     QList<int> selectedRows() const;
 
-    // SpeedButton1Click, SpeedButton4Click, SpeedButton7Click: adds the editors' record at the end,
+    // The confirm button (SpeedButton1, SpeedButton4, SpeedButton7): adds the editors' record at the end,
     // or writes it over the record under modification.
     void confirmRecord();
-    // SpeedButton8Click, SpeedButton10Click, SpeedButton9Click: back to adding mode.
+    // The cancel button (SpeedButton8, SpeedButton10, SpeedButton9): back to adding mode.
     void cancelRecordEdit();
     void ComboBox1Select();
     void PopQQPopup(const QPoint &position);

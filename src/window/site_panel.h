@@ -31,13 +31,13 @@ public:
     // this user cannot decrypt.
     void show(const SiteFields &fields, const QSet<QString> &undecryptable);
     SiteFields fields() const;
-    // ClearWeb: every field emptied.
+    // Every field emptied.
     void clear();
 
     QList<QWidget *> tabOrder() const;
 
 signals:
-    // The user changed a field: the change handler LabeledEdit1Change.
+    // A field changed; the site fields are tracked controls.
     void edited();
 
 private:

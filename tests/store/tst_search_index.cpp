@@ -126,6 +126,33 @@ struct Fixture
     }
 };
 
+// What a hit says of itself: its field, the key of a site or record field, and the text.
+QString whereOf(const SearchHit &hit)
+{
+    switch (hit.field) {
+    case HitField::GroupName:
+        return u"group: "_qs + hit.text;
+    case HitField::EntryName:
+        return u"entry: "_qs + hit.text;
+    case HitField::SiteField:
+        return u"site "_qs + hit.key + u": "_qs + hit.text;
+    case HitField::RecordField:
+        return u"record "_qs + hit.key + u": "_qs + hit.text;
+    case HitField::MemoLine:
+        return u"memo: "_qs + hit.text;
+    }
+    return {};
+}
+
+QStringList wheresOf(const QList<SearchHit> &hits)
+{
+    QStringList wheres;
+    for (const SearchHit &hit : hits)
+        wheres << hit.group + u'/' + hit.entry + u' ' + whereOf(hit) + u" #"_qs +
+                      QString::number(hit.recordRow);
+    return wheres;
+}
+
 } // namespace
 
 class TestSearchIndex : public QObject
@@ -140,24 +167,29 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("recordRow");
-        QTest::newRow("group name") << u"作"_qs << u"工作"_qs << "" << u"分组: 工作"_qs << -1;
-        QTest::newRow("entry name") << u"招"_qs << u"生活"_qs << u"招商"_qs << u"项目: 招商"_qs << -1;
-        QTest::newRow("site host") << "0.0.5" << u"工作"_qs << u"服务器A"_qs << u"IP地址: 10.0.0.5"_qs << -1;
+        QTest::newRow("group name") << u"作"_qs << u"工作"_qs << "" << u"group: 工作"_qs << -1;
+        QTest::newRow("entry name") << u"招"_qs << u"生活"_qs << u"招商"_qs << u"entry: 招商"_qs << -1;
+        QTest::newRow("site host") << "0.0.5" << u"工作"_qs << u"服务器A"_qs << u"site 3389IP: 10.0.0.5"_qs
+                                   << -1;
         QTest::newRow("site address")
-            << "DNS." << u"工作"_qs << u"服务器A"_qs << u"域名管理地址: https://dns.example.cn"_qs << -1;
+            << "DNS." << u"工作"_qs << u"服务器A"_qs << u"site DomainUrl: https://dns.example.cn"_qs << -1;
         QTest::newRow("database name")
-            << u"财务"_qs << u"工作"_qs << u"服务器A"_qs << u"数据库名: 财务库"_qs << -1;
-        QTest::newRow("memo line") << "router" << u"工作"_qs << u"服务器A"_qs
-                                   << u"备忘录: 登录后修改 Router"_qs << -1;
-        QTest::newRow("account") << "10001" << u"工作"_qs << u"腾讯"_qs << u"帐号: 10001"_qs << 0;
-        QTest::newRow("second record") << "ME@QQ" << u"工作"_qs << u"腾讯"_qs << u"帐号: me@qq.com"_qs << 1;
-        QTest::newRow("record caption") << u"QQ号"_qs << u"工作"_qs << u"腾讯"_qs << u"名称: QQ号"_qs << 0;
-        QTest::newRow("other") << u"小号"_qs << u"工作"_qs << u"腾讯"_qs << u"其他: 小号"_qs << 0;
-        QTest::newRow("alias") << u"代发"_qs << u"生活"_qs << u"招商"_qs << u"别名: 代发"_qs << 0;
+            << u"财务"_qs << u"工作"_qs << u"服务器A"_qs << u"site SqlLib: 财务库"_qs << -1;
+        QTest::newRow("memo line") << "router" << u"工作"_qs << u"服务器A"_qs << u"memo: 登录后修改 Router"_qs
+                                   << -1;
+        QTest::newRow("account") << "10001" << u"工作"_qs << u"腾讯"_qs << u"record 帐号: 10001"_qs << 0;
+        QTest::newRow("second record")
+            << "ME@QQ" << u"工作"_qs << u"腾讯"_qs << u"record 帐号: me@qq.com"_qs << 1;
+        QTest::newRow("record caption")
+            << u"QQ号"_qs << u"工作"_qs << u"腾讯"_qs << u"record 名称: QQ号"_qs << 0;
+        QTest::newRow("other") << u"小号"_qs << u"工作"_qs << u"腾讯"_qs << u"record 其他: 小号"_qs << 0;
+        QTest::newRow("alias") << u"代发"_qs << u"生活"_qs << u"招商"_qs << u"record 别名: 代发"_qs << 0;
         QTest::newRow("bank address")
-            << "cmbchina" << u"生活"_qs << u"招商"_qs << u"网址: www.cmbchina.com"_qs << 0;
-        QTest::newRow("trade mail") << "safe@" << u"生活"_qs << u"淘宝"_qs << u"密邮: safe@mail.cn"_qs << 0;
-        QTest::newRow("payment account") << "PAYACCT" << u"生活"_qs << u"淘宝"_qs << u"支号: payacct"_qs << 0;
+            << "cmbchina" << u"生活"_qs << u"招商"_qs << u"record 网址: www.cmbchina.com"_qs << 0;
+        QTest::newRow("trade mail") << "safe@" << u"生活"_qs << u"淘宝"_qs << u"record 密邮: safe@mail.cn"_qs
+                                    << 0;
+        QTest::newRow("payment account")
+            << "PAYACCT" << u"生活"_qs << u"淘宝"_qs << u"record 支号: payacct"_qs << 0;
     }
     void search_findsEachKindOfValue()
     {
@@ -171,7 +203,7 @@ private slots:
         QCOMPARE(hits.size(), 1);
         QCOMPARE(hits[0].group, group);
         QCOMPARE(hits[0].entry, entry);
-        QCOMPARE(hits[0].where, where);
+        QCOMPARE(whereOf(hits[0]), where);
         QCOMPARE(hits[0].recordRow, recordRow);
     }
 
@@ -195,7 +227,7 @@ private slots:
         QTest::addColumn<qsizetype>("limit");
         QTest::addColumn<QStringList>("wheres");
         QTest::addColumn<bool>("more");
-        const QStringList all = {u"帐号: 10001"_qs, u"卡号: 6225 0001"_qs};
+        const QStringList all = {u"record 帐号: 10001"_qs, u"record 卡号: 6225 0001"_qs};
         QTest::newRow("all") << qsizetype(10) << all << false;
         QTest::newRow("exactly all") << qsizetype(2) << all << false;
         QTest::newRow("cut") << qsizetype(1) << all.first(1) << true;
@@ -209,7 +241,7 @@ private slots:
         const SearchResults results = f.index->search(u"000", limit);
         QStringList found;
         for (const SearchHit &hit : results.hits)
-            found.append(hit.where);
+            found.append(whereOf(hit));
         QCOMPARE(found, wheres);
         QCOMPARE(results.more, more);
     }
@@ -229,8 +261,8 @@ private slots:
         store.SaveEntry(f.tree, added, EntryType::General, {{}, {}, u"收货地址\n北京"_qs});
 
         QCOMPARE(f.find("10001"), QList<SearchHit>());
-        QCOMPARE(f.find("20002"), (QList<SearchHit>{{u"工作"_qs, u"腾讯"_qs, u"帐号: 20002"_qs, 0}}));
-        QCOMPARE(f.find(u"北京"_qs), (QList<SearchHit>{{u"生活"_qs, u"京东"_qs, u"备忘录: 北京"_qs, -1}}));
+        QCOMPARE(wheresOf(f.find("20002")), QStringList{u"工作/腾讯 record 帐号: 20002 #0"_qs});
+        QCOMPARE(wheresOf(f.find(u"北京"_qs)), QStringList{u"生活/京东 memo: 北京 #-1"_qs});
         // The saved password went to the file encrypted, and the index dropped it all the same.
         QCOMPARE(f.find("pw"), QList<SearchHit>());
     }
@@ -240,7 +272,7 @@ private slots:
         Fixture f;
         f.tree.rename(*f.node(u"工作"_qs), u"办公"_qs);
         f.tree.remove(*f.node(u"招商"_qs));
-        QCOMPARE(f.find("10001"), (QList<SearchHit>{{u"办公"_qs, u"腾讯"_qs, u"帐号: 10001"_qs, 0}}));
+        QCOMPARE(wheresOf(f.find("10001")), QStringList{u"办公/腾讯 record 帐号: 10001 #0"_qs});
         QCOMPARE(f.find("cmbchina"), QList<SearchHit>());
         QCOMPARE(f.find(u"作"_qs), QList<SearchHit>());
     }
@@ -251,13 +283,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("gone");
         QTest::addColumn<QString>("found");
-        QTest::newRow("memo") << u"1001.txt"_qs << u"换了一行\n"_qs << "Router" << u"备忘录: 换了一行"_qs;
+        QTest::newRow("memo") << u"1001.txt"_qs << u"换了一行\n换了一行\n"_qs << "Router"
+                              << u"memo: 换了一行"_qs;
         QTest::newRow("list") << u"1002.ini"_qs << u"[0]\n名称=QQ号\n帐号=7777777\n"_qs << "10001"
-                              << u"帐号: 7777777"_qs;
+                              << u"record 帐号: 7777777"_qs;
         QTest::newRow("catalogue")
             << "../Config.ini"
             << QString::fromUtf8(catalogueText).replace(u"SqlLib=财务库"_qs, u"SqlLib=人事档案库"_qs)
-            << u"财务库"_qs << u"数据库名: 人事档案库"_qs;
+            << u"财务库"_qs << u"site SqlLib: 人事档案库"_qs;
     }
     void fileChangedUnderneath_isReadAgain()
     {
@@ -271,9 +304,9 @@ private slots:
         f.writeText(file, text); // in place, as an editor might
         QCOMPARE(inodeOf(path), inode);
         QCOMPARE(f.find(gone), QList<SearchHit>());
-        const QList<SearchHit> hits = f.find(found.mid(found.indexOf(u' ') + 1));
+        const QList<SearchHit> hits = f.find(found.mid(found.indexOf(u":") + 2));
         QCOMPARE(hits.size(), 1);
-        QCOMPARE(hits[0].where, found);
+        QCOMPARE(whereOf(hits[0]), found);
     }
 
     void build_stoppedByProgress_isCompletedByRefresh()

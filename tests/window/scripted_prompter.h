@@ -24,6 +24,7 @@ public:
         ChooseItem,
         YesNo,
         Password,
+        NewPassword,
     };
 
     // text is the prompt or message; detail is the initial text of an input box or a file filter.
@@ -47,6 +48,8 @@ public:
     void answerYesNo(bool yes) { m_yesNos.enqueue(yes); }
     void answerPassword(const QString &text) { m_passwords.enqueue({text, true}); }
     void cancelPassword() { m_passwords.enqueue({QString(), false}); }
+    // The passphrase a new file's dialog gives, or an empty one for a cancelled dialog.
+    void answerNewPassphrase(const QString &text) { m_newPassphrases.enqueue(text); }
     // An empty name stands for a cancelled dialog.
     void answerOpenFileName(const QString &path) { m_openNames.enqueue(path); }
     void answerSaveFileName(const QString &path) { m_saveNames.enqueue(path); }
@@ -66,7 +69,8 @@ public:
     int pendingAnswers() const
     {
         return int(m_inputs.size() + m_confirms.size() + m_yesNoCancels.size() + m_openNames.size() +
-                   m_saveNames.size() + m_choices.size() + m_yesNos.size() + m_passwords.size());
+                   m_saveNames.size() + m_choices.size() + m_yesNos.size() + m_passwords.size() +
+                   m_newPassphrases.size());
     }
 
     QString inputBox(const QString &caption, const QString &prompt, const QString &initial,
@@ -106,6 +110,12 @@ public:
         return input.text;
     }
 
+    QString newPassphrase(const QString &caption, const QString &prompt) override
+    {
+        m_calls << Call{Kind::NewPassword, caption, prompt, {}};
+        return next(m_newPassphrases, QString(), prompt);
+    }
+
     void notice(const QString &text) override
     {
         m_calls << Call{Kind::Notice, noticeCaption.toString(), text, {}};
@@ -122,9 +132,14 @@ public:
         return next(m_openNames, QString(), caption);
     }
 
-    QString saveFileName(const QString &caption, const QString &filter) override
+    // The call's detail is the filter and, after a "|", the default suffix.
+    QString saveFileName(const QString &caption, const QString &filter,
+                         const QString &defaultSuffix = QString()) override
     {
-        m_calls << Call{Kind::SaveFileName, caption, {}, filter};
+        m_calls << Call{Kind::SaveFileName,
+                        caption,
+                        {},
+                        defaultSuffix.isEmpty() ? filter : filter + u'|' + defaultSuffix};
         return next(m_saveNames, QString(), caption);
     }
 
@@ -159,6 +174,7 @@ private:
     QQueue<int> m_yesNoCancels;
     QQueue<bool> m_yesNos;
     QQueue<Input> m_passwords;
+    QQueue<QString> m_newPassphrases;
     QQueue<QString> m_openNames;
     QQueue<QString> m_saveNames;
     QQueue<int> m_choices;

@@ -150,7 +150,7 @@ private slots:
         }
         QCOMPARE(clipboard()->text(), copied);
         QCOMPARE(clipboardHoldsSecret(), password);
-        QCOMPARE(m_window->clipboard().isClearPending(), password);
+        QCOMPARE((*m_window->findChild<SecretClipboard *>()).isClearPending(), password);
         QCOMPARE(ui().RzStatusPane2->text(), password ? u"密码已复制，10秒后清除。"_qs : QString());
     }
 
@@ -223,7 +223,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard()->text(), "typed-text");
         QCOMPARE(clipboardHoldsSecret(), password);
-        QCOMPARE(m_window->clipboard().isClearPending(), password);
+        QCOMPARE((*m_window->findChild<SecretClipboard *>()).isClearPending(), password);
     }
 
     void exit_clearsACopiedPassword_data()
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(m_prompter->kinds(), (QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::YesNoCancel,
                                                                      ScriptedPrompter::Kind::ChooseItem,
                                                                      ScriptedPrompter::Kind::YesNo}));
-        QCOMPARE(m_window->panelInFront(), ui().RzPServer);
+        QCOMPARE(m_window->panels().panelInFront(), ui().RzPServer);
         QCOMPARE(ui().LabeledEdit4->text(), QString());
         QCOMPARE(m_window->CheckFileSave(), -1);
         ui().LabeledEdit2->setText("admin");

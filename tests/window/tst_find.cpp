@@ -3,6 +3,7 @@
 #include "account_tree_model.h"
 #include "entry_edit_session.h"
 #include "find_controller.h"
+#include "find_dialog.h"
 #include "labeled_edit.h"
 #include "main_form.h"
 #include "main_form_ui.h"
@@ -27,6 +28,8 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+
+Q_DECLARE_METATYPE(vantrel::SearchHit)
 
 namespace {
 
@@ -119,7 +122,7 @@ private slots:
         QTest::keyClick(this->query(), Qt::Key_Return);
 
         QCOMPARE(ui().TreeV1->currentIndex(), entry(1));
-        QCOMPARE(m_window->panelInFront(), m_window->panels().panelOfType(EntryType::General));
+        QCOMPARE(m_window->panels().panelInFront(), m_window->panels().panelOfType(EntryType::General));
         QCOMPARE(ui().ListView1->model()->rowCount(), 2);
         QCOMPARE(ui().ListView1->currentIndex().row(), recordRow);
         QVERIFY(m_prompter->calls().isEmpty());
@@ -145,7 +148,7 @@ private slots:
 
         QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::YesNoCancel});
         const QWidget *panel = m_window->panels().panelOfType(shown ? EntryType::General : EntryType::Site);
-        QCOMPARE(m_window->panelInFront(), panel);
+        QCOMPARE(m_window->panels().panelInFront(), panel);
         QCOMPARE(ui().ListView1->currentIndex().row(), shown ? 1 : -1);
         if (!shown)
             QCOMPARE(ui().LabeledEdit4->text(), u"changed.example.cn"_qs);
@@ -208,6 +211,64 @@ private slots:
         QVERIFY(!dialog()->isVisible());
         m_window->show();
         QVERIFY(dialog()->isVisible());
+    }
+
+    // A match is labelled as its panel labels the field.
+    void hitLabel_isThePanelsLabel_data()
+    {
+        QTest::addColumn<SearchHit>("hit");
+        QTest::addColumn<QString>("label");
+        const auto hit = [](HitField field, std::optional<EntryType> type, const QString &key = {}) {
+            return SearchHit{u"G"_qs, u"E"_qs, type, field, key, u"value"_qs, -1};
+        };
+        QTest::newRow("group") << hit(HitField::GroupName, std::nullopt) << u"分组"_qs;
+        QTest::newRow("entry") << hit(HitField::EntryName, EntryType::Site) << u"项目"_qs;
+        QTest::newRow("memo") << hit(HitField::MemoLine, EntryType::Bank) << u"备注"_qs;
+        QTest::newRow("site domain address")
+            << hit(HitField::SiteField, EntryType::Site, u"DomainUrl"_qs) << u"域名管理地址"_qs;
+        QTest::newRow("database host") << hit(HitField::SiteField, EntryType::Site, u"SqlIP"_qs) << u"IP"_qs;
+        QTest::newRow("general name")
+            << hit(HitField::RecordField, EntryType::General, u"名称"_qs) << u"名称"_qs;
+        QTest::newRow("bank alias") << hit(HitField::RecordField, EntryType::Bank, u"别名"_qs)
+                                    << u"卡号别名"_qs;
+        QTest::newRow("bank net account")
+            << hit(HitField::RecordField, EntryType::Bank, u"网号"_qs) << u"网银帐号"_qs;
+        QTest::newRow("trade payment account")
+            << hit(HitField::RecordField, EntryType::Trade, u"支号"_qs) << u"支付帐号"_qs;
+        QTest::newRow("trade mail") << hit(HitField::RecordField, EntryType::Trade, u"密邮"_qs)
+                                    << u"密保邮箱"_qs;
+    }
+    void hitLabel_isThePanelsLabel()
+    {
+        QFETCH(SearchHit, hit);
+        QFETCH(QString, label);
+        QCOMPARE(hitLabel(hit), label);
+    }
+
+    void results_sayWhenThereAreNoneAndWhenSomeAreLeftOut()
+    {
+        find("20002");
+        query()->setText("nothing like it");
+        QCOMPARE(results()->topLevelItemCount(), 1);
+        QCOMPARE(results()->topLevelItem(0)->text(0), u"没有找到"_qs);
+        QCOMPARE(results()->topLevelItem(0)->flags(), Qt::NoItemFlags);
+
+        auto *dialog = m_window->findChild<FindDialog *>();
+        const SearchHit hit{u"G"_qs, u"E"_qs, EntryType::General, HitField::RecordField, u"帐号"_qs,
+                            u"1"_qs, 0};
+        dialog->showResults({QList<SearchHit>(500, hit), true});
+        QCOMPARE(results()->topLevelItemCount(), 501);
+        QCOMPARE(results()->topLevelItem(0)->text(2), u"帐号: 1"_qs);
+        QCOMPARE(results()->topLevelItem(500)->text(0), u"仅显示前500条"_qs);
+    }
+
+    // A line that stands in a memo more than once is one match.
+    void memoLine_repeated_isOneMatch()
+    {
+        writeCatalogue(m_folder.path(), QString::fromUtf16(catalogue) + u"Memo=1002.txt\n"_qs);
+        writeBytes(m_folder.filePath("Config/1002.txt"), gbk(u"Room 3F\r\nRoom 3F\r\n"_qs));
+        find("room");
+        QCOMPARE(results()->topLevelItem(0)->text(2), u"备注: Room 3F"_qs);
     }
 
     void dialogPlace_leavesTheShownPanelVisible_data()

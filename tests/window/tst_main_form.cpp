@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(readBytes(folder.filePath(u"更新日志.txt"_qs)), resources::releaseNotes());
         QCOMPARE(ui.RzListBox1->count(), 9);
         QCOMPARE(ui.RzListBox1->item(2)->text().left(2), "//");
-        QCOMPARE(window->panelInFront(), ui.RzPAbout);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPAbout);
         QCOMPARE(window->treeModel().rowCount(), 0);
         QVERIFY(m_prompter->calls().isEmpty());
     }
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(ui.TreeV1->currentIndex(), first);
         QVERIFY(ui.TreeV1->isExpanded(first));
         QVERIFY(ui.TreeV1->isExpanded(window->treeModel().index(1, 0)));
-        QCOMPARE(window->panelInFront(), ui.RzPAbout); // selecting the first group shows nothing new
+        QCOMPARE(window->panels().panelInFront(), ui.RzPAbout); // selecting the first group shows nothing new
 
         writeCatalogue(folder.path(), "[GroupBy]\n0=A\n");
         ui.N11->trigger();
@@ -135,24 +135,25 @@ private slots:
         const QModelIndex group = window->treeModel().index(0, 0);
 
         clickNode(*window, window->treeModel().index(0, 0, group));
-        QCOMPARE(window->panelInFront(), ui.RzPServer);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPServer);
         QCOMPARE(ui.LabeledEdit1->text(), "203.0.113.10");
         QCOMPARE(ui.LabeledEdit16->text(), "site_db");
         QCOMPARE(ui.Memo1->toPlainText(), u"机房A\n第二行"_qs);
         QCOMPARE(ui.RzToolButton1->text(), u"站点类"_qs);
 
         clickNode(*window, window->treeModel().index(1, 0, group));
-        QCOMPARE(window->panelInFront(), ui.RzPWeb);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPWeb);
         QCOMPARE(ui.RzToolButton1->text(), u"银行类"_qs);
         QCOMPARE(window->panels().records(EntryType::Bank).model().records().size(), 1);
         QCOMPARE(window->panels().records(EntryType::Bank).model().record(0).SubItems[2], "123456");
         QVERIFY(ui.Memo1->toPlainText().isEmpty());
         ui.RzToolButton2->click();
         ui.RzToolButton1->click();
-        QCOMPARE(window->panelInFront(), ui.RzPWeb); // the type button comes back to the entry's panel
+        QCOMPARE(window->panels().panelInFront(),
+                 ui.RzPWeb); // the type button comes back to the entry's panel
 
         clickNode(*window, group);
-        QCOMPARE(window->panelInFront(), ui.RzPAbout);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPAbout);
     }
 
     void newGroupAsksForItsName()
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(m_prompter->calls()[0].kind, ScriptedPrompter::Kind::YesNoCancel);
         QCOMPARE(m_prompter->calls()[1].kind, ScriptedPrompter::Kind::Confirm);
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
-        QCOMPARE(window->panelInFront(), ui.RzPAbout);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPAbout);
         const QModelIndex b = model.index(0, 0, model.index(0, 0));
         clickNode(*window, b); // nothing pending any more: no question
         QCOMPARE(m_prompter->pendingAnswers(), 0);
@@ -267,7 +268,7 @@ private slots:
         m_prompter->answerInput(u"官网"_qs);
         ui.N5->trigger();
         QCOMPARE(m_prompter->calls().last().caption, u"新建站点类"_qs);
-        QCOMPARE(window->panelInFront(), ui.RzPServer);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPServer);
         ui.LabeledEdit1->setText("203.0.113.10");
         ui.LabeledEdit3->setText("Adm!n2012");
         ui.Memo1->setPlainText(u"机房A\n二楼"_qs);
@@ -307,7 +308,7 @@ private slots:
         ui.TreeV1->setCurrentIndex(window->treeModel().index(0, 0, window->treeModel().index(0, 0)));
         m_prompter->answerInput("A&B");
         window->findChild<QAction *>(command)->trigger();
-        QCOMPARE(window->panelInFront()->objectName(), panel);
+        QCOMPARE(window->panels().panelInFront()->objectName(), panel);
         ui.Memo1->setPlainText("memo");
         ui.Button3->click();
 
@@ -421,9 +422,9 @@ private slots:
         const WindowControls ui(*window);
         ui.RzPAbout->hide(); // as when an entry is shown
         ui.RzToolButton2->click();
-        QCOMPARE(window->panelInFront(), ui.RzPMemo);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPMemo);
         ui.RzToolButton1->click();
-        QCOMPARE(window->panelInFront(), ui.RzPServer);
+        QCOMPARE(window->panels().panelInFront(), ui.RzPServer);
     }
 
     void treePopupOffersWhatTheSelectionAllows()
@@ -442,7 +443,7 @@ private slots:
         QCOMPARE(ui.TreeV1->currentIndex(), second);
         for (QAction *command : nodeCommands)
             QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
-        QCOMPARE(window->panelInFront(), ui.RzPAbout); // the right click shows nothing
+        QCOMPARE(window->panels().panelInFront(), ui.RzPAbout); // the right click shows nothing
 
         QTemporaryDir empty;
         window = open(empty.path());

@@ -257,9 +257,10 @@ private slots:
         const QString backup = m_other.filePath("keys.vkeys");
         startWindow(catalogueWith(QString(), ftp), QString());
         m_prompter->answerSaveFileName(backup);
-        m_prompter->answerPassword("secret phrase");
-        m_prompter->answerPassword("secret phrase");
+        m_prompter->answerNewPassphrase("secret phrase");
         ui().KeyBackupItem->trigger();
+        QCOMPARE(m_prompter->calls()[m_prompter->calls().size() - 3].detail,
+                 u"密钥备份 (*.vkeys);;所有文件 (*)|vkeys"_qs);
         QCOMPARE(fileMode(backup), 0600);
 
         // Another machine: the ring is empty, so the password is missing until the key is restored.

@@ -287,23 +287,70 @@ private slots:
         QVERIFY(next.seen());
     }
 
-    void passwordBoxHidesWhatIsTyped()
+    void passwordBoxHidesWhatIsTypedAndRefusesNothing()
     {
         QWidget window;
         QtPrompter prompter(&window);
         const NextDialog next([&](QDialog *dialog) {
-            auto *input = qobject_cast<QInputDialog *>(dialog);
-            QVERIFY(input);
-            QCOMPARE(input->windowTitle(), u"密钥备份"_qs);
-            QCOMPARE(input->textEchoMode(), QLineEdit::Password);
-            QCOMPARE(input->textValue(), QString());
-            input->setTextValue(u"口令 phrase"_qs);
-            input->accept();
+            QCOMPARE(dialog->windowTitle(), u"恢复密钥"_qs);
+            auto *field = dialog->findChild<QLineEdit *>(u"PassphraseEdit"_qs);
+            QVERIFY(field);
+            QCOMPARE(field->echoMode(), QLineEdit::Password);
+            QVERIFY(!dialog->findChild<QLineEdit *>(u"PassphraseAgainEdit"_qs));
+            dialog->accept(); // nothing typed: said, and the dialog stays
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->findChild<QLabel *>(u"PassphraseProblem"_qs)->text(), u"口令不能为空。"_qs);
+            field->setText(u"口令 phrase"_qs);
+            dialog->accept();
         });
         bool accepted = false;
-        QCOMPARE(prompter.passwordBox(u"密钥备份"_qs, u"请输入口令："_qs, &accepted), u"口令 phrase"_qs);
+        QCOMPARE(prompter.passwordBox(u"恢复密钥"_qs, u"此文件的口令："_qs, &accepted), u"口令 phrase"_qs);
         QVERIFY(accepted);
         QVERIFY(next.seen());
+    }
+
+    void newPassphrase_staysOpenUntilBothAgree_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("nothing typed") << ""
+                                       << "" << u"口令不能为空。"_qs;
+        QTest::newRow("the two differ") << "one phrase"
+                                        << "other phrase" << u"两次输入的口令不一致，请重新输入。"_qs;
+    }
+    void newPassphrase_staysOpenUntilBothAgree()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, again);
+        QFETCH(QString, problem);
+        QtPrompter prompter(nullptr);
+        const NextDialog next([&](QDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(u"PassphraseEdit"_qs);
+            auto *second = dialog->findChild<QLineEdit *>(u"PassphraseAgainEdit"_qs);
+            QVERIFY(field && second);
+            QCOMPARE(second->echoMode(), QLineEdit::Password);
+            field->setText(first);
+            second->setText(again);
+            dialog->accept();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->findChild<QLabel *>(u"PassphraseProblem"_qs)->text(), problem);
+            field->setText(u"agreed phrase"_qs);
+            second->setText(u"agreed phrase"_qs);
+            dialog->accept();
+        });
+        QCOMPARE(prompter.newPassphrase(u"密钥备份"_qs, u"保护此文件的口令："_qs), u"agreed phrase"_qs);
+        QVERIFY(next.seen());
+    }
+
+    void newPassphrase_cancelled_givesNothing()
+    {
+        QtPrompter prompter(nullptr);
+        const NextDialog next([&](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(u"PassphraseEdit"_qs)->setText(u"typed"_qs);
+            dialog->reject();
+        });
+        QCOMPARE(prompter.newPassphrase(u"密钥备份"_qs, u"保护此文件的口令："_qs), QString());
     }
 
     void fileDialogsGiveTheChosenNameOrNothing_data()
@@ -349,6 +396,33 @@ private slots:
                                   : prompter.openFileName(u"选择文件"_qs, u"文本文件 (*.txt)"_qs);
         QCOMPARE(name, accept ? chosen : QString());
         QVERIFY(next.seen());
+    }
+
+    // A bare name gets the kind's extension; a name with one of its own keeps it.
+    void saveFileName_addsTheDefaultSuffixToABareName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("bare") << "密钥" << u"密钥.vkeys"_qs;
+        QTest::newRow("with its own") << "keys.bak"
+                                      << "keys.bak";
+    }
+    void saveFileName_addsTheDefaultSuffixToABareName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, given);
+        QTemporaryDir dir;
+        QtPrompter prompter(nullptr);
+        const NextDialog next([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            QCOMPARE(files->nameFilters(), (QStringList{u"密钥备份 (*.vkeys)"_qs, u"所有文件 (*)"_qs}));
+            files->setDirectory(dir.path());
+            files->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(typed);
+            dialog->accept();
+        });
+        QCOMPARE(prompter.saveFileName(u"密钥备份"_qs, u"密钥备份 (*.vkeys);;所有文件 (*)"_qs, u"vkeys"_qs),
+                 dir.filePath(given));
     }
 
     // Last: from here on Qt speaks Chinese in this program.

@@ -150,7 +150,7 @@ private slots:
         QFETCH(QString, required);
         QFETCH(QString, status);
         show(row);
-        QCOMPARE(m_window->panelInFront(), m_window->panels().panelOfType(type));
+        QCOMPARE(m_window->panels().panelInFront(), m_window->panels().panelOfType(type));
         const QList<LabeledEdit *> editors =
             m_window->panels().panelOfType(type)->findChildren<LabeledEdit *>();
         for (LabeledEdit *editor : editors)
