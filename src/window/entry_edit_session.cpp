@@ -34,7 +34,7 @@ EntryEditSession::EntryEditSession(AccountStore &store, Prompter &prompter, Entr
 bool EntryEditSession::mayLeaveShownEntry()
 {
     if (isModifyingRow()) {
-        emit barText(QStringLiteral("正在修改一条记录：请先点“确定修改”或“取消编辑”。"));
+        emit barText(QStringLiteral("请先点“确定修改”或“取消编辑”。"));
         return false;
     }
     return CheckFileSave() != Prompter::Cancel;

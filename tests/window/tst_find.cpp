@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(ui().TreeV1->currentIndex(), entry(1));
         QCOMPARE(m_window->session().modifiedRow(), 0);
         QVERIFY(!ui().TreeV1->isEnabled());
-        QCOMPARE(ui().RzStatusPane2->text(), u"正在修改一条记录：请先点“确定修改”或“取消编辑”。"_qs);
+        QCOMPARE(ui().RzStatusPane2->text(), u"请先点“确定修改”或“取消编辑”。"_qs);
 
         ui().LabeledEdit24->setText("10009");
         ui().SpeedButton1->click();
