@@ -34,57 +34,62 @@ KeyController::KeyController(AccountStore &store, WindowServices &services, Entr
             [this] { noticeMissingKeys(m_store.protection().missingKeyIds()); });
 }
 
-QString KeyController::newPassphrase(const QString &caption)
+std::optional<KeyController::SealedFile>
+KeyController::fileToWrite(const QString &caption, const QString &filter, const QString &suffix)
 {
-    return m_services.prompter().newPassphrase(caption, u"保护此文件的口令："_qs);
+    Prompter &prompter = m_services.prompter();
+    const QString path = prompter.saveFileName(caption, filter, suffix);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString passphrase = prompter.newPassphrase(caption, u"保护此文件的口令："_qs);
+    if (passphrase.isEmpty())
+        return std::nullopt;
+    return SealedFile{path, passphrase};
 }
 
-QString KeyController::passphrase(const QString &caption)
+std::optional<KeyController::SealedFile> KeyController::fileToRead(const QString &caption,
+                                                                   const QString &filter)
 {
-    return m_services.prompter().passwordBox(caption, u"请输入此文件的口令："_qs);
+    Prompter &prompter = m_services.prompter();
+    const QString path = prompter.openFileName(caption, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString passphrase = prompter.passwordBox(caption, u"此文件的口令："_qs);
+    if (passphrase.isEmpty())
+        return std::nullopt;
+    return SealedFile{path, passphrase};
 }
 
 void KeyController::KeyBackupClick()
 {
     UserKey &ring = m_store.protection().userKey();
     requireKeysToExport(ring);
-    const QString caption = u"密钥备份"_qs;
-    const QString path = m_services.prompter().saveFileName(caption, keyFilter, keySuffix);
-    if (path.isEmpty())
+    const std::optional<SealedFile> file = fileToWrite(u"密钥备份"_qs, keyFilter, keySuffix);
+    if (!file)
         return;
-    const QString secret = newPassphrase(caption);
-    if (secret.isEmpty())
-        return;
-    exportKeys(ring, path, secret);
-    m_services.Msg(u"密钥已备份到：\r\n"_qs + native(path));
+    exportKeys(ring, file->path, file->passphrase);
+    m_services.Msg(u"密钥已备份到：\r\n"_qs + native(file->path));
 }
 
 void KeyController::KeyRestoreClick()
 {
-    const QString caption = u"恢复密钥"_qs;
-    const QString path = m_services.prompter().openFileName(caption, keyFilter);
-    if (path.isEmpty())
+    const std::optional<SealedFile> file = fileToRead(u"恢复密钥"_qs, keyFilter);
+    if (!file)
         return;
-    const QString secret = passphrase(caption);
-    if (secret.isEmpty())
-        return;
-    const KeysAdded outcome = importKeys(m_store.protection().userKey(), path, secret);
+    const KeysAdded outcome = importKeys(m_store.protection().userKey(), file->path, file->passphrase);
     m_services.Msg(u"已恢复 %1 个密钥，%2 个原已存在。重新选择项目即可看到密码。"_qs.arg(outcome.added.size())
                        .arg(outcome.alreadyHeld.size()));
 }
 
 void KeyController::DataExportClick()
 {
-    const QString caption = u"导出全部资料"_qs;
-    const QString path = m_services.prompter().saveFileName(caption, dataFilter, dataSuffix);
-    if (path.isEmpty())
+    const std::optional<SealedFile> file = fileToWrite(u"导出全部资料"_qs, dataFilter, dataSuffix);
+    if (!file)
         return;
-    const QString secret = newPassphrase(caption);
-    if (secret.isEmpty())
-        return;
-    const ArchiveSummary summary = writeDataArchive(m_store.catalogue(), m_store.protection(), path, secret);
+    const ArchiveSummary summary =
+        writeDataArchive(m_store.catalogue(), m_store.protection(), file->path, file->passphrase);
     QString text = u"已导出 %1 个文件和 %2 个密钥到：\r\n"_qs.arg(summary.files).arg(summary.keyIds.size()) +
-                   native(path);
+                   native(file->path);
     if (!summary.missingKeyIds.isEmpty())
         text += u"\r\n\r\n本机缺少密钥 %1，它保护的密码在别处也无法读取。"_qs.arg(
             summary.missingKeyIds.join(u", "));
@@ -99,16 +104,12 @@ void KeyController::DataImportClick()
         m_services.Msg(u"本程序目录已有资料。全部资料只能导入尚无资料的程序目录：\r\n"_qs + native(folder));
         return;
     }
-    const QString caption = u"导入全部资料"_qs;
     const bool imported = m_session.changeTree([&] {
-        const QString path = m_services.prompter().openFileName(caption, dataFilter);
-        if (path.isEmpty())
-            return false;
-        const QString secret = passphrase(caption);
-        if (secret.isEmpty())
+        const std::optional<SealedFile> file = fileToRead(u"导入全部资料"_qs, dataFilter);
+        if (!file)
             return false;
         const ArchiveSummary summary =
-            restoreDataArchive(path, secret, folder, m_store.protection().userKey());
+            restoreDataArchive(file->path, file->passphrase, folder, m_store.protection().userKey());
         m_store.loadTree();
         m_services.Msg(u"已导入 %1 个文件和 %2 个密钥。"_qs.arg(summary.files).arg(summary.keyIds.size()));
         return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 namespace vantrel {
 
@@ -33,9 +34,18 @@ signals:
     void treeReloaded();
 
 private:
-    // A passphrase for a new file, asked twice; empty when the user cancelled.
-    QString newPassphrase(const QString &caption);
-    QString passphrase(const QString &caption);
+    // A file sealed with a passphrase: the name the user chose and the passphrase given for it.
+    struct SealedFile
+    {
+        QString path;
+        QString passphrase;
+    };
+    // Asks for the name of a new file (suffix added to a bare one) and its passphrase, twice;
+    // nothing when the user cancels either.
+    std::optional<SealedFile> fileToWrite(const QString &caption, const QString &filter,
+                                          const QString &suffix);
+    // Asks for a file to open and its passphrase; nothing when the user cancels either.
+    std::optional<SealedFile> fileToRead(const QString &caption, const QString &filter);
 
     AccountStore &m_store;
     WindowServices &m_services;

@@ -134,7 +134,7 @@ void RecordPanel::connectCommands()
     for (LabeledEdit *field : std::as_const(m_fieldEditors)) {
         if (auto *password = qobject_cast<PasswordEdit *>(field)) {
             connect(password, &PasswordEdit::copyRequested, this, [this, password](const QString &text) {
-                m_services.run([&] { copyPassword(*password, text); });
+                m_services.run([&] { m_services.copyPassword(text, password->holdsUndecryptable()); });
             });
         }
     }
@@ -391,18 +391,8 @@ void RecordPanel::copyRecordField(CopiedField field)
         return;
     if (field == CopiedField::Account)
         m_services.clipboard().copyText(text);
-    else if (m_session.isUndecryptable(text))
-        m_services.SetBarText(undecryptableCopyText.toString());
     else
-        m_services.copyPassword(text);
-}
-
-void RecordPanel::copyPassword(const PasswordEdit &editor, const QString &text)
-{
-    if (editor.holdsUndecryptable())
-        m_services.SetBarText(undecryptableCopyText.toString());
-    else if (!text.isEmpty())
-        m_services.copyPassword(text);
+        m_services.copyPassword(text, m_session.isUndecryptable(text));
 }
 
 } // namespace vantrel

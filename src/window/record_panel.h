@@ -76,7 +76,6 @@ private:
     void importAccounts(ImportFormat format);
     void N18Click();
     void copyRecordField(CopiedField field);
-    void copyPassword(const PasswordEdit &editor, const QString &text);
 
     const RecordPanelKind &m_kind;
     WindowServices &m_services;

@@ -73,10 +73,12 @@ void SitePanel::addCopyCommand(PasswordEdit *editor)
     action->setShortcutContext(Qt::WidgetShortcut);
     editor->addAction(action);
     editor->setLeadingMenuAction(action);
-    m_services.bind(action, &QAction::triggered, this,
-                    [this, editor] { copyPassword(*editor, editor->value()); });
-    connect(editor, &PasswordEdit::copyRequested, this,
-            [this, editor](const QString &text) { m_services.run([&] { copyPassword(*editor, text); }); });
+    m_services.bind(action, &QAction::triggered, this, [this, editor] {
+        m_services.copyPassword(editor->value(), editor->holdsUndecryptable());
+    });
+    connect(editor, &PasswordEdit::copyRequested, this, [this, editor](const QString &text) {
+        m_services.run([&] { m_services.copyPassword(text, editor->holdsUndecryptable()); });
+    });
 }
 
 void SitePanel::show(const SiteFields &fields, const QSet<QString> &undecryptable)
@@ -128,14 +130,6 @@ void SitePanel::SpeedButton2Click()
 void SitePanel::SpeedButton3Click()
 {
     m_services.openAddress(m_controls.get<LabeledEdit>("LabeledEdit9")->text(), noDomainAddressText);
-}
-
-void SitePanel::copyPassword(const PasswordEdit &editor, const QString &text)
-{
-    if (editor.holdsUndecryptable())
-        m_services.SetBarText(undecryptableCopyText.toString());
-    else if (!text.isEmpty())
-        m_services.copyPassword(text);
 }
 
 } // namespace vantrel

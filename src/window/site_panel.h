@@ -43,7 +43,6 @@ signals:
 private:
     void SpeedButton2Click();
     void SpeedButton3Click();
-    void copyPassword(const PasswordEdit &editor, const QString &text);
     void addCopyCommand(PasswordEdit *editor);
 
     WindowServices &m_services;

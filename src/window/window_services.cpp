@@ -4,6 +4,7 @@
 #include "prompter.h"
 #include "secret_clipboard.h"
 #include "status_messages.h"
+#include "undecryptable_text.h"
 #include "web_address.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,14 @@ void WindowServices::openAddress(const QString &text, QStringView emptyText) con
     }
 }
 
-void WindowServices::copyPassword(const QString &password) const
+void WindowServices::copyPassword(const QString &password, bool undecryptable) const
 {
+    if (undecryptable) {
+        SetBarText(undecryptableCopyText.toString());
+        return;
+    }
+    if (password.isEmpty())
+        return;
     m_clipboard.copySecret(password);
     SetBarText(QStringLiteral("密码已复制，10秒后清除。"));
 }

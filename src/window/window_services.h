@@ -37,8 +37,8 @@ public:
     // Opens the web address in text, or says in the status bar why not: emptyText when there is none.
     void openAddress(const QString &text, QStringView emptyText) const;
     // Puts a password on the clipboard, marked for clipboard managers and cleared a little later,
-    // and says so.
-    void copyPassword(const QString &password) const;
+    // and says so; one this user cannot decrypt is refused with the reason.
+    void copyPassword(const QString &password, bool undecryptable) const;
 
     // Runs a command's handler unless another is running, and shows an error it lets escape.
     void run(const std::function<void()> &handler);
