@@ -69,10 +69,13 @@ private slots:
 
     void chinese_translatesTheReasonsQtPassesOn()
     {
+        // Qt words this one as the system does; a few others it translates itself.
         const QTemporaryDir folder;
-        QFile missing(folder.filePath("missing/file"));
-        QVERIFY(!missing.open(QIODevice::ReadOnly));
-        QCOMPARE(systemReason(missing.errorString()), u"文件或目录不存在"_qs);
+        QFile plain(folder.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        QFile below(folder.filePath("plain/file"));
+        QVERIFY(!below.open(QIODevice::ReadOnly));
+        QCOMPARE(systemReason(below.errorString()), u"不是目录"_qs);
         QCOMPARE(systemReason(u"Unknown error"_qs), u"未知错误"_qs);
         // A reason the catalogue does not know is shown as given.
         QCOMPARE(systemReason(u"The disk is on fire"_qs), u"The disk is on fire"_qs);
