@@ -30,10 +30,10 @@ void checkContent(QByteArrayView bytes)
 {
     // The keys read back from their own lines.
     std::vector<UserKey::Member> members;
-    if (readsOrRefuses([&] { members = parseKeyLines(bytes, keyBackupKind.name); })) {
+    if (readsOrRefuses([&] { members = parseKeyLines(bytes, keyBackupKind); })) {
         require(!members.empty());
         const QByteArray lines = keyLines(members);
-        require(keyLines(parseKeyLines(lines, keyBackupKind.name)) == lines);
+        require(keyLines(parseKeyLines(lines, keyBackupKind)) == lines);
     }
 
     // Only plain paths below the data, and the same content once written again.

@@ -7,10 +7,11 @@
 #include "main_form.h"
 #include "program_help.h"
 #include "qt_prompter.h"
-#include "qt_translations.h"
 #include "single_instance.h"
+#include "texts.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char *argv[])
 {
@@ -23,7 +24,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vantrel2012"));
     // Closing or minimising hides the window in the tray; only the exit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    vantrel::installQtTranslations(app);
+    // The window speaks Chinese whatever the system's language.
+    vantrel::installTexts(app, QLocale(QLocale::Chinese));
 
     // Beside the program for a portable copy; in the user's data folder when installed.
     const QString appFolder = vantrel::dataFolderFor(QCoreApplication::applicationDirPath());

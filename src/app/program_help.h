@@ -6,8 +6,9 @@
 
 namespace vantrel {
 
-// Prints the help for -h or --help, the version for -v or --version, and gives the exit code; gives
-// nothing for any other command line, which is left to Qt (-platform, -style and the like).
-std::optional<int> answerHelpOrVersion(int argc, const char *const argv[]);
+// Prints the help for -h or --help, in the user's language, the version for -v or --version, and
+// gives the exit code; gives nothing for any other command line, which is left to Qt (-platform,
+// -style and the like).
+std::optional<int> answerHelpOrVersion(int &argc, char *argv[]);
 
 } // namespace vantrel

@@ -1,12 +1,12 @@
 #include "cli_support.h"
 
 #include "field_keys.h"
+#include "texts.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cerrno>
-#include <cstring>
 
 namespace vantrel::cli {
 
@@ -26,10 +26,11 @@ TreeNode *findNode(const AccountTree &tree, const QString &name, int level)
     return nullptr;
 }
 
-TreeNode &existing(TreeNode *node, const QString &what, const QString &name)
+// notFound: the message, with %1 for the name.
+TreeNode &existing(TreeNode *node, const QString &notFound, const QString &name)
 {
     if (!node)
-        throw CliError{QStringLiteral("no %1 is named \"%2\"").arg(what, name)};
+        throw CliError{notFound.arg(name)};
     return *node;
 }
 
@@ -43,24 +44,24 @@ void writeJson(const QJsonDocument &document)
 
 TreeNode &nodeNamed(const AccountTree &tree, const QString &name)
 {
-    return existing(findNode(tree, name, -1), QStringLiteral("group or entry"), name);
+    return existing(findNode(tree, name, -1), Texts::tr("no group or entry is named \"%1\""), name);
 }
 
 TreeNode &groupNamed(const AccountTree &tree, const QString &name)
 {
-    return existing(findNode(tree, name, 0), QStringLiteral("group"), name);
+    return existing(findNode(tree, name, 0), Texts::tr("no group is named \"%1\""), name);
 }
 
 TreeNode &entryNamed(const AccountTree &tree, const QString &name)
 {
-    return existing(findNode(tree, name, 1), QStringLiteral("entry"), name);
+    return existing(findNode(tree, name, 1), Texts::tr("no entry is named \"%1\""), name);
 }
 
 TreeNode &listEntryNamed(const AccountTree &tree, const QString &name)
 {
     TreeNode &entry = entryNamed(tree, name);
     if (!entry.entryType() || !isListType(*entry.entryType()))
-        throw CliError{QStringLiteral("\"%1\" is no general, bank or trade entry").arg(entry.name())};
+        throw CliError{Texts::tr("\"%1\" is no general, bank or trade entry").arg(entry.name())};
     return entry;
 }
 
@@ -69,7 +70,7 @@ TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
     TreeNode &entry = entryNamed(tree, name);
     if (entry.entryType() != EntryType::General)
         throw CliError{
-            QStringLiteral("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
+            Texts::tr("\"%1\" is no general entry: only those hold account lists").arg(entry.name())};
     return entry;
 }
 
@@ -82,7 +83,7 @@ QByteArray standardInputBytes()
 {
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
-        throw CliError{QStringLiteral("cannot read standard input")};
+        throw CliError{Texts::tr("cannot read standard input")};
     return input.readAll();
 }
 
@@ -94,9 +95,10 @@ bool isStandardOutput(const QString &path)
 void writeStandardOutput(const QByteArray &bytes)
 {
     const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    if (std::fflush(stdout) != 0 || written != size_t(bytes.size()))
-        throw CliError{QStringLiteral("cannot write to standard output: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    if (std::fflush(stdout) != 0 || written != size_t(bytes.size())) {
+        const QString reason = systemReason(errno);
+        throw CliError{Texts::tr("cannot write to standard output: %1").arg(reason)};
+    }
 }
 
 void printLine(const QString &text, FILE *stream)

@@ -1,6 +1,7 @@
 #include "ini_command.h"
 
 #include "profile_file.h"
+#include "texts.h"
 
 namespace vantrel::cli {
 
@@ -58,8 +59,8 @@ int ini(const Invocation &invocation)
         ProfileFile file(arguments[0]);
         return action.run(file, rest);
     }
-    throw CliError{QStringLiteral(
-        "ini takes FILE and get, set, sections, keys or erase with their arguments; try --help")};
+    throw CliError{
+        Texts::tr("ini takes FILE and get, set, sections, keys or erase with their arguments; try --help")};
 }
 
 } // namespace vantrel::cli

@@ -4,6 +4,7 @@
 #include "folder_lock.h"
 #include "interrupted_change.h"
 #include "key_backup.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,9 +53,9 @@ private:
     bool m_active = false;
 };
 
-QString askOnTerminal(const char *prompt)
+QString askOnTerminal(const QString &prompt)
 {
-    std::fputs(prompt, stderr);
+    std::fputs(prompt.toUtf8().constData(), stderr);
     std::fflush(stderr);
     QString text;
     {
@@ -71,14 +72,14 @@ QString passphrase(bool newFile)
 {
     QString text;
     if (::isatty(STDIN_FILENO)) {
-        text = askOnTerminal("Passphrase: ");
-        if (newFile && askOnTerminal("The passphrase again: ") != text)
-            throw CliError{QStringLiteral("the two passphrases differ; nothing was written")};
+        text = askOnTerminal(Texts::tr("Passphrase: "));
+        if (newFile && askOnTerminal(Texts::tr("The passphrase again: ")) != text)
+            throw CliError{Texts::tr("the two passphrases differ; nothing was written")};
     } else {
         text = readLine(stdin);
     }
     if (text.isEmpty())
-        throw CliError{QStringLiteral("the passphrase is empty")};
+        throw CliError{Texts::tr("the passphrase is empty")};
     return text;
 }
 
@@ -91,17 +92,18 @@ int listKeys(const UserKey &ring)
 {
     const std::vector<UserKey::Member> members = ring.members();
     for (const UserKey::Member &member : members)
-        printLine(QStringLiteral("%1  made %2").arg(member.id, member.madeAt.toString(Qt::ISODate)), stdout);
-    printLine(QStringLiteral("%1 key(s) in %2").arg(members.size()).arg(native(ring.folder())), stdout);
+        printLine(Texts::tr("%1  made %2").arg(member.id, member.madeAt.toString(Qt::ISODate)), stdout);
+    printLine(Texts::tr("%1 key(s) in %2").arg(QString::number(members.size()), native(ring.folder())),
+              stdout);
     return 0;
 }
 
 void printAdded(const KeysAdded &outcome)
 {
     for (const QString &id : outcome.added)
-        printLine(QStringLiteral("key %1: added").arg(id), stdout);
+        printLine(Texts::tr("key %1: added").arg(id), stdout);
     for (const QString &id : outcome.alreadyHeld)
-        printLine(QStringLiteral("key %1: already in the key ring").arg(id), stdout);
+        printLine(Texts::tr("key %1: already in the key ring").arg(id), stdout);
 }
 
 bool holdsOnlyData(const QString &folder)
@@ -125,7 +127,8 @@ int key(const Invocation &invocation)
     if (action == u"export" && arguments.size() == 2) {
         requireKeysToExport(ring);
         exportKeys(ring, arguments[1], passphrase(true));
-        printLine(QStringLiteral("%1 key(s) written to %2").arg(ring.ids().size()).arg(native(arguments[1])),
+        printLine(Texts::tr("%1 key(s) written to %2")
+                      .arg(QString::number(ring.ids().size()), native(arguments[1])),
                   stdout);
         return 0;
     }
@@ -133,28 +136,27 @@ int key(const Invocation &invocation)
         printAdded(importKeys(ring, arguments[1], passphrase(false)));
         return 0;
     }
-    throw CliError{QStringLiteral("key takes list, export FILE or import FILE; try --help")};
+    throw CliError{Texts::tr("key takes list, export FILE or import FILE; try --help")};
 }
 
 int backupData(const Invocation &invocation)
 {
     if (!QFileInfo(invocation.folder).isDir())
-        throw CliError{QStringLiteral("there is no folder %1").arg(native(invocation.folder))};
+        throw CliError{Texts::tr("there is no folder %1").arg(native(invocation.folder))};
     // An interrupted change is finished first: the archive holds one whole state.
     const FolderLock lock(invocation.folder);
     AccountStore store(invocation.folder, Catalogue::Use::ReadOnly, UserKey::defaultFolder());
     const QString file = invocation.arguments[0];
     const ArchiveSummary summary =
         writeDataArchive(store.catalogue(), store.protection(), file, passphrase(true));
-    printLine(QStringLiteral("%1 file(s) and %2 key(s) written to %3")
-                  .arg(summary.files)
-                  .arg(summary.keyIds.size())
-                  .arg(native(file)),
+    printLine(Texts::tr("%1 file(s) and %2 key(s) written to %3")
+                  .arg(QString::number(summary.files), QString::number(summary.keyIds.size()), native(file)),
               stdout);
     for (const QString &id : summary.missingKeyIds)
-        printLine(QStringLiteral("vantrel-cli: the key %1 is not in the key ring; the passwords it protects "
-                                 "will not read after a restore")
-                      .arg(id),
+        printLine(QStringLiteral("vantrel-cli: ") +
+                      Texts::tr("the key %1 is not in the key ring; the passwords "
+                                "it protects will not read after a restore")
+                          .arg(id),
                   stderr);
     return 0;
 }
@@ -173,16 +175,14 @@ int restoreData(const Invocation &invocation)
             throw CliError{*refusal};
         resolveInterruptedChange(folder);
         if (!holdsOnlyData(folder))
-            throw CliError{
-                QStringLiteral("%1 is not empty; restore into an empty folder").arg(native(folder))};
+            throw CliError{Texts::tr("%1 is not empty; restore into an empty folder").arg(native(folder))};
     }
     UserKey ring(UserKey::defaultFolder());
     const ArchiveSummary summary = restoreDataArchive(file, passphrase(false), folder, ring);
-    printLine(QStringLiteral("%1 file(s) restored to %2; %3 key(s) in the key ring")
-                  .arg(summary.files)
-                  .arg(native(folder))
-                  .arg(summary.keyIds.size()),
-              stdout);
+    printLine(
+        Texts::tr("%1 file(s) restored to %2; %3 key(s) in the key ring")
+            .arg(QString::number(summary.files), native(folder), QString::number(summary.keyIds.size())),
+        stdout);
     return 0;
 }
 

@@ -10,12 +10,14 @@
 #include "key_commands.h"
 #include "read_commands.h"
 #include "store_error.h"
+#include "texts.h"
 #include "write_commands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <optional>
 
 using namespace vantrel;
@@ -58,49 +60,66 @@ constexpr Command commands[] = {
     {u"restore", 1, 1, writing, false, restoreBackup},
 };
 
-const QString description = QStringLiteral(
-    "Reads and changes a Vantrel data folder. Exit code 0: done; 1: refused by a rule of the store (its "
-    "message on standard error) or, for check, something found; 2: an error.\n\n"
-    "Reading:\n"
-    "  tree                        the groups and entries as JSON\n"
-    "  show NAME                   one entry as JSON (--show-protected: passwords too)\n"
-    "  check                       what is wrong with the data folder; exit code 1 when anything is\n"
-    "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600; - for\n"
-    "                              standard output)\n"
-    "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600; - for\n"
-    "                              standard output)\n"
-    "  where                       the data folder in use\n"
-    "  backups                     the daily backups in Backup/, newest first: name, tab, entries\n"
-    "Changing (refused with exit code 2 while another program, such as the window, has the folder):\n"
-    "  add-group NAME              a new last group\n"
-    "  add-entry GROUP NAME --type site|bank|general|trade\n"
-    "                              a new, empty entry at the end of GROUP\n"
-    "  set ENTRY KEY [VALUE]       one of a site entry's 13 keys; without VALUE, standard input\n"
-    "                              (one final line break removed); passwords only so\n"
-    "  add-record ENTRY            a record from a JSON object on standard input, keys as show\n"
-    "                              prints them, e.g. {\"名称\": \"QQ号\", \"帐号\": \"10001\", \"密码\": "
-    "\"pw\"}\n"
-    "  rm-record ENTRY INDEX       the record at INDEX (from 0, in list order)\n"
-    "  memo ENTRY                  the memo, from standard input (empty input clears it)\n"
-    "  rename NAME NEW             a group or an entry\n"
-    "  rm NAME                     an entry, or a group with all its entries\n"
-    "  move NAME --before OTHER    an entry before an entry, a group before a group\n"
-    "  move NAME --into GROUP      an entry to the end of GROUP\n"
-    "  import ENTRY FILE [--with-name]\n"
-    "                              \"----\" lines (account----password, or with --with-name\n"
-    "                              account----password----name) appended to a general entry\n"
-    "  restore DATE                the backup DATE (as backups lists it) in place of Config.ini and\n"
-    "                              Config/; the present state is kept as a backup first\n"
-    "Keys and moving the data (a passphrase is read from the terminal without echo, or from the first\n"
-    "line of standard input when that is not a terminal):\n"
-    "  key list                    the keys of this user's key ring\n"
-    "  key export FILE             the key ring, sealed with a passphrase (mode 0600)\n"
-    "  key import FILE             adds the keys of such a file to the key ring\n"
-    "  backup FILE                 Config.ini, Config/ and the keys their passwords need, sealed\n"
-    "  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the ring\n"
-    "Any profile file:\n"
-    "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
-    "      | erase SECTION [KEY]");
+// In parts, so that each part of the help is laid out in its own language.
+QString description()
+{
+    return Texts::tr("Reads and changes a Vantrel data folder. Exit code 0: done; 1: refused by a rule of "
+                     "the store "
+                     "(its message on standard error) or, for check, something found; 2: an error.\n\n") +
+           Texts::tr(
+               "Reading:\n"
+               "  tree                        the groups and entries as JSON\n"
+               "  show NAME                   one entry as JSON (--show-protected: passwords too)\n"
+               "  check                       what is wrong with the data folder; exit code 1 when "
+               "anything is\n"
+               "  export ENTRY FILE           a general entry's rows as \"----\" lines (mode 0600; - for\n"
+               "                              standard output)\n"
+               "  export-csv FILE             every entry as CSV in KeePassXC's columns (mode 0600; - for\n"
+               "                              standard output)\n"
+               "  where                       the data folder in use\n"
+               "  backups                     the daily backups in Backup/, newest first: name, tab, "
+               "entries\n") +
+           Texts::tr(
+               "Changing (refused with exit code 2 while another program, such as the window, has the "
+               "folder):\n"
+               "  add-group NAME              a new last group\n"
+               "  add-entry GROUP NAME --type site|bank|general|trade\n"
+               "                              a new, empty entry at the end of GROUP\n"
+               "  set ENTRY KEY [VALUE]       one of a site entry's 13 keys; without VALUE, standard "
+               "input\n"
+               "                              (one final line break removed); passwords only so\n"
+               "  add-record ENTRY            a record from a JSON object on standard input, keys as "
+               "show\n"
+               "                              prints them, e.g. {\"名称\": \"QQ号\", \"帐号\": \"10001\", "
+               "\"密码\": \"pw\"}\n"
+               "  rm-record ENTRY INDEX       the record at INDEX (from 0, in list order)\n"
+               "  memo ENTRY                  the memo, from standard input (empty input clears it)\n"
+               "  rename NAME NEW             a group or an entry\n"
+               "  rm NAME                     an entry, or a group with all its entries\n"
+               "  move NAME --before OTHER    an entry before an entry, a group before a group\n"
+               "  move NAME --into GROUP      an entry to the end of GROUP\n"
+               "  import ENTRY FILE [--with-name]\n"
+               "                              \"----\" lines (account----password, or with --with-name\n"
+               "                              account----password----name) appended to a general entry\n"
+               "  restore DATE                the backup DATE (as backups lists it) in place of "
+               "Config.ini and\n"
+               "                              Config/; the present state is kept as a backup first\n") +
+           Texts::tr(
+               "Keys and moving the data (a passphrase is read from the terminal without echo, or from "
+               "the first\n"
+               "line of standard input when that is not a terminal):\n"
+               "  key list                    the keys of this user's key ring\n"
+               "  key export FILE             the key ring, sealed with a passphrase (mode 0600)\n"
+               "  key import FILE             adds the keys of such a file to the key ring\n"
+               "  backup FILE                 Config.ini, Config/ and the keys their passwords need, "
+               "sealed\n"
+               "  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the "
+               "ring\n") +
+           Texts::tr(
+               "Any profile file:\n"
+               "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
+               "      | erase SECTION [KEY]");
+}
 
 // A change never makes a new key while the folder's passwords wait for one that is elsewhere: the
 // folder would end up split between two keys. There is no one to ask, so the change is refused.
@@ -114,9 +133,9 @@ void allowFirstKey(AccountStore &store)
         return;
     case KeyReadiness::Missing:
         throw CliError{
-            QStringLiteral("the passwords of this folder are protected with the key %1, which is not in "
-                           "the key folder %2; restore it first (vantrel-cli key import FILE, or "
-                           "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
+            Texts::tr("the passwords of this folder are protected with the key %1, which is not in "
+                      "the key folder %2; restore it first (vantrel-cli key import FILE, or "
+                      "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
                 .arg(store.folderKeys().used.join(QStringLiteral(", ")),
                      QDir::toNativeSeparators(store.protection().userKey().folder()))};
     }
@@ -125,8 +144,7 @@ void allowFirstKey(AccountStore &store)
 int run(const Command &command, const Invocation &invocation)
 {
     if (!QFileInfo(invocation.folder).isDir())
-        throw CliError{
-            QStringLiteral("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
+        throw CliError{Texts::tr("there is no folder %1").arg(QDir::toNativeSeparators(invocation.folder))};
     // One writer per folder: a write command waits for no one, and changes nothing the window holds.
     // A reader takes the lock only to finish what an interrupted change left.
     std::optional<FolderLock> lock(std::in_place, invocation.folder);
@@ -162,8 +180,8 @@ int dispatch(const QString &name, const Invocation &invocation)
         if (name == command.name && count >= command.minArguments && count <= command.maxArguments)
             return run(command, invocation);
     }
-    throw CliError{name.isEmpty() ? QStringLiteral("no command given; try --help")
-                                  : QStringLiteral("unknown command or wrong arguments: %1; try --help")
+    throw CliError{name.isEmpty() ? Texts::tr("no command given; try --help")
+                                  : Texts::tr("unknown command or wrong arguments: %1; try --help")
                                         .arg((QStringList{name} + invocation.arguments).join(u' '))};
 }
 
@@ -176,28 +194,29 @@ int main(int argc, char *argv[])
     keepFreedHeapForReuse();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-cli"));
+    // Chinese for a user whose locale is Chinese; the English it is written in for anyone else.
+    installTexts(app, QLocale::system());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(description);
+    parser.setApplicationDescription(description());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
-        QStringLiteral(
-            "The folder that holds Config.ini (default: this program's folder for a portable copy, "
-            "the user's data folder for an installed one; see where)."),
+        Texts::tr("The folder that holds Config.ini (default: this program's folder for a portable copy, "
+                  "the user's data folder for an installed one; see where)."),
         QStringLiteral("DIR"));
     const QCommandLineOption showProtectedOption(QStringLiteral("show-protected"),
-                                                 QStringLiteral("show: print passwords instead of ******."));
-    const QCommandLineOption typeOption(
-        QStringLiteral("type"), QStringLiteral("add-entry: the entry's type."), QStringLiteral("TYPE"));
-    const QCommandLineOption beforeOption(
-        QStringLiteral("before"), QStringLiteral("move: the node to go before."), QStringLiteral("OTHER"));
-    const QCommandLineOption intoOption(QStringLiteral("into"), QStringLiteral("move: the group to go into."),
+                                                 Texts::tr("show: print passwords instead of ******."));
+    const QCommandLineOption typeOption(QStringLiteral("type"), Texts::tr("add-entry: the entry's type."),
+                                        QStringLiteral("TYPE"));
+    const QCommandLineOption beforeOption(QStringLiteral("before"), Texts::tr("move: the node to go before."),
+                                          QStringLiteral("OTHER"));
+    const QCommandLineOption intoOption(QStringLiteral("into"), Texts::tr("move: the group to go into."),
                                         QStringLiteral("GROUP"));
     const QCommandLineOption withNameOption(QStringLiteral("with-name"),
-                                            QStringLiteral("import: lines carry a name after the password."));
+                                            Texts::tr("import: lines carry a name after the password."));
     parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."));
+    parser.addPositionalArgument(QStringLiteral("command"), Texts::tr("One of the commands above."));
     // process() would end with exit code 1, which tells a refusal by the store's rules.
     if (!parser.parse(QCoreApplication::arguments())) {
         printLine(QStringLiteral("vantrel-cli: ") + parser.errorText(), stderr);

@@ -4,6 +4,7 @@
 #include "csv_export.h"
 #include "entry_content.h"
 #include "folder_check.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -36,7 +37,8 @@ private:
     {
         const RevealedValue revealed = m_protection.reveal(stored);
         if (!revealed.readable) {
-            printLine(QStringLiteral("vantrel-cli: the %1 of \"%2\" cannot be decrypted").arg(key, m_entry),
+            printLine(QStringLiteral("vantrel-cli: ") +
+                          Texts::tr("the %1 of \"%2\" cannot be decrypted").arg(key, m_entry),
                       stderr);
             return QJsonValue::Null;
         }
@@ -54,11 +56,10 @@ void warnUndecryptable(const ProtectedValues &protection, const QString &entry, 
 {
     forEachProtected(keys, firstKey, values, [&](const FieldKey &key, const QString &value) {
         if (!protection.reveal(value).readable)
-            printLine(
-                QStringLiteral(
-                    "vantrel-cli: the %1 of \"%2\" cannot be decrypted; the CSV file holds it as stored")
-                    .arg(key.key, entry),
-                stderr);
+            printLine(QStringLiteral("vantrel-cli: ") +
+                          Texts::tr("the %1 of \"%2\" cannot be decrypted; the CSV file holds it as stored")
+                              .arg(key.key, entry),
+                      stderr);
     });
 }
 
@@ -115,8 +116,8 @@ int check(AccountStore &store, const Invocation &)
     bool missing = false;
     for (const QString &id : store.folderKeys().used) {
         missing = missing || !held.contains(id);
-        printLine(held.contains(id) ? QStringLiteral("key %1: in the key ring").arg(id)
-                                    : QStringLiteral("key %1: missing from the key ring in %2")
+        printLine(held.contains(id) ? Texts::tr("key %1: in the key ring").arg(id)
+                                    : Texts::tr("key %1: missing from the key ring in %2")
                                           .arg(id, QDir::toNativeSeparators(ring.folder())),
                   stdout);
     }

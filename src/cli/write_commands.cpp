@@ -5,6 +5,7 @@
 #include "record_json.h"
 #include "record_rules.h"
 #include "text_file.h"
+#include "texts.h"
 #include "tree_editor.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ EntryType entryType(const QString &name)
         if (name == typeName)
             return type;
     }
-    throw CliError{QStringLiteral("--type must be site, bank, general or trade")};
+    throw CliError{Texts::tr("--type must be site, bank, general or trade")};
 }
 
 // A value piped in ends with the line break of its last line, which is no part of the value.
@@ -45,7 +46,7 @@ template <typename Change> void editContent(AccountStore &store, TreeNode &entry
 {
     const std::optional<EntryType> type = entry.entryType();
     if (!type)
-        throw CliError{QStringLiteral("\"%1\" has no entry type the store can save").arg(entry.name())};
+        throw CliError{Texts::tr("\"%1\" has no entry type the store can save").arg(entry.name())};
     EntryStore &entries = store.entries();
     EntryContent content = entries.LoadEntry(entry.name(), *type);
     change(content);
@@ -62,8 +63,7 @@ qsizetype siteKeyIndex(const QString &key)
     QStringList names;
     for (const FieldKey &field : keys)
         names << field.key;
-    throw CliError{
-        QStringLiteral("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
+    throw CliError{Texts::tr("a site entry has no key \"%1\"; its keys are %2").arg(key, names.join(u", "))};
 }
 
 } // namespace
@@ -94,13 +94,12 @@ int setSiteField(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = entryNamed(store.tree(), invocation.arguments[0]);
     if (entry.entryType() != EntryType::Site)
-        throw CliError{
-            QStringLiteral("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
+        throw CliError{Texts::tr("\"%1\" is no site entry; list entries take add-record").arg(entry.name())};
     const qsizetype index = siteKeyIndex(invocation.arguments[1]);
     const bool given = invocation.arguments.size() == 3;
     // Argument lists are seen by other users and kept in shell history.
     if (given && siteFieldKeys()[index].isProtected)
-        throw CliError{QStringLiteral("%1 is a password: give it on standard input, never as an argument")
+        throw CliError{Texts::tr("%1 is a password: give it on standard input, never as an argument")
                            .arg(siteFieldKeys()[index].key)};
     const QString value = given ? invocation.arguments[2] : withoutFinalLineBreak(standardInput());
     editContent(store, entry, [&](EntryContent &content) { content.siteFields[index] = value; });
@@ -126,9 +125,9 @@ int removeRecord(AccountStore &store, const Invocation &invocation)
     const int index = invocation.arguments[1].toInt(&isNumber);
     editContent(store, entry, [&](EntryContent &content) {
         if (!isNumber || index < 0 || index >= content.records.size())
-            throw CliError{QStringLiteral("\"%1\" has no record %2; it has %3")
-                               .arg(entry.name(), invocation.arguments[1])
-                               .arg(content.records.size())};
+            throw CliError{
+                Texts::tr("\"%1\" has no record %2; it has %3")
+                    .arg(entry.name(), invocation.arguments[1], QString::number(content.records.size()))};
         content.records.removeAt(index);
     });
     return 0;
@@ -161,14 +160,14 @@ int remove(AccountStore &store, const Invocation &invocation)
 int move(AccountStore &store, const Invocation &invocation)
 {
     if (invocation.before.isEmpty() == invocation.into.isEmpty())
-        throw CliError{QStringLiteral("move takes one of --before OTHER and --into GROUP")};
+        throw CliError{Texts::tr("move takes one of --before OTHER and --into GROUP")};
     TreeNode &moved = nodeNamed(store.tree(), invocation.arguments[0]);
     TreeNode &target = invocation.into.isEmpty() ? nodeNamed(store.tree(), invocation.before)
                                                  : groupNamed(store.tree(), invocation.into);
     const bool fits = invocation.into.isEmpty() ? target.level() == moved.level() : moved.level() == 1;
     if (!fits || !TreeEditor::TreeV1DragOver(&target, &moved))
         throw Refusal{
-            QStringLiteral("a group goes only before a group, an entry before an entry or into a group")};
+            Texts::tr("a group goes only before a group, an entry before an entry or into a group")};
     store.editor().TreeV1DragDrop(moved, &target);
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "atomic_file.h"
 
 #include "regular_file.h"
+#include "texts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +14,6 @@
 namespace vantrel {
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Written to the temporary file's descriptor directly: QFile reports a write that the disk cut
 // short ("No space left on device" after the first bytes) as an unknown error.
@@ -41,7 +36,7 @@ std::optional<QString> writeAll(int fd, QByteArrayView bytes)
 std::optional<QString> syncToDisk(QSaveFile &file)
 {
     if (!file.flush())
-        return file.errorString();
+        return systemReason(file.errorString());
     if (::fdatasync(file.handle()) != 0)
         return systemReason(errno);
     return std::nullopt;
@@ -80,7 +75,7 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return systemReason(file.errorString());
 
     std::optional<QString> failure;
     // Set before the first byte is written, so the content is never readable by more people.
@@ -95,7 +90,7 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
         return failure;
     }
     if (!file.commit())
-        return file.errorString();
+        return systemReason(file.errorString());
     syncFolderOf(path);
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "file_descriptor.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,16 +22,10 @@ namespace {
 constexpr QByteArrayView renameWord = "rename";
 constexpr QByteArrayView linkWord = "link";
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 StoreError damagedRecord(const QString &path)
 {
-    return StoreError(
-        QStringLiteral("The record of an unfinished change %1 is damaged; nothing was changed by it")
-            .arg(QDir::toNativeSeparators(path)));
+    return StoreError(Texts::tr("The record of an unfinished change %1 is damaged; nothing was changed by it")
+                          .arg(QDir::toNativeSeparators(path)));
 }
 
 // Plain names below the folder: a record put there by someone else moves nothing outside it.
@@ -115,9 +109,11 @@ StoreError failedStep(const QString &folder, const ChangeStep &step, int error)
 
 void removeRecord(const QString &recordPath)
 {
-    if (::unlink(QFile::encodeName(recordPath).constData()) != 0 && errno != ENOENT)
-        throw StoreError(QStringLiteral("Cannot remove file \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(recordPath), systemReason(errno)));
+    if (::unlink(QFile::encodeName(recordPath).constData()) != 0 && errno != ENOENT) {
+        const QString reason = systemReason(errno);
+        throw StoreError(
+            Texts::tr("Cannot remove file \"%1\". %2").arg(QDir::toNativeSeparators(recordPath), reason));
+    }
 }
 
 } // namespace
@@ -155,9 +151,9 @@ void commitChange(const QString &recordPath, const QString &folder, const QList<
 {
     // A step the record cannot hold would not be finished after a cut.
     if (!parseChangeRecord(changeRecord(steps)))
-        throw StoreError(
-            QStringLiteral("A change of %1 names a file that cannot be recorded; nothing was changed")
-                .arg(QDir::toNativeSeparators(folder)));
+        throw StoreError(Texts::tr("A change of %1 names a file that cannot be recorded; nothing was changed")
+                             .arg(QDir::toNativeSeparators(folder)));
+
     if (const std::optional<QString> reason =
             replaceFileAtomically(recordPath, changeRecord(steps), FileAccess::OwnerOnly))
         throw StoreError::cannotCreate(recordPath, *reason);

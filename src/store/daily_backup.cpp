@@ -6,6 +6,7 @@
 #include "interrupted_change.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -23,11 +23,6 @@ namespace {
 
 const QString dayFormat = QStringLiteral("yyyy-MM-dd");
 const QString momentFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Only folders named by a date are backups; anything else in "Backup/" is left alone.
 bool isBackupName(const QString &name)
@@ -59,8 +54,7 @@ void makeFolder(const QString &path)
     const int error = errno;
     if (error == EEXIST && isRealFolder(folder))
         return;
-    throw StoreError::cannotCreate(folder, error == EEXIST ? QStringLiteral("It is not a folder.")
-                                                           : systemReason(error));
+    throw StoreError::cannotCreate(folder, error == EEXIST ? notAFolderReason() : systemReason(error));
 }
 
 // QDir removes a link to a folder as a link; it never deletes through it.
@@ -98,7 +92,7 @@ QStringList copyDataFiles(const QString &from, const QString &to)
         return skipped;
     // A link in the folder's place is not followed out of the program folder.
     if (!isRealFolder(from))
-        throw StoreError::cannotOpen(from, QStringLiteral("It is not a folder."));
+        throw StoreError::cannotOpen(from, notAFolderReason());
     for (const QString &name : folderEntries(from)) {
         if (notRegularFile(from + name))
             skipped << name;
@@ -228,7 +222,7 @@ void DailyBackup::restore(const QString &name)
 {
     const QString source = backupFolder() + name + u'/';
     if (!isBackupName(name) || !isRealFolder(backupFolder()) || !isRealFolder(source))
-        throw StoreError(QStringLiteral("There is no backup \"%1\".").arg(name));
+        throw StoreError(Texts::tr("There is no backup \"%1\".").arg(name));
     // What the restore brings is staged beside the store's files, and the present files are moved
     // into a backup of their own: one record of the renames commits both.
     const QString staging = changeStagingFolder(m_appPath) + u'/';

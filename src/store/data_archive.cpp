@@ -11,6 +11,7 @@
 #include "passphrase_seal.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -33,7 +33,7 @@ const QString dataFolderName = QStringLiteral("Config");
 
 StoreError damaged()
 {
-    return StoreError(QStringLiteral("The %1 is damaged").arg(dataArchiveKind.name));
+    return damagedFile(dataArchiveKind);
 }
 
 void appendNumber(QByteArray &out, quint64 value, int size)
@@ -101,15 +101,14 @@ void addFolder(QList<ArchiveItem> &items, const QString &programFolder, const QS
         const QString path = folder + u'/' + name;
         struct stat info = {};
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-            throw StoreError::cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+            throw StoreError::cannotOpen(path, systemReason(errno));
         if (S_ISDIR(info.st_mode))
             addFolder(items, programFolder, relative + u'/' + name);
         else if (S_ISREG(info.st_mode))
             addFile(items, programFolder, relative + u'/' + name);
         else
-            throw StoreError(
-                QStringLiteral("%1 is neither a plain file nor a folder; the data was not archived")
-                    .arg(QDir::toNativeSeparators(path)));
+            throw StoreError(Texts::tr("%1 is neither a plain file nor a folder; the data was not archived")
+                                 .arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -159,7 +158,7 @@ void writeItem(const QString &programFolder, const ArchiveItem &item)
     const QString path = programFolder + u'/' + item.path;
     if (item.kind == folderItem) {
         if (!makePrivateFolders(QFile::encodeName(path)) || !QFileInfo(path).isDir())
-            throw StoreError::cannotCreate(path, QString::fromLocal8Bit(std::strerror(errno)));
+            throw StoreError::cannotCreate(path, systemReason(errno));
         return;
     }
     if (const std::optional<QString> reason = replaceFileAtomically(path, item.bytes, FileAccess::OwnerOnly))
@@ -175,7 +174,7 @@ void unpackInto(const QString &programFolder, const QList<ArchiveItem> &items)
     QList<ChangeStep> steps;
     try {
         if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0)
-            throw StoreError::cannotCreate(staging, QString::fromLocal8Bit(std::strerror(errno)));
+            throw StoreError::cannotCreate(staging, systemReason(errno));
         for (const ArchiveItem &item : items) {
             writeItem(staging, item);
             // An empty data folder in the way is replaced by the rename itself.
@@ -220,7 +219,7 @@ ArchiveContent parseArchiveContent(QByteArrayView content)
     const QByteArrayView lines = takeBytes(content, &at, takeNumber(content, &at, 4));
     ArchiveContent parsed;
     if (!lines.isEmpty())
-        parsed.keys = parseKeyLines(lines, dataArchiveKind.name);
+        parsed.keys = parseKeyLines(lines, dataArchiveKind);
     parsed.items = parseItems(content, at);
     return parsed;
 }
@@ -240,7 +239,7 @@ ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &pro
     const FolderKeys keys = folderKeys(catalogue, protection);
     // What could not be read may hold passwords whose keys would be left out.
     if (!keys.unread.isEmpty())
-        throw StoreError(QStringLiteral("The data was not archived: %1").arg(keys.unread.join(u"; ")));
+        throw StoreError(Texts::tr("The data was not archived: %1").arg(keys.unread.join(u"; ")));
     for (const QString &id : keys.used) {
         const auto member = std::find_if(ring.begin(), ring.end(), [&](const auto &m) { return m.id == id; });
         if (member == ring.end()) {
@@ -272,20 +271,19 @@ ArchiveSummary restoreDataArchive(const QString &path, const QString &passphrase
 
     const QString target = QDir::cleanPath(QDir(programFolder).absolutePath());
     if (!makePrivateFolders(QFile::encodeName(target)))
-        throw StoreError::cannotCreate(target, QString::fromLocal8Bit(std::strerror(errno)));
+        throw StoreError::cannotCreate(target, systemReason(errno));
     // A restore cut off after its data was in place finds it there: only the keys are left to add.
     if (!holdsData(target))
         unpackInto(target, items);
     else if (collectItems(target) != items)
-        throw StoreError(
-            QStringLiteral("%1 already holds data; the archive is unpacked only where there is none")
-                .arg(QDir::toNativeSeparators(target)));
+        throw StoreError(Texts::tr("%1 already holds data; the archive is unpacked only where there is none")
+                             .arg(QDir::toNativeSeparators(target)));
 
     ArchiveSummary summary;
     try {
         summary.keyIds = ring.addAll(members);
     } catch (const StoreError &error) {
-        throw StoreError(QStringLiteral("The data is restored in %1, but its keys were not: %2")
+        throw StoreError(Texts::tr("The data is restored in %1, but its keys were not: %2")
                              .arg(QDir::toNativeSeparators(target), error.message()));
     }
     for (const UserKey::Member &member : members) {

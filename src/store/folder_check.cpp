@@ -4,6 +4,7 @@
 #include "entry_content.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,22 +59,23 @@ private:
             m_names.insert(folded, node.name());
         } else if (*seen == node.name()) {
             if (!m_reported.contains(folded))
-                m_findings << QStringLiteral("\"%1\" is listed more than once").arg(node.name());
+                m_findings << Texts::tr("\"%1\" is listed more than once").arg(node.name());
             m_reported.insert(folded);
         } else {
-            m_findings << QStringLiteral("\"%1\" and \"%2\" name the same section").arg(*seen, node.name());
+            m_findings << Texts::tr("\"%1\" and \"%2\" name the same section").arg(*seen, node.name());
         }
     }
 
     void checkLaterCopies()
     {
         for (const IniDocument::LaterCopies &copy : m_catalogue.configIni().document().laterCopies()) {
-            m_findings << QStringLiteral(
-                              "section \"%1\" stands more than once; only the first is read, a later "
-                              "copy holds: %2")
-                              .arg(copy.section, copy.lines.isEmpty()
-                                                     ? QStringLiteral("no keys")
-                                                     : copy.lines.join(QStringLiteral(", ")));
+            m_findings << (copy.lines.isEmpty()
+                               ? Texts::tr("section \"%1\" stands more than once; only the first is read, a "
+                                           "later copy holds no keys")
+                                     .arg(copy.section)
+                               : Texts::tr("section \"%1\" stands more than once; only the first is read, a "
+                                           "later copy holds: %2")
+                                     .arg(copy.section, copy.lines.join(QStringLiteral(", "))));
         }
     }
 
@@ -82,17 +84,17 @@ private:
         const QString &name = entry.name();
         const IniDocument &catalogue = m_catalogue.configIni().document();
         if (!catalogue.hasSection(name)) {
-            m_findings << QStringLiteral("entry \"%1\" has no section").arg(name);
+            m_findings << Texts::tr("entry \"%1\" has no section").arg(name);
             return;
         }
         if (!catalogue.value(name, CatalogueKey::Img))
-            m_findings << QStringLiteral("entry \"%1\" has no \"Img\"").arg(name);
+            m_findings << Texts::tr("entry \"%1\" has no \"Img\"").arg(name);
         checkDataFile(name, CatalogueKey::List);
         checkDataFile(name, CatalogueKey::Memo);
 
         QStringList site = m_entries.readStoredSiteFields(name);
         forEachProtected(siteFieldKeys(), 0, site, [&](const FieldKey &key, const QString &value) {
-            checkReadable(value, QStringLiteral("entry \"%1\": %2").arg(name, key.key));
+            checkReadable(value, Texts::tr("entry \"%1\": %2").arg(name, key.key));
         });
         const std::optional<EntryType> type = entry.entryType();
         if (!type || !isListType(*type))
@@ -103,12 +105,13 @@ private:
             m_entries.readStoredRecords(name, *type, [&](EntryRecord &&record) {
                 forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
                     checkReadable(
-                        value, QStringLiteral("entry \"%1\", record %2: %3").arg(name).arg(row).arg(key.key));
+                        value,
+                        Texts::tr("entry \"%1\", record %2: %3").arg(name, QString::number(row), key.key));
                 });
                 ++row;
             });
         } catch (const StoreError &error) {
-            m_findings << QStringLiteral("entry \"%1\": %2").arg(name, error.message());
+            m_findings << Texts::tr("entry \"%1\": %2").arg(name, error.message());
             m_keys.unread << m_findings.last();
         }
     }
@@ -119,21 +122,24 @@ private:
         if (stored.isEmpty())
             return;
         const QString path = m_catalogue.resolveStoredPath(stored);
-        const QString where = QStringLiteral("entry \"%1\": its \"%2\" file").arg(entry, key);
+        const QString native = QDir::toNativeSeparators(path);
         if (path.isEmpty()) {
-            m_findings << where + QStringLiteral(" \"%1\" names no file").arg(stored);
+            m_findings
+                << Texts::tr("entry \"%1\": its \"%2\" file \"%3\" names no file").arg(entry, key, stored);
         } else if (!pathExists(path)) {
             // Data files are read from the data folder only; one left in an old folder must be
             // copied in.
             if (QDir::isAbsolutePath(stored) && QFileInfo::exists(stored))
-                m_findings << where +
-                                  QStringLiteral(" is at %1, outside the data folder: copy it to %2")
-                                      .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(path));
+                m_findings << Texts::tr("entry \"%1\": its \"%2\" file is at %3, outside the data folder: "
+                                        "copy it to %4")
+                                  .arg(entry, key, QDir::toNativeSeparators(stored), native);
             else
-                m_findings << where + QStringLiteral(" %1 is missing").arg(QDir::toNativeSeparators(path));
+                m_findings
+                    << Texts::tr("entry \"%1\": its \"%2\" file %3 is missing").arg(entry, key, native);
         } else {
             if (const std::optional<QString> reason = notRegularFile(path))
-                m_findings << where + QStringLiteral(" %1: %2").arg(QDir::toNativeSeparators(path), *reason);
+                m_findings
+                    << Texts::tr("entry \"%1\": its \"%2\" file %3: %4").arg(entry, key, native, *reason);
             m_usedFiles.insert(QFileInfo(path).fileName());
         }
     }
@@ -147,7 +153,7 @@ private:
                 m_keys.used.append(id);
         }
         if (!m_protection.reveal(stored).readable)
-            m_findings << where + QStringLiteral(" cannot be decrypted");
+            m_findings << Texts::tr("%1 cannot be decrypted").arg(where);
     }
 
     void checkUnusedFiles()
@@ -156,7 +162,7 @@ private:
         for (const QFileInfo &file :
              folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             if (!m_usedFiles.contains(file.fileName()))
-                m_findings << QStringLiteral("data file %1 is used by no entry")
+                m_findings << Texts::tr("data file %1 is used by no entry")
                                   .arg(QDir::toNativeSeparators(file.filePath()));
         }
     }

@@ -1,10 +1,12 @@
 #include "folder_lock.h"
 
+#include "store_error.h"
+#include "texts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,10 +87,9 @@ FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
     }
     if (m_file.error() == QLockFile::LockFailedError) {
         m_heldElsewhere = true;
-        m_writeRefusal = folderInUseText.toString();
+        m_writeRefusal = folderInUseText();
     } else if (folderWritable(appPath)) {
-        m_writeRefusal = QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(lockFilePath(appPath)), m_lockReason);
+        m_writeRefusal = StoreError::cannotCreate(lockFilePath(appPath), m_lockReason).message();
     }
 }
 
@@ -100,9 +101,13 @@ bool FolderLock::tryLock()
         return true;
     // QLockFile keeps only a kind of error; the system's reason is that of its last call.
     const int error = errno;
-    m_lockReason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                              : QStringLiteral("The lock file could not be written.");
+    m_lockReason = error != 0 ? systemReason(error) : Texts::tr("The lock file could not be written.");
     return false;
+}
+
+QString folderInUseText()
+{
+    return Texts::tr("The data files are in use by another program.");
 }
 
 } // namespace vantrel

@@ -4,13 +4,12 @@
 
 #include <QLockFile>
 #include <QString>
-#include <QStringView>
 #include <optional>
 
 namespace vantrel {
 
 // What a program is told when another one holds the folder.
-inline constexpr QStringView folderInUseText = u"数据文件正被另一个程序使用。";
+QString folderInUseText();
 
 class FolderLock final
 {

@@ -2,6 +2,7 @@
 
 #include "store_error.h"
 #include "string_block.h"
+#include "texts.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
@@ -170,7 +171,7 @@ LineClass classifyLine(QStringView content)
 
 [[noreturn]] void refuseLineBreak()
 {
-    throw StoreError(QStringLiteral("A line break cannot be stored in a profile file"));
+    throw StoreError(Texts::tr("A line break cannot be stored in a profile file"));
 }
 
 void requireSingleLine(QStringView text)
@@ -451,7 +452,7 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
 {
     // Every offset of the document fits in 32 bits: no decoded character takes less than a byte.
     if (bytes.size() > std::numeric_limits<qint32>::max())
-        throw StoreError(QStringLiteral("The file is too large to be read as a profile"));
+        throw StoreError(Texts::tr("The file is too large to be read as a profile"));
     IniDocument document;
     DecodedText decoded = codec::decodeProfile(bytes);
     document.m_encoding = decoded.encoding;

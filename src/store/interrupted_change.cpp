@@ -4,6 +4,7 @@
 #include "change_journal.h"
 #include "folder_lock.h"
 #include "regular_file.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,10 +45,10 @@ void removeLeftover(const QString &path, QStringList &resolved)
     else
         QFile::remove(path);
     if (pathExists(path))
-        resolved << QStringLiteral("%1 was left by an interrupted write and could not be removed")
-                        .arg(native(path));
+        resolved
+            << Texts::tr("%1 was left by an interrupted write and could not be removed").arg(native(path));
     else
-        resolved << QStringLiteral("removed %1, left by an interrupted write").arg(native(path));
+        resolved << Texts::tr("removed %1, left by an interrupted write").arg(native(path));
 }
 
 void removeTemporariesIn(const QString &folder, const std::function<bool(const QString &)> &isTemporary,
@@ -78,8 +79,8 @@ QStringList resolveInterruptedChange(const QString &appPath)
         return resolved;
     const QString folder = QDir(appPath).absolutePath() + u'/';
     if (finishChange(changeRecordPath(appPath), folder))
-        resolved << QStringLiteral("finished a change of several files (a restore or an unpacking) that "
-                                   "was interrupted after its commit point");
+        resolved << Texts::tr("finished a change of several files (a restore or an unpacking) that "
+                              "was interrupted after its commit point");
     if (pathExists(changeStagingFolder(appPath)))
         removeLeftover(changeStagingFolder(appPath), resolved);
 

@@ -5,20 +5,13 @@
 #include "passphrase_seal.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
+#include <cerrno>
 #include <sodium.h>
 
 namespace vantrel {
-
-namespace {
-
-StoreError damaged(const QString &what)
-{
-    return StoreError(QStringLiteral("The %1 is damaged").arg(what));
-}
-
-} // namespace
 
 QByteArray keyLines(const std::vector<UserKey::Member> &members)
 {
@@ -29,28 +22,28 @@ QByteArray keyLines(const std::vector<UserKey::Member> &members)
     return text;
 }
 
-std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const QString &what)
+std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const SealedKind &kind)
 {
     std::vector<UserKey::Member> members;
     if (!text.isEmpty() && !text.endsWith('\n'))
-        throw damaged(what);
+        throw damagedFile(kind);
     for (const QByteArray &line : text.toByteArray().split('\n')) {
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() != 3)
-            throw damaged(what);
+            throw damagedFile(kind);
         const auto key = QByteArray::fromBase64Encoding(fields[1], QByteArray::AbortOnBase64DecodingErrors);
         bool isNumber = false;
         const qint64 madeAt = fields[2].toLongLong(&isNumber);
         if (!key || key.decoded.size() != UserKey::Size || !isNumber ||
             UserKey::idOf(key.decoded) != QLatin1StringView(fields[0]))
-            throw damaged(what);
+            throw damagedFile(kind);
         members.push_back(
             {QString::fromLatin1(fields[0]), key.decoded, QDateTime::fromMSecsSinceEpoch(madeAt, Qt::UTC)});
     }
     if (members.empty())
-        throw damaged(what);
+        throw damagedFile(kind);
     return members;
 }
 
@@ -69,7 +62,7 @@ QByteArray readChosenFile(const QString &path)
 {
     FileBytes file = readRegularFile(path, Links::Follow);
     if (!file.exists)
-        throw StoreError::cannotOpen(QDir::toNativeSeparators(path), QStringLiteral("No such file"));
+        throw StoreError::cannotOpen(QDir::toNativeSeparators(path), systemReason(ENOENT));
     if (file.failure)
         throw StoreError::cannotOpen(QDir::toNativeSeparators(path), *file.failure);
     return std::move(file.bytes);
@@ -79,7 +72,7 @@ void requireKeysToExport(const UserKey &ring)
 {
     if (ring.members().empty())
         throw StoreError(
-            QStringLiteral("There is no key to back up in %1").arg(QDir::toNativeSeparators(ring.folder())));
+            Texts::tr("There is no key to back up in %1").arg(QDir::toNativeSeparators(ring.folder())));
 }
 
 void exportKeys(const UserKey &ring, const QString &path, const QString &passphrase)
@@ -96,7 +89,7 @@ void exportKeys(const UserKey &ring, const QString &path, const QString &passphr
 KeysAdded importKeys(UserKey &ring, const QString &path, const QString &passphrase)
 {
     QByteArray lines = unseal(keyBackupKind, readChosenFile(path), passphrase);
-    const std::vector<UserKey::Member> members = parseKeyLines(lines, keyBackupKind.name);
+    const std::vector<UserKey::Member> members = parseKeyLines(lines, keyBackupKind);
     sodium_memzero(lines.data(), size_t(lines.size()));
     return addKeys(ring, members);
 }

@@ -1,6 +1,7 @@
 // The key ring in a file of its own, sealed with a passphrase, and keys brought back from one.
 #pragma once
 
+#include "passphrase_seal.h"
 #include "user_key.h"
 
 #include <QStringList>
@@ -9,9 +10,9 @@
 namespace vantrel {
 
 // The keys as the text a backup seals: one line per key, "<id> <key in base64> <made at, ms since
-// 1970>". Parsing throws StoreError naming what (e.g. "key backup") when the text is damaged.
+// 1970>". Parsing throws the kind's damagedFile when the text is damaged.
 QByteArray keyLines(const std::vector<UserKey::Member> &members);
-std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const QString &what);
+std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const SealedKind &kind);
 
 // The outcome of bringing keys into the ring.
 struct KeysAdded

@@ -2,6 +2,7 @@
 
 #include "catalogue_keys.h"
 #include "ini_document.h"
+#include "texts.h"
 
 namespace vantrel {
 
@@ -58,9 +59,9 @@ QString refusalNotice(NameCheck check)
     case NameCheck::Duplicate:
         return QStringLiteral("名称重复，请更换！");
     case NameCheck::Empty:
-        return QStringLiteral("名称不能为空！");
+        return Texts::tr("The name cannot be empty.");
     case NameCheck::Unstorable:
-        return QStringLiteral("名称含有不能保存的字符，请更换！");
+        return Texts::tr("The name holds a character that cannot be stored; please choose another.");
     }
     Q_UNREACHABLE();
 }

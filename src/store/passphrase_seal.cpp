@@ -2,6 +2,7 @@
 #include "passphrase_seal.h"
 
 #include "store_error.h"
+#include "texts.h"
 
 #include <QtEndian>
 #include <sodium.h>
@@ -29,7 +30,7 @@ const unsigned char *bytes(QByteArrayView array)
 void startSodium()
 {
     if (sodium_init() < 0)
-        throw StoreError(QStringLiteral("The cryptography library could not be started"));
+        throw StoreError(Texts::tr("The cryptography library could not be started"));
 }
 
 class StretchedKey final
@@ -42,7 +43,7 @@ public:
                                          limits.operations, limits.memory, crypto_pwhash_ALG_ARGON2ID13);
         sodium_memzero(utf8.data(), size_t(utf8.size()));
         if (failed != 0)
-            throw StoreError(QStringLiteral("There is not enough memory to open the passphrase"));
+            throw StoreError(Texts::tr("There is not enough memory to open the passphrase"));
     }
     ~StretchedKey() { sodium_memzero(m_key, sizeof m_key); }
     Q_DISABLE_COPY_MOVE(StretchedKey)
@@ -60,6 +61,11 @@ StretchLimits StretchLimits::forNewFiles()
     if (qgetenv("VANTREL_KDF_LIMITS") == "min")
         return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+}
+
+StoreError damagedFile(const SealedKind &kind)
+{
+    return StoreError(Texts::tr("The %1 is damaged").arg(Texts::tr(kind.name)));
 }
 
 QByteArray seal(const SealedKind &kind, QByteArrayView content, const QString &passphrase,
@@ -93,29 +99,29 @@ QByteArray unseal(const SealedKind &kind, QByteArrayView file, const QString &pa
 {
     startSodium();
     if (!file.startsWith(kind.magic))
-        throw StoreError(QStringLiteral("This is not a %1").arg(kind.name));
+        throw StoreError(Texts::tr("This is not a %1").arg(Texts::tr(kind.name)));
     qsizetype at = kind.magic.size();
     if (file.size() <= at)
-        throw StoreError(QStringLiteral("The %1 is damaged").arg(kind.name));
+        throw damagedFile(kind);
     if (file[at] != version)
         throw StoreError(
-            QStringLiteral("The %1 was made by a later version of the program; this one cannot read it")
-                .arg(kind.name));
+            Texts::tr("The %1 was made by a later version of the program; this one cannot read it")
+                .arg(Texts::tr(kind.name)));
     ++at;
     const qsizetype header = at + saltBytes + 16 + nonceBytes;
     if (file.size() < header + tagBytes)
-        throw StoreError(QStringLiteral("The %1 is damaged").arg(kind.name));
+        throw damagedFile(kind);
     const QByteArrayView salt = file.sliced(at, saltBytes);
     at += saltBytes;
     const StretchLimits limits{qFromLittleEndian<quint64>(file.data() + at),
                                size_t(qFromLittleEndian<quint64>(file.data() + at + 8))};
     at += 16;
     if (limits.operations < crypto_pwhash_OPSLIMIT_MIN || limits.memory < crypto_pwhash_MEMLIMIT_MIN)
-        throw StoreError(QStringLiteral("The %1 is damaged").arg(kind.name));
+        throw damagedFile(kind);
     if (limits.operations > maxOperations || limits.memory > maxMemory)
-        throw StoreError(QStringLiteral("The %1 asks for more work to open than this program ever sets; it "
-                                        "is damaged or was not made by this program")
-                             .arg(kind.name));
+        throw StoreError(Texts::tr("The %1 asks for more work to open than this program ever sets; it "
+                                   "is damaged or was not made by this program")
+                             .arg(Texts::tr(kind.name)));
     const QByteArrayView nonce = file.sliced(at, nonceBytes);
 
     const StretchedKey key(passphrase, salt, limits);
@@ -124,8 +130,8 @@ QByteArray unseal(const SealedKind &kind, QByteArrayView file, const QString &pa
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char *>(content.data()), &length, nullptr, bytes(file) + header,
             size_t(file.size() - header), bytes(file), size_t(header), bytes(nonce), key.get()) != 0)
-        throw StoreError(
-            QStringLiteral("The passphrase does not open this %1, or the file is damaged").arg(kind.name));
+        throw StoreError(Texts::tr("The passphrase does not open this %1, or the file is damaged")
+                             .arg(Texts::tr(kind.name)));
     return content;
 }
 

@@ -8,6 +8,8 @@
 
 namespace vantrel {
 
+class StoreError;
+
 // How hard the passphrase is stretched (libsodium's Argon2id limits). Recorded in every file, so
 // a reader needs no setting.
 struct StretchLimits
@@ -24,11 +26,16 @@ struct StretchLimits
 struct SealedKind
 {
     QByteArrayView magic; // the first bytes, ending in a line break
-    QString name;         // for messages, e.g. "key backup"
+    const char *name;     // for messages, in the catalogue
 };
 
-inline const SealedKind keyBackupKind{"VANTREL-KEYS\n", QStringLiteral("Vantrel key backup")};
-inline const SealedKind dataArchiveKind{"VANTREL-DATA\n", QStringLiteral("Vantrel data archive")};
+inline constexpr SealedKind keyBackupKind{"VANTREL-KEYS\n",
+                                          QT_TRANSLATE_NOOP("Vantrel", "Vantrel key backup")};
+inline constexpr SealedKind dataArchiveKind{"VANTREL-DATA\n",
+                                            QT_TRANSLATE_NOOP("Vantrel", "Vantrel data archive")};
+
+// The error for a file of the kind whose content does not read as the kind's content.
+StoreError damagedFile(const SealedKind &kind);
 
 // Layout: magic, version (1 byte), salt, operations and memory limit (8 bytes each, little-endian),
 // nonce, then XChaCha20-Poly1305 of the content with everything before it as associated data.

@@ -4,6 +4,7 @@
 #include "base64url.h"
 #include "profile_access.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QVarLengthArray>
 #include <cstring>
@@ -104,7 +105,7 @@ QString ProtectedValues::protect(const QString &text) const
         key = m_key.key();
         keyId = m_key.keyId();
     } catch (const StoreError &error) {
-        throw StoreError(QStringLiteral("Passwords cannot be protected: %1").arg(error.message()));
+        throw StoreError(Texts::tr("Passwords cannot be protected: %1").arg(error.message()));
     }
     const QByteArray header = headerFor(keyId);
     SecretBytes plain(text.toUtf8());

@@ -3,6 +3,7 @@
 #include "account_tree.h"
 #include "field_keys.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,15 +15,14 @@ RecordEditors recordEditorsFromJson(EntryType type, QByteArrayView json)
 {
     // Qt's parser reads broken UTF-8 as U+FFFD, which would be stored in place of the text meant.
     if (!json.isValidUtf8())
-        throw StoreError(QStringLiteral("the record is not UTF-8 text"));
+        throw StoreError(Texts::tr("the record is not UTF-8 text"));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw StoreError(QStringLiteral("the record is no JSON: %1 at byte %2")
-                             .arg(error.errorString())
-                             .arg(error.offset));
+        throw StoreError(Texts::tr("the record is no JSON: %1 at byte %2")
+                             .arg(error.errorString(), QString::number(error.offset)));
     if (!document.isObject())
-        throw StoreError(QStringLiteral("the record is JSON, but no object of keys and values"));
+        throw StoreError(Texts::tr("the record is JSON, but no object of keys and values"));
     const QJsonObject object = document.object();
     const QList<FieldKey> &keys = recordKeys(type);
     QStringList values(keys.size());
@@ -30,14 +30,14 @@ RecordEditors recordEditorsFromJson(EntryType type, QByteArrayView json)
         const auto key =
             std::find_if(keys.cbegin(), keys.cend(), [&](const FieldKey &k) { return k.key == it.key(); });
         if (key == keys.cend())
-            throw StoreError(QStringLiteral("a record of this entry has no key \"%1\"").arg(it.key()));
+            throw StoreError(Texts::tr("a record of this entry has no key \"%1\"").arg(it.key()));
         if (!it.value().isString())
-            throw StoreError(QStringLiteral("the value of \"%1\" is no string").arg(it.key()));
+            throw StoreError(Texts::tr("the value of \"%1\" is no string").arg(it.key()));
         values[key - keys.cbegin()] = it.value().toString();
     }
     RecordEditors editors;
     if (values.isEmpty())
-        throw StoreError(QStringLiteral("an entry of this type holds no records"));
+        throw StoreError(Texts::tr("an entry of this type holds no records"));
     const QString caption = values.takeFirst();
     editors.choice = type == EntryType::General ? nameChoiceFor(caption) : NameChoice::Custom;
     if (editors.choice == NameChoice::Custom)

@@ -1,10 +1,10 @@
 #include "regular_file.h"
 
 #include "file_descriptor.h"
+#include "texts.h"
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +14,10 @@ namespace vantrel {
 
 namespace {
 
-QString systemReason(int error)
+QString notRegularReason()
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return Texts::tr("It is not a regular file.");
 }
-
-const QString notRegular = QStringLiteral("It is not a regular file.");
 
 } // namespace
 
@@ -31,13 +29,13 @@ FileBytes readRegularFile(const QString &path, Links links)
     if (!file.isOpen()) {
         if (errno == ENOENT)
             return {};
-        return {true, {}, errno == ELOOP ? notRegular : systemReason(errno)};
+        return {true, {}, errno == ELOOP ? notRegularReason() : systemReason(errno)};
     }
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0)
         return {true, {}, systemReason(errno)};
     if (!S_ISREG(info.st_mode))
-        return {true, {}, notRegular};
+        return {true, {}, notRegularReason()};
 
     // One byte more than the file holds, so that the read which finds its end needs no new room.
     FileBytes result{true, QByteArray(qsizetype(info.st_size) + 1, Qt::Uninitialized), std::nullopt};
@@ -67,7 +65,7 @@ FolderNames listFolder(const QString &path)
     if (!folder.isOpen()) {
         if (errno == ENOENT)
             return {};
-        return {true, {}, errno == ELOOP ? QStringLiteral("It is not a folder.") : systemReason(errno)};
+        return {true, {}, errno == ELOOP ? notAFolderReason() : systemReason(errno)};
     }
     DIR *listing = ::fdopendir(folder.get());
     if (!listing)
@@ -105,7 +103,12 @@ std::optional<QString> notRegularFile(const QString &path)
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
         return std::nullopt;
-    return notRegular;
+    return notRegularReason();
+}
+
+QString notAFolderReason()
+{
+    return Texts::tr("It is not a folder.");
 }
 
 } // namespace vantrel

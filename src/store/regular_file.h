@@ -44,4 +44,7 @@ bool pathExists(const QString &path);
 // The reason a file at path may not be replaced: something other than a regular file stands there.
 std::optional<QString> notRegularFile(const QString &path);
 
+// The reason given when something else stands where a folder of the program's should be.
+QString notAFolderReason();
+
 } // namespace vantrel

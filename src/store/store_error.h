@@ -14,6 +14,7 @@ public:
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
+    // The file errors keep their English words in every language; only the reason is translated.
     static StoreError unableToWrite(const QString &path, const QString &reason);
     static StoreError cannotOpen(const QString &path, const QString &reason);
     static StoreError cannotCreate(const QString &path, const QString &reason);

@@ -3,9 +3,9 @@
 #include "atomic_file.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace vantrel {
 
@@ -13,7 +13,7 @@ DecodedText readTextFile(const QString &path, DecodedText (*decode)(QByteArrayVi
 {
     const FileBytes file = readRegularFile(path, links);
     if (!file.exists)
-        throw StoreError::cannotOpen(path, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        throw StoreError::cannotOpen(path, systemReason(ENOENT));
     if (file.failure)
         throw StoreError::cannotOpen(path, *file.failure);
     return decode(file.bytes);

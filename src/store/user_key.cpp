@@ -8,6 +8,7 @@
 #include "file_descriptor.h"
 #include "regular_file.h"
 #include "store_error.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,11 +42,6 @@ bool startSodium()
 constexpr char olderKeyFileName[] = "user.key";
 constexpr QLatin1StringView keySuffix(".key");
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -53,19 +49,22 @@ QString native(const QString &path)
 
 StoreError notPrivate(const QString &path)
 {
-    return StoreError(QStringLiteral("The key file %1 is not private to this user").arg(native(path)));
+    return StoreError(Texts::tr("The key file %1 is not private to this user").arg(native(path)));
 }
 
 StoreError cannotCreateKey(const QString &path, int error)
 {
-    return StoreError(
-        QStringLiteral("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
+    return StoreError(Texts::tr("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
 }
 
 StoreError cannotOpenFolder(const QString &path, int error)
 {
-    return StoreError(
-        QStringLiteral("Cannot open the key folder %1: %2").arg(native(path), systemReason(error)));
+    return StoreError(Texts::tr("Cannot open the key folder %1: %2").arg(native(path), systemReason(error)));
+}
+
+StoreError cannotReadKey(const QString &path, int error)
+{
+    return StoreError(Texts::tr("Cannot read the key file %1: %2").arg(native(path), systemReason(error)));
 }
 
 bool isHexId(QStringView text)
@@ -90,7 +89,7 @@ void checkFolder(int folder, const QString &path)
     if (::fstat(folder, &info) != 0)
         throw cannotOpenFolder(path, errno);
     if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw StoreError(QStringLiteral("The key folder %1 is not private to this user").arg(native(path)));
+        throw StoreError(Texts::tr("The key folder %1 is not private to this user").arg(native(path)));
 }
 
 qint64 nanoseconds(const struct timespec &time)
@@ -108,17 +107,15 @@ qint64 readKeyFile(int folder, const QByteArray &name, const QString &path, unsi
     if (!file.isOpen()) {
         if (errno == ELOOP) // a link where the key file should be
             throw notPrivate(path);
-        throw StoreError(
-            QStringLiteral("Cannot read the key file %1: %2").arg(native(path), systemReason(errno)));
+        throw cannotReadKey(path, errno);
     }
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0)
-        throw StoreError(
-            QStringLiteral("Cannot read the key file %1: %2").arg(native(path), systemReason(errno)));
+        throw cannotReadKey(path, errno);
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw notPrivate(path);
     if (info.st_size != UserKey::Size)
-        throw StoreError(QStringLiteral("The key file %1 is damaged").arg(native(path)));
+        throw StoreError(Texts::tr("The key file %1 is damaged").arg(native(path)));
 
     qsizetype done = 0;
     while (done < UserKey::Size) {
@@ -126,8 +123,7 @@ qint64 readKeyFile(int folder, const QByteArray &name, const QString &path, unsi
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw StoreError(QStringLiteral("Cannot read the key file %1: %2")
-                                 .arg(native(path), systemReason(got < 0 ? errno : EIO)));
+            throw cannotReadKey(path, got < 0 ? errno : EIO);
         done += got;
     }
     return nanoseconds(info.st_mtim);
@@ -241,15 +237,14 @@ void UserKey::finishAdding(int folder) const
 {
     const FolderWriteLock writing(folder);
     if (finishChange(m_folder + u'/' + addRecordName, m_folder))
-        m_resolved
-            << QStringLiteral("finished adding keys to %1, which was interrupted").arg(native(m_folder));
+        m_resolved << Texts::tr("finished adding keys to %1, which was interrupted").arg(native(m_folder));
     for (const QString &name : listFolder(m_folder).names) {
         if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName))
             continue;
         const bool removed = ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
-        m_resolved << (removed ? QStringLiteral("removed %1, left by an interrupted key install")
-                               : QStringLiteral(
-                                     "%1 was left by an interrupted key install and could not be removed"))
+        m_resolved << (removed
+                           ? Texts::tr("removed %1, left by an interrupted key install")
+                           : Texts::tr("%1 was left by an interrupted key install and could not be removed"))
                           .arg(native(m_folder + u'/' + name));
     }
 }
@@ -259,9 +254,9 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
     if (m_loaded)
         return m_ring;
     if (!startSodium())
-        throw StoreError(QStringLiteral("The cryptography library could not be started"));
+        throw StoreError(Texts::tr("The cryptography library could not be started"));
     if (m_folder.isEmpty())
-        throw StoreError(QStringLiteral("There is no data folder for the key files"));
+        throw StoreError(Texts::tr("There is no data folder for the key files"));
     const FileDescriptor folder(
         ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
@@ -288,7 +283,7 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
         Loaded loaded;
         loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
         if (!loaded.bytes)
-            throw StoreError(QStringLiteral("There is no memory for the key"));
+            throw StoreError(Texts::tr("There is no memory for the key"));
         loaded.madeAtNs =
             readKeyFile(folder.get(), QFile::encodeName(name), m_folder + u'/' + name, loaded.bytes.get());
         loaded.id = idOf(QByteArrayView(loaded.bytes.get(), Size));
@@ -316,7 +311,7 @@ QByteArrayView UserKey::key() const
     if (!ring().empty())
         return QByteArrayView(m_ring.front().bytes.get(), Size);
     if (!m_newKeyAllowed)
-        throw StoreError(QStringLiteral("There is no key in the key folder %1").arg(native(m_folder)));
+        throw StoreError(Texts::tr("There is no key in the key folder %1").arg(native(m_folder)));
 
     unsigned char fresh[Size];
     randombytes_buf(fresh, Size);
@@ -397,13 +392,13 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
     std::vector<const Member *> fresh;
     for (const Member &member : members) {
         if (member.bytes.size() != Size || idOf(member.bytes) != member.id)
-            throw StoreError(QStringLiteral("The key %1 is damaged").arg(member.id));
+            throw StoreError(Texts::tr("The key %1 is damaged").arg(member.id));
         const auto held = std::find_if(ring().begin(), ring().end(),
                                        [&](const Loaded &loaded) { return loaded.id == member.id; });
         if (held != ring().end()) {
             if (sodium_memcmp(held->bytes.get(), member.bytes.constData(), Size) != 0)
-                throw StoreError(QStringLiteral("The key ring already holds a different key with the id %1; "
-                                                "no key was added")
+                throw StoreError(Texts::tr("The key ring already holds a different key with the id %1; "
+                                           "no key was added")
                                      .arg(member.id));
         } else if (std::none_of(fresh.begin(), fresh.end(),
                                 [&](const Member *m) { return m->id == member.id; })) {
@@ -414,9 +409,10 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
         return {};
 
     const QByteArray folderName = QFile::encodeName(m_folder);
-    if (!makePrivateFolders(folderName))
-        throw StoreError(
-            QStringLiteral("Cannot create the key folder %1: %2").arg(native(m_folder), systemReason(errno)));
+    if (!makePrivateFolders(folderName)) {
+        const QString reason = systemReason(errno);
+        throw StoreError(Texts::tr("Cannot create the key folder %1: %2").arg(native(m_folder), reason));
+    }
     const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         throw cannotOpenFolder(m_folder, errno);
@@ -436,7 +432,7 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
         loaded.madeAtNs = member->madeAt.toMSecsSinceEpoch() * 1000000;
         loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
         if (!loaded.bytes)
-            throw StoreError(QStringLiteral("There is no memory for the key"));
+            throw StoreError(Texts::tr("There is no memory for the key"));
         std::memcpy(loaded.bytes.get(), member->bytes.constData(), Size);
         const QByteArray name = QFile::encodeName(member->id + keySuffix);
         const std::optional<QByteArray> temp =
@@ -457,12 +453,12 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
         commitChange(record, m_folder, links);
     } catch (const StoreError &error) {
         if (pathExists(record))
-            throw StoreError(QStringLiteral("Adding keys to the key folder %1 stopped halfway (%2); it is "
-                                            "finished when the key folder is next read")
+            throw StoreError(Texts::tr("Adding keys to the key folder %1 stopped halfway (%2); it is "
+                                       "finished when the key folder is next read")
                                  .arg(native(m_folder), error.message()));
         removeStaged();
-        throw StoreError(QStringLiteral("No key was added to the key folder %1: %2")
-                             .arg(native(m_folder), error.message()));
+        throw StoreError(
+            Texts::tr("No key was added to the key folder %1: %2").arg(native(m_folder), error.message()));
     }
     removeStaged();
     ::fsync(folder.get()); // a failure here loses nothing that was read

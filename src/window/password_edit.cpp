@@ -35,9 +35,11 @@ QMenu *PasswordEdit::createContextMenu()
 {
     QMenu *menu = LabeledEdit::createContextMenu();
     // The standard Cut and Copy would put the password on the clipboard unmarked, for good. They are
-    // told by their captions, which begin with the line edit's own translation of them.
-    const QString cutCaption = QCoreApplication::translate("QLineEdit", "Cu&t");
-    const QString copyCaption = QCoreApplication::translate("QLineEdit", "&Copy");
+    // told by their captions, which begin with the line edit's own translation of them. The context
+    // is named through a constant: lupdate then leaves Qt's texts out of our catalogue.
+    static constexpr char lineEditContext[] = "QLineEdit";
+    const QString cutCaption = QCoreApplication::translate(lineEditContext, "Cu&t");
+    const QString copyCaption = QCoreApplication::translate(lineEditContext, "&Copy");
     for (QAction *action : menu->actions()) {
         const bool cut = action->text().startsWith(cutCaption);
         if (!cut && !action->text().startsWith(copyCaption))

@@ -42,7 +42,7 @@ SingleInstance::Start SingleInstance::claim(Prompter &prompter)
     }
     if (askHolderToRaise())
         return Start::RaisedOther;
-    prompter.notice(folderInUseText.toString());
+    prompter.notice(folderInUseText());
     return Start::Refused;
 }
 

@@ -166,7 +166,8 @@ private slots:
         QTest::newRow("no such backup") << QStringList{"restore", "2020-01-01"} << false
                                         << "vantrel-cli: There is no backup \"2020-01-01\".";
         QTest::newRow("folder held by the window")
-            << QStringList{"restore", "TODAY"} << true << u"vantrel-cli: 数据文件正被另一个程序使用。"_qs;
+            << QStringList{"restore", "TODAY"} << true
+            << u"vantrel-cli: The data files are in use by another program."_qs;
     }
 
     void restoreRefusals()

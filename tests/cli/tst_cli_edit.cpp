@@ -137,7 +137,7 @@ private slots:
             const QByteArray before = readBytes(programFile("Config.ini"));
             const Run refused = cli({"add-group", "G2"});
             QCOMPARE(refused.exitCode, 2);
-            QCOMPARE(refused.err, u"vantrel-cli: 数据文件正被另一个程序使用。"_qs);
+            QCOMPARE(refused.err, u"vantrel-cli: The data files are in use by another program."_qs);
             QCOMPARE(readBytes(programFile("Config.ini")), before);
             QCOMPARE(cli({"tree"}).exitCode, 0); // reading goes on
         }
@@ -160,9 +160,11 @@ private slots:
             << QStringList{"add-group", "mail"} << 1 << u"名称重复，请更换！"_qs << fixtureTree;
         QTest::newRow("a catalogue section")
             << QStringList{"add-group", "global"} << 1 << u"名称重复，请更换！"_qs << fixtureTree;
-        QTest::newRow("empty") << QStringList{"add-group", ""} << 1 << u"名称不能为空！"_qs << fixtureTree;
-        QTest::newRow("unstorable") << QStringList{"add-group", "a]b"} << 1
-                                    << u"名称含有不能保存的字符，请更换！"_qs << fixtureTree;
+        QTest::newRow("empty") << QStringList{"add-group", ""} << 1 << u"The name cannot be empty."_qs
+                               << fixtureTree;
+        QTest::newRow("unstorable")
+            << QStringList{"add-group", "a]b"} << 1
+            << u"The name holds a character that cannot be stored; please choose another."_qs << fixtureTree;
     }
 
     void addGroup() { runTreeCase(); }
@@ -199,7 +201,7 @@ private slots:
                                                    << u"服务器[官网:2 MAIL:2] 帐号[QQ:4 Bank:3]"_qs;
         QTest::newRow("another node's name")
             << QStringList{"rename", "Mail", "qq"} << 1 << u"名称重复，请更换！"_qs << fixtureTree;
-        QTest::newRow("empty") << QStringList{"rename", "Mail", ""} << 1 << u"名称不能为空！"_qs
+        QTest::newRow("empty") << QStringList{"rename", "Mail", ""} << 1 << u"The name cannot be empty."_qs
                                << fixtureTree;
         QTest::newRow("no such node")
             << QStringList{"rename", "nobody", "x"} << 2 << "no group or entry" << fixtureTree;

@@ -101,8 +101,10 @@ private slots:
         fixture.tree.appendGroup(u"ａｂ"_qs);
         fixture.tree.appendGroup(u"ΣΑΣ"_qs);
         QCOMPARE(checkName(fixture.tree, name), check);
+        // The window's own text in every language; the newer one in the store's English.
         QCOMPARE(refusalNotice(NameCheck::Duplicate), u"名称重复，请更换！"_qs);
-        QCOMPARE(refusalNotice(NameCheck::Unstorable), u"名称含有不能保存的字符，请更换！"_qs);
+        QCOMPARE(refusalNotice(NameCheck::Unstorable),
+                 u"The name holds a character that cannot be stored; please choose another."_qs);
     }
 
     void newGroupAppendsToGroupByOnly()

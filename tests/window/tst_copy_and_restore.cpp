@@ -306,7 +306,8 @@ private slots:
         ui().D1->trigger();
         const ScriptedPrompter::Call error = m_prompter->calls().last();
         QCOMPARE(error.kind, ScriptedPrompter::Kind::Error);
-        QCOMPARE(error.text, "Cannot create file \"" + m_folder->path() + "/Backup\". It is not a folder.");
+        // The file error keeps its English words in every language; the reason is the window's Chinese.
+        QCOMPARE(error.text, "Cannot create file \"" + m_folder->path() + "/Backup\". 不是目录.");
         QCOMPARE(m_window->treeModel().rowCount(), 1);
         QVERIFY(m_window->store().catalogue().configIni().document().hasSection("G"));
     }

@@ -270,12 +270,17 @@ private slots:
         QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Notice).size(), 1);
         // An empty ring has nothing to back up, which is said before a file or passphrase is asked.
         ui().KeyBackupItem->trigger();
+        // The store's errors read in the window's language.
         QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).size(), 1);
+        QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).first().text,
+                 QDir::toNativeSeparators(keyFolder()) + u" 中没有可备份的密钥."_qs);
         QVERIFY(callsOf(*m_prompter, ScriptedPrompter::Kind::SaveFileName).isEmpty());
         m_prompter->answerOpenFileName(backup);
         m_prompter->answerPassword("wrong phrase");
         ui().KeyRestoreItem->trigger();
         QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).size(), 2);
+        QCOMPARE(callsOf(*m_prompter, ScriptedPrompter::Kind::Error).last().text,
+                 u"口令无法打开这个 Vantrel 密钥备份，或者文件已损坏."_qs);
         QVERIFY(UserKey(keyFolder()).ids().isEmpty());
 
         m_prompter->answerOpenFileName(backup);

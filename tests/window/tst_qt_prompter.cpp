@@ -1,6 +1,5 @@
 // The real dialogs: captions, icons, buttons and answers, each dialog answered as soon as it shows.
 #include "qt_prompter.h"
-#include "qt_translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <functional>
 
 using namespace vantrel;
@@ -425,11 +423,9 @@ private slots:
                  dir.filePath(given));
     }
 
-    // Last: from here on Qt speaks Chinese in this program.
+    // Qt's own buttons, translated by qtbase_zh_CN (Debian: qt6-translations-l10n).
     void guardButtonsReadChinese()
     {
-        QTranslator *translator = installQtTranslations(*qApp);
-        QVERIFY2(translator, "qtbase_zh_CN is not installed (Debian: qt6-translations-l10n)");
         QtPrompter prompter(nullptr);
 
         const NextDialog next([&](QDialog *dialog) {

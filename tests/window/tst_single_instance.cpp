@@ -94,7 +94,7 @@ private slots:
         SingleInstance later(dir.path(), std::chrono::milliseconds(200));
         QCOMPARE(later.claim(prompter), Start::Refused);
         const QList<ScriptedPrompter::Call> told{
-            {ScriptedPrompter::Kind::Notice, noticeCaption.toString(), folderInUseText.toString(), {}}};
+            {ScriptedPrompter::Kind::Notice, noticeCaption.toString(), folderInUseText(), {}}};
         QCOMPARE(prompter.calls(), told);
 
         if (window) {

@@ -1,0 +1,709 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Vantrel</name>
+    <message>
+        <source>no group or entry is named &quot;%1&quot;</source>
+        <translation>没有名为“%1”的分组或项目</translation>
+    </message>
+    <message>
+        <source>no group is named &quot;%1&quot;</source>
+        <translation>没有名为“%1”的分组</translation>
+    </message>
+    <message>
+        <source>no entry is named &quot;%1&quot;</source>
+        <translation>没有名为“%1”的项目</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no general, bank or trade entry</source>
+        <translation>“%1”不是普通类、银行类或交易类项目</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no general entry: only those hold account lists</source>
+        <translation>“%1”不是普通类项目：只有普通类项目有帐号列表</translation>
+    </message>
+    <message>
+        <source>cannot read standard input</source>
+        <translation>无法读取标准输入</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>无法写入标准输出：%1</translation>
+    </message>
+    <message>
+        <source>ini takes FILE and get, set, sections, keys or erase with their arguments; try --help</source>
+        <translation>ini 的用法是 FILE 加 get、set、sections、keys 或 erase 及其参数；请看 --help</translation>
+    </message>
+    <message>
+        <source>Passphrase: </source>
+        <translation>口令：</translation>
+    </message>
+    <message>
+        <source>The passphrase again: </source>
+        <translation>再输入一次口令：</translation>
+    </message>
+    <message>
+        <source>the two passphrases differ; nothing was written</source>
+        <translation>两次输入的口令不一致，未写入任何文件</translation>
+    </message>
+    <message>
+        <source>the passphrase is empty</source>
+        <translation>口令为空</translation>
+    </message>
+    <message>
+        <source>%1  made %2</source>
+        <translation>%1  创建于 %2</translation>
+    </message>
+    <message>
+        <source>%1 key(s) in %2</source>
+        <translation>%2 中有 %1 个密钥</translation>
+    </message>
+    <message>
+        <source>key %1: added</source>
+        <translation>密钥 %1：已添加</translation>
+    </message>
+    <message>
+        <source>key %1: already in the key ring</source>
+        <translation>密钥 %1：密钥环中已有</translation>
+    </message>
+    <message>
+        <source>%1 key(s) written to %2</source>
+        <translation>已将 %1 个密钥写入 %2</translation>
+    </message>
+    <message>
+        <source>key takes list, export FILE or import FILE; try --help</source>
+        <translation>key 的用法是 list、export FILE 或 import FILE；请看 --help</translation>
+    </message>
+    <message>
+        <source>there is no folder %1</source>
+        <translation>目录 %1 不存在</translation>
+    </message>
+    <message>
+        <source>%1 file(s) and %2 key(s) written to %3</source>
+        <translation>已将 %1 个文件和 %2 个密钥写入 %3</translation>
+    </message>
+    <message>
+        <source>the key %1 is not in the key ring; the passwords it protects will not read after a restore</source>
+        <translation>密钥 %1 不在密钥环中；恢复后，它保护的密码将无法读取</translation>
+    </message>
+    <message>
+        <source>%1 is not empty; restore into an empty folder</source>
+        <translation>%1 不是空目录；请恢复到空目录中</translation>
+    </message>
+    <message>
+        <source>%1 file(s) restored to %2; %3 key(s) in the key ring</source>
+        <translation>已将 %1 个文件恢复到 %2；%3 个密钥已在密钥环中</translation>
+    </message>
+    <message>
+        <source>Reads and changes a Vantrel data folder. Exit code 0: done; 1: refused by a rule of the store (its message on standard error) or, for check, something found; 2: an error.
+
+</source>
+        <translation>读取和修改 Vantrel 的数据目录。退出码 0：完成；1：被资料规则拒绝（原因见标准错误输出），或 check 发现了问题；2：出错。
+
+</translation>
+    </message>
+    <message>
+        <source>Reading:
+  tree                        the groups and entries as JSON
+  show NAME                   one entry as JSON (--show-protected: passwords too)
+  check                       what is wrong with the data folder; exit code 1 when anything is
+  export ENTRY FILE           a general entry&apos;s rows as &quot;----&quot; lines (mode 0600; - for
+                              standard output)
+  export-csv FILE             every entry as CSV in KeePassXC&apos;s columns (mode 0600; - for
+                              standard output)
+  where                       the data folder in use
+  backups                     the daily backups in Backup/, newest first: name, tab, entries
+</source>
+        <translation>读取：
+  tree                        以 JSON 列出分组和项目
+  show NAME                   以 JSON 显示一个项目（加 --show-protected 同时显示密码）
+  check                       检查数据目录的问题；发现问题时退出码为 1
+  export ENTRY FILE           把普通类项目的各行导出为“----”格式（文件权限 0600；
+                              FILE 为 - 时输出到标准输出）
+  export-csv FILE             把所有项目导出为 KeePassXC 格式的 CSV（文件权限 0600；
+                              FILE 为 - 时输出到标准输出）
+  where                       显示正在使用的数据目录
+  backups                     列出 Backup/ 中的每日备份，新的在前：名称、制表符、项目数
+</translation>
+    </message>
+    <message>
+        <source>Changing (refused with exit code 2 while another program, such as the window, has the folder):
+  add-group NAME              a new last group
+  add-entry GROUP NAME --type site|bank|general|trade
+                              a new, empty entry at the end of GROUP
+  set ENTRY KEY [VALUE]       one of a site entry&apos;s 13 keys; without VALUE, standard input
+                              (one final line break removed); passwords only so
+  add-record ENTRY            a record from a JSON object on standard input, keys as show
+                              prints them, e.g. {&quot;名称&quot;: &quot;QQ号&quot;, &quot;帐号&quot;: &quot;10001&quot;, &quot;密码&quot;: &quot;pw&quot;}
+  rm-record ENTRY INDEX       the record at INDEX (from 0, in list order)
+  memo ENTRY                  the memo, from standard input (empty input clears it)
+  rename NAME NEW             a group or an entry
+  rm NAME                     an entry, or a group with all its entries
+  move NAME --before OTHER    an entry before an entry, a group before a group
+  move NAME --into GROUP      an entry to the end of GROUP
+  import ENTRY FILE [--with-name]
+                              &quot;----&quot; lines (account----password, or with --with-name
+                              account----password----name) appended to a general entry
+  restore DATE                the backup DATE (as backups lists it) in place of Config.ini and
+                              Config/; the present state is kept as a backup first
+</source>
+        <translation>修改（另一个程序，例如主窗口，正在使用该目录时拒绝，退出码为 2）：
+  add-group NAME              在最后新建一个分组
+  add-entry GROUP NAME --type site|bank|general|trade
+                              在 GROUP 末尾新建一个空项目
+  set ENTRY KEY [VALUE]       设置站点类项目 13 个键中的一个；不给 VALUE 时从标准输入读取
+                              （去掉末尾一个换行）；密码只能这样输入
+  add-record ENTRY            从标准输入读取一个 JSON 对象作为一条记录，键名与 show 的输出相同，
+                              例如 {&quot;名称&quot;: &quot;QQ号&quot;, &quot;帐号&quot;: &quot;10001&quot;, &quot;密码&quot;: &quot;pw&quot;}
+  rm-record ENTRY INDEX       删除第 INDEX 条记录（从 0 起，按列表顺序）
+  memo ENTRY                  从标准输入读取备注（输入为空则清空备注）
+  rename NAME NEW             重命名分组或项目
+  rm NAME                     删除项目，或删除分组及其全部项目
+  move NAME --before OTHER    把项目移到另一项目之前，或把分组移到另一分组之前
+  move NAME --into GROUP      把项目移到 GROUP 末尾
+  import ENTRY FILE [--with-name]
+                              把“----”格式的行（帐号----密码，加 --with-name 时为
+                              帐号----密码----名称）追加到普通类项目
+  restore DATE                用备份 DATE（名称同 backups 所列）替换 Config.ini 和 Config/；
+                              现有资料先另存为一个备份
+</translation>
+    </message>
+    <message>
+        <source>Keys and moving the data (a passphrase is read from the terminal without echo, or from the first
+line of standard input when that is not a terminal):
+  key list                    the keys of this user&apos;s key ring
+  key export FILE             the key ring, sealed with a passphrase (mode 0600)
+  key import FILE             adds the keys of such a file to the key ring
+  backup FILE                 Config.ini, Config/ and the keys their passwords need, sealed
+  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the ring
+</source>
+        <translation>密钥与资料迁移（口令从终端读取，不回显；标准输入不是终端时读取其第一行）：
+  key list                    列出本用户密钥环中的密钥
+  key export FILE             把密钥环用口令加密写入文件（文件权限 0600）
+  key import FILE             把这种文件中的密钥加入密钥环
+  backup FILE                 把 Config.ini、Config/ 及其密码所需的密钥加密写入文件
+  restore FILE DIR            把这种文件解到空目录 DIR 中，密钥加入密钥环
+</translation>
+    </message>
+    <message>
+        <source>Any profile file:
+  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION
+      | erase SECTION [KEY]</source>
+        <translation>任意 INI 文件：
+  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION
+      | erase SECTION [KEY]</translation>
+    </message>
+    <message>
+        <source>the passwords of this folder are protected with the key %1, which is not in the key folder %2; restore it first (vantrel-cli key import FILE, or the window&apos;s 主菜单 &gt; 恢复密钥…). Nothing was changed.</source>
+        <translation>本目录的密码由密钥 %1 保护，但密钥目录 %2 中没有它；请先恢复密钥（vantrel-cli key import FILE，或主窗口的 主菜单 &gt; 恢复密钥…）。未做任何修改。</translation>
+    </message>
+    <message>
+        <source>no command given; try --help</source>
+        <translation>没有给出命令；请看 --help</translation>
+    </message>
+    <message>
+        <source>unknown command or wrong arguments: %1; try --help</source>
+        <translation>未知命令或参数有误：%1；请看 --help</translation>
+    </message>
+    <message>
+        <source>The folder that holds Config.ini (default: this program&apos;s folder for a portable copy, the user&apos;s data folder for an installed one; see where).</source>
+        <translation>存放 Config.ini 的目录（默认：便携版为程序所在目录，安装版为用户的数据目录；见 where）。</translation>
+    </message>
+    <message>
+        <source>show: print passwords instead of ******.</source>
+        <translation>show：显示密码，而不是 ******。</translation>
+    </message>
+    <message>
+        <source>add-entry: the entry&apos;s type.</source>
+        <translation>add-entry：项目的类型。</translation>
+    </message>
+    <message>
+        <source>move: the node to go before.</source>
+        <translation>move：移到这个节点之前。</translation>
+    </message>
+    <message>
+        <source>move: the group to go into.</source>
+        <translation>move：移入这个分组。</translation>
+    </message>
+    <message>
+        <source>import: lines carry a name after the password.</source>
+        <translation>import：每行在密码后面还有名称。</translation>
+    </message>
+    <message>
+        <source>One of the commands above.</source>
+        <translation>上面列出的命令之一。</translation>
+    </message>
+    <message>
+        <source>the %1 of &quot;%2&quot; cannot be decrypted</source>
+        <translation>“%2”的%1无法解密</translation>
+    </message>
+    <message>
+        <source>the %1 of &quot;%2&quot; cannot be decrypted; the CSV file holds it as stored</source>
+        <translation>“%2”的%1无法解密；CSV 文件中保留其存储原样</translation>
+    </message>
+    <message>
+        <source>key %1: in the key ring</source>
+        <translation>密钥 %1：在密钥环中</translation>
+    </message>
+    <message>
+        <source>key %1: missing from the key ring in %2</source>
+        <translation>密钥 %1：%2 的密钥环中没有</translation>
+    </message>
+    <message>
+        <source>--type must be site, bank, general or trade</source>
+        <translation>--type 只能是 site、bank、general 或 trade</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no entry type the store can save</source>
+        <translation>“%1”的项目类型无法保存</translation>
+    </message>
+    <message>
+        <source>a site entry has no key &quot;%1&quot;; its keys are %2</source>
+        <translation>站点类项目没有键“%1”；可用的键是 %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no site entry; list entries take add-record</source>
+        <translation>“%1”不是站点类项目；列表类项目请用 add-record</translation>
+    </message>
+    <message>
+        <source>%1 is a password: give it on standard input, never as an argument</source>
+        <translation>%1 是密码：请从标准输入给出，不要写在命令行参数里</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no record %2; it has %3</source>
+        <translation>“%1”没有第 %2 条记录；它共有 %3 条</translation>
+    </message>
+    <message>
+        <source>move takes one of --before OTHER and --into GROUP</source>
+        <translation>move 需要 --before OTHER 或 --into GROUP 二者之一</translation>
+    </message>
+    <message>
+        <source>a group goes only before a group, an entry before an entry or into a group</source>
+        <translation>分组只能移到分组之前，项目只能移到项目之前或移入分组</translation>
+    </message>
+    <message>
+        <source>The record of an unfinished change %1 is damaged; nothing was changed by it</source>
+        <translation>未完成修改的记录 %1 已损坏；这次修改没有改动任何文件</translation>
+    </message>
+    <message>
+        <source>Cannot remove file &quot;%1&quot;. %2</source>
+        <translation>无法删除文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>A change of %1 names a file that cannot be recorded; nothing was changed</source>
+        <translation>对 %1 的修改涉及无法记录的文件名；未做任何修改</translation>
+    </message>
+    <message>
+        <source>There is no backup &quot;%1&quot;.</source>
+        <translation>没有备份“%1”</translation>
+    </message>
+    <message>
+        <source>%1 is neither a plain file nor a folder; the data was not archived</source>
+        <translation>%1 既不是普通文件也不是目录；资料没有导出</translation>
+    </message>
+    <message>
+        <source>The data was not archived: %1</source>
+        <translation>资料没有导出：%1</translation>
+    </message>
+    <message>
+        <source>%1 already holds data; the archive is unpacked only where there is none</source>
+        <translation>%1 中已有资料；全部资料只能解到没有资料的目录</translation>
+    </message>
+    <message>
+        <source>The data is restored in %1, but its keys were not: %2</source>
+        <translation>资料已恢复到 %1，但其密钥没有恢复：%2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is listed more than once</source>
+        <translation>“%1”出现了不止一次</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; and &quot;%2&quot; name the same section</source>
+        <translation>“%1”和“%2”对应同一个节</translation>
+    </message>
+    <message>
+        <source>section &quot;%1&quot; stands more than once; only the first is read, a later copy holds no keys</source>
+        <translation>节“%1”出现了不止一次；只读取第一个，后面的一个没有键</translation>
+    </message>
+    <message>
+        <source>section &quot;%1&quot; stands more than once; only the first is read, a later copy holds: %2</source>
+        <translation>节“%1”出现了不止一次；只读取第一个，后面的一个含有：%2</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot; has no section</source>
+        <translation>项目“%1”没有对应的节</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot; has no &quot;Img&quot;</source>
+        <translation>项目“%1”没有“Img”</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;: %2</source>
+        <translation>项目“%1”：%2</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;, record %2: %3</source>
+        <translation>项目“%1”第 %2 条记录：%3</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;: its &quot;%2&quot; file &quot;%3&quot; names no file</source>
+        <translation>项目“%1”：其“%2”文件“%3”不是有效的文件名</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;: its &quot;%2&quot; file is at %3, outside the data folder: copy it to %4</source>
+        <translation>项目“%1”：其“%2”文件位于数据目录之外的 %3，请复制到 %4</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;: its &quot;%2&quot; file %3 is missing</source>
+        <translation>项目“%1”：其“%2”文件 %3 不存在</translation>
+    </message>
+    <message>
+        <source>entry &quot;%1&quot;: its &quot;%2&quot; file %3: %4</source>
+        <translation>项目“%1”：其“%2”文件 %3：%4</translation>
+    </message>
+    <message>
+        <source>%1 cannot be decrypted</source>
+        <translation>%1 无法解密</translation>
+    </message>
+    <message>
+        <source>data file %1 is used by no entry</source>
+        <translation>数据文件 %1 没有被任何项目使用</translation>
+    </message>
+    <message>
+        <source>The lock file could not be written.</source>
+        <translation>无法写入锁文件</translation>
+    </message>
+    <message>
+        <source>The data files are in use by another program.</source>
+        <translation>数据文件正被另一个程序使用。</translation>
+    </message>
+    <message>
+        <source>A line break cannot be stored in a profile file</source>
+        <translation>INI 文件中不能保存换行</translation>
+    </message>
+    <message>
+        <source>The file is too large to be read as a profile</source>
+        <translation>文件太大，无法作为 INI 文件读取</translation>
+    </message>
+    <message>
+        <source>%1 was left by an interrupted write and could not be removed</source>
+        <translation>%1 是中断的写入留下的，无法删除</translation>
+    </message>
+    <message>
+        <source>removed %1, left by an interrupted write</source>
+        <translation>已删除中断的写入留下的 %1</translation>
+    </message>
+    <message>
+        <source>finished a change of several files (a restore or an unpacking) that was interrupted after its commit point</source>
+        <translation>已完成一次在提交后被中断的多文件修改（恢复或解包）</translation>
+    </message>
+    <message>
+        <source>There is no key to back up in %1</source>
+        <translation>%1 中没有可备份的密钥</translation>
+    </message>
+    <message>
+        <source>The name cannot be empty.</source>
+        <translation>名称不能为空！</translation>
+    </message>
+    <message>
+        <source>The name holds a character that cannot be stored; please choose another.</source>
+        <translation>名称含有不能保存的字符，请更换！</translation>
+    </message>
+    <message>
+        <source>The cryptography library could not be started</source>
+        <translation>无法启动加密库</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open the passphrase</source>
+        <translation>内存不足，无法处理口令</translation>
+    </message>
+    <message>
+        <source>The %1 is damaged</source>
+        <translation>%1已损坏</translation>
+    </message>
+    <message>
+        <source>This is not a %1</source>
+        <translation>这不是 %1</translation>
+    </message>
+    <message>
+        <source>The %1 was made by a later version of the program; this one cannot read it</source>
+        <translation>%1由更新版本的程序制作，本程序无法读取</translation>
+    </message>
+    <message>
+        <source>The %1 asks for more work to open than this program ever sets; it is damaged or was not made by this program</source>
+        <translation>%1要求的解密计算量超出本程序的设定；文件已损坏，或不是本程序制作的</translation>
+    </message>
+    <message>
+        <source>The passphrase does not open this %1, or the file is damaged</source>
+        <translation>口令无法打开这个 %1，或者文件已损坏</translation>
+    </message>
+    <message>
+        <source>Vantrel key backup</source>
+        <translation>Vantrel 密钥备份</translation>
+    </message>
+    <message>
+        <source>Vantrel data archive</source>
+        <translation>Vantrel 全部资料文件</translation>
+    </message>
+    <message>
+        <source>Passwords cannot be protected: %1</source>
+        <translation>无法加密密码：%1</translation>
+    </message>
+    <message>
+        <source>the record is not UTF-8 text</source>
+        <translation>记录不是 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>the record is no JSON: %1 at byte %2</source>
+        <translation>记录不是有效的 JSON：第 %2 字节处出错（%1）</translation>
+    </message>
+    <message>
+        <source>the record is JSON, but no object of keys and values</source>
+        <translation>记录是 JSON，但不是由键和值组成的对象</translation>
+    </message>
+    <message>
+        <source>a record of this entry has no key &quot;%1&quot;</source>
+        <translation>这个项目的记录没有键“%1”</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; is no string</source>
+        <translation>“%1”的值不是字符串</translation>
+    </message>
+    <message>
+        <source>an entry of this type holds no records</source>
+        <translation>这种类型的项目没有记录</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>It is not a folder.</source>
+        <translation>不是目录</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>文件或目录不存在</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>不允许此操作</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>文件已存在</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>不是目录</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>是一个目录</translation>
+    </message>
+    <message>
+        <source>Directory not empty</source>
+        <translation>目录不是空的</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>符号链接层数过多</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>文件名太长</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>超出磁盘配额</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>文件系统是只读的</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>文件太大</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>读写出错</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>打开的文件过多</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <translation>系统中打开的文件过多</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>不能跨文件系统链接</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>设备或资源忙</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>文件正在被执行</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>文件句柄已失效</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>设备不存在</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>设备或地址不存在</translation>
+    </message>
+    <message>
+        <source>Bad file descriptor</source>
+        <translation>文件描述符无效</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>管道已断开</translation>
+    </message>
+    <message>
+        <source>Interrupted system call</source>
+        <translation>系统调用被中断</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>参数无效</translation>
+    </message>
+    <message>
+        <source>Value too large for defined data type</source>
+        <translation>数值超出数据类型的范围</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>资源暂时不可用</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>The key file %1 is not private to this user</source>
+        <translation>密钥文件 %1 不是本用户私有的</translation>
+    </message>
+    <message>
+        <source>Cannot create the key file %1: %2</source>
+        <translation>无法创建密钥文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot open the key folder %1: %2</source>
+        <translation>无法打开密钥目录 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot read the key file %1: %2</source>
+        <translation>无法读取密钥文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The key folder %1 is not private to this user</source>
+        <translation>密钥目录 %1 不是本用户私有的</translation>
+    </message>
+    <message>
+        <source>The key file %1 is damaged</source>
+        <translation>密钥文件 %1 已损坏</translation>
+    </message>
+    <message>
+        <source>finished adding keys to %1, which was interrupted</source>
+        <translation>已完成向 %1 添加密钥（上次被中断）</translation>
+    </message>
+    <message>
+        <source>removed %1, left by an interrupted key install</source>
+        <translation>已删除中断的密钥安装留下的 %1</translation>
+    </message>
+    <message>
+        <source>%1 was left by an interrupted key install and could not be removed</source>
+        <translation>%1 是中断的密钥安装留下的，无法删除</translation>
+    </message>
+    <message>
+        <source>There is no data folder for the key files</source>
+        <translation>没有存放密钥文件的数据目录</translation>
+    </message>
+    <message>
+        <source>There is no memory for the key</source>
+        <translation>内存不足，无法存放密钥</translation>
+    </message>
+    <message>
+        <source>There is no key in the key folder %1</source>
+        <translation>密钥目录 %1 中没有密钥</translation>
+    </message>
+    <message>
+        <source>The key %1 is damaged</source>
+        <translation>密钥 %1 已损坏</translation>
+    </message>
+    <message>
+        <source>The key ring already holds a different key with the id %1; no key was added</source>
+        <translation>密钥环中已有另一个编号为 %1 的密钥；没有添加任何密钥</translation>
+    </message>
+    <message>
+        <source>Cannot create the key folder %1: %2</source>
+        <translation>无法创建密钥目录 %1：%2</translation>
+    </message>
+    <message>
+        <source>Adding keys to the key folder %1 stopped halfway (%2); it is finished when the key folder is next read</source>
+        <translation>向密钥目录 %1 添加密钥中途停止（%2）；下次读取密钥目录时会完成</translation>
+    </message>
+    <message>
+        <source>No key was added to the key folder %1: %2</source>
+        <translation>没有向密钥目录 %1 添加任何密钥：%2</translation>
+    </message>
+    <message>
+        <source>beside the program, in the folder it was installed into</source>
+        <translation>在程序旁边，即程序安装到的目录中</translation>
+    </message>
+    <message>
+        <source>in $XDG_DATA_HOME/vantrel (by default ~/.local/share/vantrel)</source>
+        <translation>在 $XDG_DATA_HOME/vantrel 中（默认为 ~/.local/share/vantrel）</translation>
+    </message>
+    <message>
+        <source>Usage: vantrel [options]
+Keeps the logins of servers, web sites, bank cards and shopping sites in named groups,
+each with a memo, in a window with a Chinese interface that lives in the tray.
+
+The data (Config.ini and the folder Config/) is kept %1;
+the keys that encrypt the passwords always in $XDG_DATA_HOME/vantrel. Closing the window
+hides it in the tray; a second start brings it to the front. vantrel-cli reads and
+changes the same data from a terminal.
+
+Options:
+  -h, --help     Displays this help.
+  -v, --version  Displays version information.
+</source>
+        <translation>用法：vantrel [选项]
+按分组保存服务器、网站、银行卡和购物网站的登录信息，每个项目可附备注；
+中文界面，常驻系统托盘。
+
+资料（Config.ini 和 Config/ 目录）保存%1；
+加密密码所用的密钥总是保存在 $XDG_DATA_HOME/vantrel 中。关闭窗口只是把它
+隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
+
+选项：
+  -h, --help     显示本帮助。
+  -v, --version  显示版本信息。
+</translation>
+    </message>
+</context>
+</TS>
