@@ -58,7 +58,7 @@ void startWindow(benchmark::State &state, const QString &folder, int nodeCount)
         while (!watch.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         state.PauseTiming();
-        const bool whole = window->tree().nodeCount() == nodeCount;
+        const bool whole = window->store().tree().nodeCount() == nodeCount;
         window.reset();
         state.ResumeTiming();
         if (!whole) {
