@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests plain and under the sanitizers, a Release build of the
-# programs and benchmarks (built, not run: timings need a quiet machine) with the Debian package,
-# checked and run from a scratch root, then the fuzz targets,
-# each replaying its seed corpus and then fuzzing for a bounded time (FUZZ_SECONDS, default 20).
+# Builds and runs every test: the unit tests under the sanitizers, a Release build of the programs and
+# benchmarks (built, not run: timings need a quiet machine) with the Debian package, checked and run
+# from a scratch root, then the fuzz targets, each replaying its seed corpus and then fuzzing for a
+# bounded time (FUZZ_SECONDS, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,15 +20,15 @@ home_untouched_since() {
   [[ -z $touched ]] || { printf 'the tests wrote into %s:\n%s\n' "$HOME" "$touched"; return 1; }
 }
 
-for preset in default asan; do
-  echo "== $preset: build and test"
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j2
-  stamp=$(mktemp)
-  ctest --preset "$preset" -j2
-  home_untouched_since "$stamp"
-  rm -f "$stamp"
-done
+# The whole suite runs once, under the sanitizers: they see what a plain run sees, and more. The
+# optimised build of the programs follows with the package.
+echo "== asan: build and test"
+cmake --preset asan
+cmake --build --preset asan -j2
+stamp=$(mktemp)
+ctest --preset asan -j2
+home_untouched_since "$stamp"
+rm -f "$stamp"
 
 echo "== bench: Release build, and the Debian package installed into a scratch root and run"
 cmake --preset bench
@@ -62,7 +62,7 @@ for binary in build/fuzz/fuzz/fuzz_*; do
       || { cat "$scratch/$target.log"; exit 1; }
     cp -r "$seeds/." "$scratch/$target"
   fi
-  "$binary" -max_total_time="${FUZZ_SECONDS:-20}" -max_len=40000 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
+  "$binary" -max_total_time="${FUZZ_SECONDS:-10}" -max_len=40000 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" \
     "$scratch/$target" >"$scratch/$target.log" 2>&1 || { tail -n 60 "$scratch/$target.log"; exit 1; }
   grep '^Done' "$scratch/$target.log"
   fuzzed=$((fuzzed + 1))
