@@ -31,6 +31,9 @@ public:
     const ProfileFile &configIni() const { return m_configIni; }
 
     int fileSign() const { return m_fileSign; }
+    // Whether a stored counter can number data files ("<counter + 1000>.ini") without overflowing;
+    // one that cannot is read as 0, as the numbers in use are skipped anyway.
+    static bool isFileSignInRange(int sign);
 
     // The day's backup, made before the first write of the catalogue or of a data file.
     DailyBackup &backup() { return m_backup; }

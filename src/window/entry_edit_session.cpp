@@ -132,7 +132,7 @@ TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type
     const NameCheck check =
         selected ? m_store.editor().addPendingEntry(selected->level() == 0 ? *selected : *selected->parent(),
                                                     name, type, &added)
-                 : checkName(m_store.tree(), name);
+                 : checkName(m_store.tree(), m_store.catalogue().configIni().document(), name);
     if (check != NameCheck::Accepted) {
         m_prompter.notice(refusalNotice(check));
         return nullptr;
@@ -211,7 +211,7 @@ bool EntryEditSession::mayProtectPasswords()
                 u"若现在新建密钥：此后保存的密码只能用新密钥读取；旧密钥保护的密码在旧密钥恢复之前"
                 u"一直无法读取。要恢复旧密钥，请选“否”，再用 主菜单 > “恢复密钥…”。\r\n\r\n"
                 u"是否新建密钥并保存？"_qs.arg(
-                    m_store.folderKeys().used.join(u", "),
+                    m_store.missingKeys().join(u", "),
                     QDir::toNativeSeparators(m_store.protection().userKey().folder()))))
             return false;
         break;
