@@ -53,7 +53,8 @@ template <typename Change> void editContent(AccountStore &store, TreeNode &entry
     EntryStore &entries = store.entries();
     EntryContent content = entries.LoadEntry(entry.name(), *type);
     change(content);
-    entries.SaveEntry(store.tree(), entry, *type, content);
+    for (const QString &note : entries.SaveEntry(store.tree(), entry, *type, content))
+        printLine(note, stdout);
 }
 
 qsizetype siteKeyIndex(const QString &key)
@@ -89,7 +90,8 @@ int addEntry(AccountStore &store, const Invocation &invocation)
     EntryContent empty;
     if (type == EntryType::Site)
         empty.siteFields = SiteFields(siteFieldKeys().size());
-    store.entries().SaveEntry(store.tree(), *added, type, empty);
+    for (const QString &note : store.entries().SaveEntry(store.tree(), *added, type, empty))
+        printLine(note, stdout);
     return 0;
 }
 

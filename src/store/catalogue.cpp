@@ -104,6 +104,19 @@ QString Catalogue::resolveStoredPath(const QString &stored) const
     return name.isEmpty() ? QString() : m_configPath + name;
 }
 
+bool Catalogue::isSharedDataFile(const QString &entry, const QString &path) const
+{
+    bool shared = false;
+    m_configIni.forEachSection(
+        {CatalogueKey::List, CatalogueKey::Memo}, [&](const QString &section, QStringList &&stored) {
+            if (shared || foldedEqual(section, entry))
+                return;
+            for (const QString &file : stored)
+                shared = shared || (!file.isEmpty() && resolveStoredPath(file) == path);
+        });
+    return shared;
+}
+
 QString Catalogue::NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
                                const QString &extension)
 {

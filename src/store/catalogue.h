@@ -52,6 +52,9 @@ public:
     // folder, whatever folder the stored path names (an old program folder, a Windows path, or
     // one that points anywhere else). Empty when the stored text names no file.
     QString resolveStoredPath(const QString &stored) const;
+    // Whether a section other than entry's names the data file at path too: stored paths resolve by
+    // file name, so "D:\\a\\Config\\1003.ini" and "E:\\b\\Config\\1003.ini" are one file.
+    bool isSharedDataFile(const QString &entry, const QString &path) const;
 
 private:
     QString m_appPath;

@@ -35,6 +35,7 @@ public:
             m_keys.unread << error.message();
             return {error.message()};
         }
+        checkEncoding();
         checkLaterCopies();
         checkBrokenHeaders();
         checkCounter();
@@ -60,6 +61,23 @@ public:
     const FolderKeys &keys() const { return m_keys; }
 
 private:
+    // The old program writes the catalogue in the ANSI code page; a mark (put there by an editor)
+    // says otherwise, and writes keep what it says.
+    void checkEncoding()
+    {
+        switch (m_catalogue.configIni().document().encoding()) {
+        case TextEncoding::Ansi:
+            return;
+        case TextEncoding::Utf8:
+            m_findings << Texts::tr("the catalogue is UTF-8 text with a byte-order mark; it is written so");
+            return;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            m_findings << Texts::tr("the catalogue is UTF-16 text; it is written so");
+            return;
+        }
+    }
+
     void checkBrokenHeaders()
     {
         for (const QString &line : m_catalogue.configIni().document().brokenHeaders())

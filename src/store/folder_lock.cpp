@@ -64,6 +64,9 @@ QString FolderLock::lockFilePath(const QString &appPath)
 
 bool FolderLock::heldByThisProcess(const QString &appPath)
 {
+    // Reading a FIFO in the lock file's place would wait for ever; no one holds such a lock.
+    if (notRegularFile(lockFilePath(appPath)))
+        return false;
     qint64 pid = 0;
     QString host, application;
     return QLockFile(lockFilePath(appPath)).getLockInfo(&pid, &host, &application) &&

@@ -186,13 +186,13 @@ bool EntryEditSession::save()
     EntryContent content = m_view.enteredContent(*m_curType);
     if (m_curNode == m_shown)
         content.undecryptable = m_undecryptable;
-    m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
+    const QStringList notes = m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
     m_isNew = false;
     m_isChanged = false;
     // Tracking stays on for the shown entry, so what is typed after a save is asked about in turn.
     if (m_shown == m_curNode)
         m_canTrack = true;
-    emit barText(u'[' + m_curNode->name() + u"]信息保存完毕！"_qs);
+    emit barText((QStringList{u'[' + m_curNode->name() + u"]信息保存完毕！"_qs} + notes).join(u' '));
     return true;
 }
 
