@@ -151,6 +151,27 @@ private slots:
         QVERIFY(!cli({"check"}).out.contains("more than one entry"));
     }
 
+    // Many entries naming one list file (copied entries of the old program): check reads it once,
+    // not once for each of them.
+    void checkReadsASharedListOnce()
+    {
+        writeBase();
+        QString extra = u"[常用帐号]\n0=QQ\n"_qs;
+        QString sections;
+        for (int i = 1; i <= 20; ++i) {
+            extra += QString("%1=copy%1\n").arg(i);
+            sections += QString("[copy%1]\nImg=4\nList=D:\\old\\Config\\1001.ini\n").arg(i);
+        }
+        writeCatalogue(m_program->path(),
+                       QString(baseCatalogue).replace(u"[常用帐号]\n0=QQ\n"_qs, extra) + sections);
+        const QString trace = m_data->filePath("trace");
+        const Run run = runCli(m_program->path(), m_data->path(), {"check"}, {},
+                               {"strace", "-f", "-e", "trace=openat", "-o", trace});
+        QVERIFY2(run.out.contains("1001.ini is used by more than one entry"), run.out.constData());
+        const qsizetype opens = QString::fromUtf8(readBytes(trace)).count("1001.ini\"");
+        QVERIFY2(opens >= 1 && opens <= 2, qPrintable(QString::number(opens)));
+    }
+
     // Keys from elsewhere read; only a key made here protects new passwords, whatever the time
     // written in a backup.
     void importedKeysNeverWrite_data()
