@@ -705,5 +705,109 @@ Options:
   -v, --version  显示版本信息。
 </translation>
     </message>
+    <message>
+        <source>standard input is neither UTF-8 nor GBK text throughout; nothing was changed</source>
+        <translation>标准输入不全是 UTF-8 或 GBK 文本；未做任何修改</translation>
+    </message>
+    <message>
+        <source>%1 holds a password, which ini would store in the clear: use set ENTRY KEY (standard input) or add-record. Nothing was changed.</source>
+        <translation>%1 存放密码，ini 会把它明文保存：请用 set ENTRY KEY（从标准输入）或 add-record。未做任何修改。</translation>
+    </message>
+    <message>
+        <source>Take over the lock a program on another computer left, when none there has the folder open.</source>
+        <translation>接管另一台电脑上的程序留下的锁（确认那台电脑上已没有程序打开该目录时使用）。</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for this command</source>
+        <translation>内存不足，无法执行这个命令</translation>
+    </message>
+    <message>
+        <source>%1 is inside the data folder %2; export to a file elsewhere. Nothing was written.</source>
+        <translation>%1 位于数据目录 %2 之内；请导出到别处的文件。未写入任何文件。</translation>
+    </message>
+    <message>
+        <source>Of the entry &quot;%1&quot;, %2 was written before this failure; the rest was not saved.</source>
+        <translation>项目“%1”在出错之前已写入 %2；其余部分没有保存。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; shared its &quot;%2&quot; file %3 with another entry; it now has a file of its own, %4</source>
+        <translation>“%1”的“%2”文件 %3 与另一个项目共用；现已改用它自己的文件 %4</translation>
+    </message>
+    <message>
+        <source>the catalogue is UTF-8 text with a byte-order mark; it is written so</source>
+        <translation>目录文件是带字节顺序标记的 UTF-8 文本；写入时保持这种编码</translation>
+    </message>
+    <message>
+        <source>the catalogue is UTF-16 text; it is written so</source>
+        <translation>目录文件是 UTF-16 文本；写入时保持这种编码</translation>
+    </message>
+    <message>
+        <source>the line &quot;%1&quot; opens a section header without its &quot;]&quot;: it is no header, and the keys after it read as the section&apos;s before it</source>
+        <translation>行“%1”是缺少“]”的节标题：它不算标题，其后的键被读作前一个节的键</translation>
+    </message>
+    <message>
+        <source>the data-file counter &quot;%1&quot; is out of range; new data files are numbered from the files that exist</source>
+        <translation>数据文件计数“%1”超出范围；新数据文件按现有文件编号</translation>
+    </message>
+    <message>
+        <source>section &quot;%1&quot; is listed by no group; it holds: %2</source>
+        <translation>节“%1”不属于任何分组；其中有：%2</translation>
+    </message>
+    <message>
+        <source>group &quot;%1&quot; bears the name of the store&apos;s own section &quot;%2&quot; and cannot hold entries; rename it</source>
+        <translation>分组“%1”与资料自用的节“%2”同名，不能存放项目；请重命名</translation>
+    </message>
+    <message>
+        <source>data file %1 is used by more than one entry: %2; the next save of each gives it a file of its own</source>
+        <translation>数据文件 %1 被多个项目共用：%2；各项目下次保存时会改用自己的文件</translation>
+    </message>
+    <message>
+        <source>the lock file %1: %2; remove it, or no program can write the folder</source>
+        <translation>锁文件 %1：%2；请删除它，否则任何程序都不能写入该目录</translation>
+    </message>
+    <message>
+        <source>backup %1 is dated after today (the clock was set ahead); it is pruned by when it was made</source>
+        <translation>备份 %1 的日期晚于今天（时钟曾被调快）；清理备份时按其实际制作时间处理</translation>
+    </message>
+    <message>
+        <source>The lock file %1 is not a regular file (%2); remove it to write the folder.</source>
+        <translation>锁文件 %1 不是普通文件（%2）；删除它后才能写入该目录。</translation>
+    </message>
+    <message>
+        <source>The data files are in use by a program on the computer %1, or were when the folder was copied from there. If no program there has this folder open, take the lock over (vantrel-cli --break-lock).</source>
+        <translation>数据文件正被电脑 %1 上的程序使用，或从那里复制时正被使用。若那台电脑上已没有程序打开此目录，请接管锁（vantrel-cli --break-lock）。</translation>
+    </message>
+    <message>
+        <source>The section name &quot;%1&quot; does not read back as written</source>
+        <translation>节名“%1”写入后无法按原样读回</translation>
+    </message>
+    <message>
+        <source>The key name &quot;%1&quot; does not read back as written</source>
+        <translation>键名“%1”写入后无法按原样读回</translation>
+    </message>
+    <message>
+        <source>The line &quot;%1&quot; in section &quot;%2&quot; is a section header without its &quot;]&quot;; mend it before this section is written</source>
+        <translation>节“%2”中的行“%1”是缺少“]”的节标题；请先修正，才能写入这个节</translation>
+    </message>
+    <message>
+        <source>the record escapes half of a surrogate pair alone, which is no text</source>
+        <translation>记录中单独转义了半个代理对，不是有效文本</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; bears the name of a section the store keeps for itself and cannot hold entries; rename the group first</source>
+        <translation>分组“%1”与资料自用的节同名，不能存放项目；请先重命名该分组</translation>
+    </message>
+    <message>
+        <source>The key file %1 is not private to this user (mode %2, owner %3): make it private (chmod 600) and its owner this user</source>
+        <translation>密钥文件 %1 不是本用户私有的（权限 %2，所有者 %3）：请把它设为私有（chmod 600），并让本用户成为所有者</translation>
+    </message>
+    <message>
+        <source>%1; it is left out of the key ring</source>
+        <translation>%1；它没有加入密钥环</translation>
+    </message>
+    <message>
+        <source>The key folder %1 holds only keys from elsewhere, and none of this user&apos;s own</source>
+        <translation>密钥目录 %1 中只有从别处导入的密钥，没有本用户自己的密钥</translation>
+    </message>
 </context>
 </TS>

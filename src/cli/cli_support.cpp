@@ -1,5 +1,6 @@
 #include "cli_support.h"
 
+#include "codec.h"
 #include "field_keys.h"
 #include "texts.h"
 
@@ -76,7 +77,11 @@ TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name)
 
 QString standardInput()
 {
-    return QString::fromUtf8(standardInputBytes());
+    const std::optional<DecodedText> decoded = codec::decodeByMarkOrContentExactly(standardInputBytes());
+    if (!decoded)
+        throw CliError{
+            Texts::tr("standard input is neither UTF-8 nor GBK text throughout; nothing was changed")};
+    return decoded->text;
 }
 
 QByteArray standardInputBytes()

@@ -32,6 +32,7 @@ struct Invocation
     QString type, before, into;
     bool withName = false;
     bool showProtected = false;
+    bool breakLock = false;
 };
 
 // Nodes by name as the tree shows them, letter case disregarded as the name rules do; throw
@@ -43,8 +44,10 @@ TreeNode &entryNamed(const AccountTree &tree, const QString &name);
 TreeNode &listEntryNamed(const AccountTree &tree, const QString &name);
 TreeNode &generalEntryNamed(const AccountTree &tree, const QString &name);
 
-// All of standard input, decoded as UTF-8, or as it came.
+// All of standard input, decoded by its mark or, without one, as UTF-8 or GBK by its content (as
+// import reads a file); throws CliError when it does not decode cleanly.
 QString standardInput();
+// All of standard input as it came.
 QByteArray standardInputBytes();
 
 // "-" for a file to write names standard output, for a pipe into another program; a file of

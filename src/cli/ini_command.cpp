@@ -1,7 +1,12 @@
 #include "ini_command.h"
 
+#include "data_folder.h"
+#include "field_keys.h"
+#include "folder_lock.h"
 #include "profile_file.h"
 #include "texts.h"
+
+#include <algorithm>
 
 namespace vantrel::cli {
 
@@ -45,6 +50,34 @@ constexpr IniAction iniActions[] = {
      }},
 };
 
+bool isPasswordKey(const QString &key)
+{
+    const auto holds = [&key](const QList<FieldKey> &keys) {
+        return std::any_of(keys.begin(), keys.end(), [&key](const FieldKey &field) {
+            return field.isProtected && foldedEqual(field.key, key);
+        });
+    };
+    return holds(siteFieldKeys()) || holds(recordKeys(EntryType::General)) ||
+           holds(recordKeys(EntryType::Bank)) || holds(recordKeys(EntryType::Trade));
+}
+
+// A write into the data folder's own files is a write of the store: under its lock, after the
+// day's backup, and never of a password in the clear.
+int changeStoreFile(const Invocation &invocation, const IniAction &action, const QStringList &rest)
+{
+    const FolderLock lock(invocation.folder);
+    if (const std::optional<QString> refusal = lock.writeRefusal())
+        throw CliError{*refusal};
+    if (action.name == u"set" && isPasswordKey(rest[1]))
+        throw CliError{Texts::tr("%1 holds a password, which ini would store in the clear: use set ENTRY KEY "
+                                 "(standard input) or add-record. Nothing was changed.")
+                           .arg(rest[1])};
+    AccountStore store(invocation.folder, Catalogue::Use::ReadWrite, UserKey::defaultFolder());
+    ProfileFile file(invocation.arguments[0]);
+    file.setBeforeWrite([&store] { store.catalogue().backup().beforeWrite(); });
+    return action.run(file, rest);
+}
+
 } // namespace
 
 int ini(const Invocation &invocation)
@@ -56,6 +89,9 @@ int ini(const Invocation &invocation)
             continue;
         if (rest.size() < action.minArguments || rest.size() > action.maxArguments)
             break;
+        const bool writes = action.name == u"set" || action.name == u"erase";
+        if (writes && isInsideFolder(invocation.folder, arguments[0]))
+            return changeStoreFile(invocation, action, rest);
         ProfileFile file(arguments[0]);
         return action.run(file, rest);
     }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <new>
 #include <optional>
 
 using namespace vantrel;
@@ -133,11 +134,14 @@ void allowFirstKey(AccountStore &store)
         return;
     case KeyReadiness::Missing:
         throw CliError{
-            Texts::tr("the passwords of this folder are protected with the key %1, which is not in "
-                      "the key folder %2; restore it first (vantrel-cli key import FILE, or "
-                      "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
-                .arg(store.folderKeys().used.join(QStringLiteral(", ")),
-                     QDir::toNativeSeparators(store.protection().userKey().folder()))};
+            (QStringList{
+                 Texts::tr("the passwords of this folder are protected with the key %1, which is not in "
+                           "the key folder %2; restore it first (vantrel-cli key import FILE, or "
+                           "the window's 主菜单 > 恢复密钥…). Nothing was changed.")
+                     .arg(store.missingKeys().join(QStringLiteral(", ")),
+                          QDir::toNativeSeparators(store.protection().userKey().folder()))} +
+             store.protection().userKey().skippedFiles())
+                .join(u'\n')};
     }
 }
 
@@ -148,6 +152,8 @@ int run(const Command &command, const Invocation &invocation)
     // One writer per folder: a write command waits for no one, and changes nothing the window holds.
     // A reader takes the lock only to finish what an interrupted change left.
     std::optional<FolderLock> lock(std::in_place, invocation.folder);
+    if (invocation.breakLock && !lock->otherHost().isEmpty() && !lock->breakOtherHostLock())
+        throw CliError{otherHostText(lock->otherHost())};
     if (const std::optional<QString> refusal = lock->writeRefusal();
         refusal && command.use == Catalogue::Use::ReadWrite)
         throw CliError{*refusal};
@@ -215,7 +221,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("GROUP"));
     const QCommandLineOption withNameOption(QStringLiteral("with-name"),
                                             Texts::tr("import: lines carry a name after the password."));
-    parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption});
+    const QCommandLineOption breakLockOption(
+        QStringLiteral("break-lock"),
+        Texts::tr(
+            "Take over the lock a program on another computer left, when none there has the folder open."));
+    parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption,
+                       breakLockOption});
     parser.addPositionalArgument(QStringLiteral("command"), Texts::tr("One of the commands above."));
     // process() would end with exit code 1, which tells a refusal by the store's rules.
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -236,6 +247,7 @@ int main(int argc, char *argv[])
     invocation.into = parser.value(intoOption);
     invocation.withName = parser.isSet(withNameOption);
     invocation.showProtected = parser.isSet(showProtectedOption);
+    invocation.breakLock = parser.isSet(breakLockOption);
     try {
         return dispatch(arguments.value(0), invocation);
     } catch (const Refusal &refusal) {
@@ -246,6 +258,11 @@ int main(int argc, char *argv[])
         return exitError;
     } catch (const StoreError &error) {
         printLine(QStringLiteral("vantrel-cli: ") + error.message(), stderr);
+        return exitError;
+    } catch (const std::bad_alloc &) {
+        // Writes are whole or not at all, so running out of memory leaves the folder as it was.
+        printLine(QStringLiteral("vantrel-cli: ") + Texts::tr("there is not enough memory for this command"),
+                  stderr);
         return exitError;
     }
 }

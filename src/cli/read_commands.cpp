@@ -2,6 +2,7 @@
 
 #include "account_lines.h"
 #include "csv_export.h"
+#include "data_folder.h"
 #include "entry_content.h"
 #include "folder_check.h"
 #include "texts.h"
@@ -63,6 +64,15 @@ void warnUndecryptable(const ProtectedValues &protection, const QString &entry, 
     });
 }
 
+// An export is plain text: never in place of, or beside, the store's own files.
+void refuseTargetInDataFolder(const Invocation &invocation, const QString &path)
+{
+    if (!isStandardOutput(path) && isInsideFolder(invocation.folder, path))
+        throw CliError{
+            Texts::tr("%1 is inside the data folder %2; export to a file elsewhere. Nothing was written.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(invocation.folder))};
+}
+
 } // namespace
 
 int tree(AccountStore &store, const Invocation &)
@@ -108,8 +118,8 @@ int check(AccountStore &store, const Invocation &)
     // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
     const UserKey &ring = store.protection().userKey();
     const QStringList held = ring.ids();
-    const QStringList findings =
-        store.resolvedAtStart() + ring.resolved() + checkDataFolder(store.catalogue(), store.protection());
+    const QStringList findings = store.resolvedAtStart() + ring.resolved() + ring.skippedFiles() +
+                                 checkDataFolder(store.catalogue(), store.protection());
     for (const QString &finding : findings)
         printLine(finding, stdout);
     // The keys the passwords need, and whether this user's key ring has them.
@@ -129,6 +139,7 @@ int exportAccounts(AccountStore &store, const Invocation &invocation)
 {
     const TreeNode &entry = generalEntryNamed(store.tree(), invocation.arguments[0]);
     const QString path = invocation.arguments[1];
+    refuseTargetInDataFolder(invocation, path);
     EntryStore &entries = store.entries();
     QStringList lines;
     for (const EntryRecord &record : entries.ReadRecordList(entry.name(), EntryType::General))
@@ -144,6 +155,7 @@ int exportAccounts(AccountStore &store, const Invocation &invocation)
 
 int exportCsv(AccountStore &store, const Invocation &invocation)
 {
+    refuseTargetInDataFolder(invocation, invocation.arguments[0]);
     EntryStore &entries = store.entries();
     QList<CsvLogin> rows;
     for (const auto &group : store.tree().groups()) {

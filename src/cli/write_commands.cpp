@@ -33,11 +33,14 @@ EntryType entryType(const QString &name)
     throw CliError{Texts::tr("--type must be site, bank, general or trade")};
 }
 
-// A value piped in ends with the line break of its last line, which is no part of the value.
+// A value piped in ends with the line break of its last line (CR LF, LF or an old Mac's CR),
+// which is no part of the value.
 QString withoutFinalLineBreak(QString text)
 {
-    if (text.endsWith(u'\n'))
-        text.chop(text.endsWith(u"\r\n") ? 2 : 1);
+    if (text.endsWith(u"\r\n"))
+        text.chop(2);
+    else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
     return text;
 }
 
@@ -50,7 +53,8 @@ template <typename Change> void editContent(AccountStore &store, TreeNode &entry
     EntryStore &entries = store.entries();
     EntryContent content = entries.LoadEntry(entry.name(), *type);
     change(content);
-    entries.SaveEntry(store.tree(), entry, *type, content);
+    for (const QString &note : entries.SaveEntry(store.tree(), entry, *type, content))
+        printLine(note, stdout);
 }
 
 qsizetype siteKeyIndex(const QString &key)
@@ -86,7 +90,8 @@ int addEntry(AccountStore &store, const Invocation &invocation)
     EntryContent empty;
     if (type == EntryType::Site)
         empty.siteFields = SiteFields(siteFieldKeys().size());
-    store.entries().SaveEntry(store.tree(), *added, type, empty);
+    for (const QString &note : store.entries().SaveEntry(store.tree(), *added, type, empty))
+        printLine(note, stdout);
     return 0;
 }
 
@@ -110,7 +115,7 @@ int addRecord(AccountStore &store, const Invocation &invocation)
 {
     TreeNode &entry = listEntryNamed(store.tree(), invocation.arguments[0]);
     const EntryType type = *entry.entryType();
-    const RecordEditors editors = recordEditorsFromJson(type, standardInputBytes());
+    const RecordEditors editors = recordEditorsFromJson(type, standardInput().toUtf8());
     if (const std::optional<QString> missing = missingRequiredText(type, editors))
         throw Refusal{*missing};
     editContent(store, entry,

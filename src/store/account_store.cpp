@@ -11,7 +11,15 @@ AccountStore::AccountStore(const QString &folder, Catalogue::Use use, const QStr
 
 bool AccountStore::loadTree()
 {
+    m_folderKeys.reset();
     return LoadConfig(m_catalogue, m_tree);
+}
+
+const FolderKeys &AccountStore::folderKeys()
+{
+    if (!m_folderKeys)
+        m_folderKeys = vantrel::folderKeys(m_catalogue, m_protection);
+    return *m_folderKeys;
 }
 
 } // namespace vantrel

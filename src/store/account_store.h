@@ -8,6 +8,8 @@
 #include "protected_values.h"
 #include "tree_editor.h"
 
+#include <optional>
+
 namespace vantrel {
 
 class AccountStore final
@@ -33,14 +35,19 @@ public:
     const AccountTree &tree() const { return m_tree; }
 
     // Reads the tree from the catalogue; false, leaving the tree as it was, when there is none.
+    // The folder's keys are looked for again at the next need.
     bool loadTree();
 
     // The keys the folder's passwords are protected with, and whether a save may protect new ones.
-    FolderKeys folderKeys() { return vantrel::folderKeys(m_catalogue, m_protection); }
-    KeyReadiness keyReadiness() { return vantrel::keyReadiness(m_catalogue, m_protection); }
+    // Found once, reading every file, and kept until the tree is read again: saves add no key but
+    // this user's own.
+    const FolderKeys &folderKeys();
+    KeyReadiness keyReadiness() { return vantrel::keyReadiness(folderKeys(), m_protection.userKey()); }
+    QStringList missingKeys() { return vantrel::missingKeys(folderKeys(), m_protection.userKey()); }
 
 private:
     QStringList m_resolvedAtStart;
+    std::optional<FolderKeys> m_folderKeys;
     ProtectedValues m_protection;
     Catalogue m_catalogue;
     AccountTree m_tree;

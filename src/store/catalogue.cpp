@@ -1,12 +1,14 @@
 #include "catalogue.h"
 
 #include "catalogue_keys.h"
+#include "name_rules.h"
 #include "regular_file.h"
 #include "store_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <limits>
 #include <sys/stat.h>
 
 namespace vantrel {
@@ -36,6 +38,24 @@ QString storedFileName(const QString &stored)
     return name == u"." || name == u".." ? QString() : name;
 }
 
+// The names a listing gives, a key counted once: a key that stands twice (as when a broken header
+// line lets the next section's keys fall into this one) reads its first value only.
+QStringList listedNames(const IniDocument &document, const QString &section)
+{
+    const QStringList keys = document.ReadSection(section);
+    const QStringList values = document.sectionValues(section);
+    QSet<IniDocument::FoldedName> seen;
+    QStringList names;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        IniDocument::FoldedName key(keys[i]);
+        if (!seen.contains(key)) {
+            seen.insert(std::move(key));
+            names.append(values[i]);
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 Catalogue::Catalogue(const QString &appFolder, Use use)
@@ -61,6 +81,15 @@ void Catalogue::readFileSign()
     } catch (const StoreError &) {
         m_fileSign = 0;
     }
+    if (!isFileSignInRange(m_fileSign))
+        m_fileSign = 0;
+}
+
+bool Catalogue::isFileSignInRange(int sign)
+{
+    // Room above for the numbers drawn while taken ones are skipped.
+    constexpr int largest = std::numeric_limits<int>::max() - 1000 - 1000000;
+    return sign >= 0 && sign <= largest;
 }
 
 void Catalogue::restoreBackup(const QString &name)
@@ -73,6 +102,19 @@ QString Catalogue::resolveStoredPath(const QString &stored) const
 {
     const QString name = storedFileName(stored);
     return name.isEmpty() ? QString() : m_configPath + name;
+}
+
+bool Catalogue::isSharedDataFile(const QString &entry, const QString &path) const
+{
+    bool shared = false;
+    m_configIni.forEachSection(
+        {CatalogueKey::List, CatalogueKey::Memo}, [&](const QString &section, QStringList &&stored) {
+            if (shared || foldedEqual(section, entry))
+                return;
+            for (const QString &file : stored)
+                shared = shared || (!file.isEmpty() && resolveStoredPath(file) == path);
+        });
+    return shared;
 }
 
 QString Catalogue::NewDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
@@ -111,9 +153,12 @@ bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
     // One parse serves the whole load.
     const IniDocument &document = catalogue.configIni().document();
     tree.rebuild([&document](AccountTree &filled) {
-        for (const QString &groupName : document.sectionValues(CatalogueKey::GroupBy)) {
+        for (const QString &groupName : listedNames(document, CatalogueKey::GroupBy)) {
             TreeNode *group = filled.appendGroup(groupName);
-            for (const QString &entryName : document.sectionValues(groupName))
+            // A group named as the store's own section ("global") has no listing there.
+            if (isReservedSectionName(groupName))
+                continue;
+            for (const QString &entryName : listedNames(document, groupName))
                 filled.appendEntry(*group, entryName, document.ReadInteger(entryName, CatalogueKey::Img, 0));
         }
     });

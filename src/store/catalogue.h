@@ -31,6 +31,9 @@ public:
     const ProfileFile &configIni() const { return m_configIni; }
 
     int fileSign() const { return m_fileSign; }
+    // Whether a stored counter can number data files ("<counter + 1000>.ini") without overflowing;
+    // one that cannot is read as 0, as the numbers in use are skipped anyway.
+    static bool isFileSignInRange(int sign);
 
     // The day's backup, made before the first write of the catalogue or of a data file.
     DailyBackup &backup() { return m_backup; }
@@ -49,6 +52,9 @@ public:
     // folder, whatever folder the stored path names (an old program folder, a Windows path, or
     // one that points anywhere else). Empty when the stored text names no file.
     QString resolveStoredPath(const QString &stored) const;
+    // Whether a section other than entry's names the data file at path too: stored paths resolve by
+    // file name, so "D:\\a\\Config\\1003.ini" and "E:\\b\\Config\\1003.ini" are one file.
+    bool isSharedDataFile(const QString &entry, const QString &path) const;
 
 private:
     QString m_appPath;

@@ -220,10 +220,30 @@ DecodedText decodeByMarkOrContent(QByteArrayView bytes)
     return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 
+std::optional<DecodedText> decodeByMarkOrContentExactly(QByteArrayView bytes)
+{
+    DecodedText decoded = decodeByMarkOrContent(bytes);
+    // Clean means the text encodes back to the very bytes: a byte the encoding lacks, a character
+    // cut off at the end or an unpaired surrogate does not.
+    const QByteArray mark = byteOrderMark(decoded.encoding);
+    const std::optional<QByteArray> again = encodeWithMark(decoded.text, decoded.encoding);
+    if (!again)
+        return std::nullopt;
+    const QByteArrayView body =
+        startsWith(bytes, mark) ? QByteArrayView(*again) : QByteArrayView(*again).sliced(mark.size());
+    if (body != bytes)
+        return std::nullopt;
+    return decoded;
+}
+
 DecodedText decodeProfile(QByteArrayView bytes)
 {
     if (startsWith(bytes, utf16LEMark))
         return {decode(bytes.sliced(utf16LEMark.size()), TextEncoding::Utf16LE), TextEncoding::Utf16LE};
+    // Notepad's "UTF-8" puts this mark before a catalogue edited by hand; read as ANSI, the mark would
+    // glue itself to the first header.
+    if (startsWith(bytes, utf8Mark))
+        return {decode(bytes.sliced(utf8Mark.size()), TextEncoding::Utf8), TextEncoding::Utf8};
     return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 

@@ -64,7 +64,12 @@ DecodedText decodeByMark(QByteArrayView bytes);
 // is UTF-8 or GBK as a charset detector judges it: some GBK text is valid UTF-8 ("学习" as "ѧϰ").
 DecodedText decodeByMarkOrContent(QByteArrayView bytes);
 
-// The profile-file rule: FF FE is UTF-16LE; anything else is ANSI from the first byte.
+// decodeByMarkOrContent for text that must arrive whole (a password, a memo piped in): nothing when
+// the bytes do not decode cleanly in the encoding found, so that no replacement character stands
+// in for what was meant.
+std::optional<DecodedText> decodeByMarkOrContentExactly(QByteArrayView bytes);
+
+// The profile-file rule: FF FE is UTF-16LE, EF BB BF UTF-8; anything else is ANSI from the first byte.
 DecodedText decodeProfile(QByteArrayView bytes);
 
 QByteArray byteOrderMark(TextEncoding encoding);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +109,30 @@ void renameOrThrow(const QString &from, const QString &to)
         throw StoreError::cannotCreate(to, systemReason(errno));
 }
 
+// When the folder at path was last changed: for a backup, when it was made, as nothing writes into
+// one afterwards. Invalid when that cannot be told.
+QDateTime changedAt(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+}
+
+// The names in folder that are not regular files (a folder of attachments, a link): a backup holds
+// none of them.
+QStringList otherEntries(const QString &folder)
+{
+    QStringList others;
+    if (!isRealFolder(folder))
+        return others;
+    for (const QString &name : folderEntries(folder)) {
+        if (notRegularFile(folder + name))
+            others << name;
+    }
+    return others;
+}
+
 int entryCount(const QString &folder)
 {
     try {
@@ -138,7 +163,7 @@ void DailyBackup::beforeWrite()
         return;
     const QString name = today.toString(dayFormat);
     if (!pathExists(backupFolder() + name) && copyInto(name))
-        prune();
+        prune(name);
     m_doneDay = today;
 }
 
@@ -166,19 +191,35 @@ bool DailyBackup::copyInto(const QString &name)
     return true;
 }
 
-void DailyBackup::prune() const
+void DailyBackup::prune(const QString &keep) const
 {
-    QStringList days;
+    // A day's backups are as new as the newest of them was made; the day in the name may lie ahead
+    // (the clock was once set ahead), and a time made that lies ahead cannot be told at all: such a
+    // day counts as the oldest.
+    const QDateTime now = m_now();
+    QHash<QString, QDateTime> madeByDay;
     // Pruning is housekeeping: a folder it cannot list keeps its backups until a later try.
     const QStringList names = listFolder(withoutSeparator(backupFolder())).names;
     for (const QString &name : names) {
-        if (isBackupName(name) && !days.contains(name.first(10)))
-            days << name.first(10);
+        if (!isBackupName(name))
+            continue;
+        const QDateTime made = changedAt(backupFolder() + name);
+        QDateTime &newest = madeByDay[name.first(10)];
+        if (made.isValid() && made <= now && (!newest.isValid() || made > newest))
+            newest = made;
     }
-    std::sort(days.begin(), days.end(), std::greater<>());
+    QStringList days = madeByDay.keys();
+    std::sort(days.begin(), days.end(), [&madeByDay](const QString &a, const QString &b) {
+        const QDateTime &madeA = madeByDay[a], &madeB = madeByDay[b];
+        if (madeA.isValid() != madeB.isValid())
+            return madeA.isValid();
+        return madeA != madeB ? madeA > madeB : a > b;
+    });
     const QStringList kept = days.mid(0, keptDays);
+    // Today's backup and the one just made (the state before a restore) always stay.
+    const QString today = now.date().toString(dayFormat);
     for (const QString &name : names) {
-        if (isBackupName(name) && !kept.contains(name.first(10)))
+        if (isBackupName(name) && name != keep && name.first(10) != today && !kept.contains(name.first(10)))
             removeTree(backupFolder() + name);
     }
 }
@@ -246,6 +287,12 @@ void DailyBackup::restore(const QString &name)
         makeFolder(aside);
 
         QList<ChangeStep> steps;
+        // The backup holds regular files only: what else the data folder holds (a folder of
+        // attachments) stays where it is.
+        for (const QString &name : otherEntries(m_configFolder)) {
+            if (!pathExists(staging + QStringLiteral("Config/") + name))
+                steps << rename(m_configFolder + name, staging + QStringLiteral("Config/") + name);
+        }
         if (pathExists(m_configFile))
             steps << rename(m_configFile, aside + QStringLiteral("Config.ini"));
         if (pathExists(m_configFolder))
@@ -265,7 +312,7 @@ void DailyBackup::restore(const QString &name)
         throw;
     }
     removeTree(staging);
-    prune();
+    prune(aside.startsWith(staging) ? QString() : moment);
 }
 
 } // namespace vantrel

@@ -13,7 +13,7 @@ namespace vantrel {
 class DailyBackup final
 {
 public:
-    // How many days of backups stay; older day folders are deleted after each new backup.
+    // How many days of backups stay; the days made longest ago are deleted after each new backup.
     static constexpr int keptDays = 10;
 
     struct Listed
@@ -53,7 +53,9 @@ public:
 private:
     // Copies the present state into backupFolder() + name; false when there is nothing to copy.
     bool copyInto(const QString &name);
-    void prune() const;
+    // Deletes all but the backups of the keptDays days made last; keep (the backup just made) and
+    // today's stay whatever their times.
+    void prune(const QString &keep) const;
     // Whether there is a catalogue or a file in the data folder: an empty store is not kept.
     bool holdsData() const;
     // The name, numbered when a backup of that name exists already.

@@ -79,20 +79,19 @@ bool isDataPath(const QString &path, char kind)
     return parts[0] == dataFolderName;
 }
 
-void addFile(QList<ArchiveItem> &items, const QString &programFolder, const QString &relative)
+// The file at path, packed as relative.
+void addFile(QList<ArchiveItem> &items, const QString &path, const QString &relative)
 {
-    const QString path = programFolder + u'/' + relative;
     FileBytes file = readRegularFile(path);
     if (file.failure)
         throw StoreError::cannotOpen(path, *file.failure);
     items.append({fileItem, relative, std::move(file.bytes)});
 }
 
-// The folder relative and what is below it, folders before what they hold. Listed with calls that
-// report errors: an archive must not leave out what could not be listed.
-void addFolder(QList<ArchiveItem> &items, const QString &programFolder, const QString &relative)
+// The folder at folder and what is below it, packed as relative, folders before what they hold.
+// Listed with calls that report errors: an archive must not leave out what could not be listed.
+void addFolder(QList<ArchiveItem> &items, const QString &folder, const QString &relative)
 {
-    const QString folder = programFolder + u'/' + relative;
     const FolderNames listed = listFolder(folder);
     if (listed.failure)
         throw StoreError::cannotOpen(folder, *listed.failure);
@@ -103,9 +102,9 @@ void addFolder(QList<ArchiveItem> &items, const QString &programFolder, const QS
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             throw StoreError::cannotOpen(path, systemReason(errno));
         if (S_ISDIR(info.st_mode))
-            addFolder(items, programFolder, relative + u'/' + name);
+            addFolder(items, path, relative + u'/' + name);
         else if (S_ISREG(info.st_mode))
-            addFile(items, programFolder, relative + u'/' + name);
+            addFile(items, path, relative + u'/' + name);
         else
             throw StoreError(Texts::tr("%1 is neither a plain file nor a folder; the data was not archived")
                                  .arg(QDir::toNativeSeparators(path)));
@@ -118,14 +117,16 @@ int fileCount(const QList<ArchiveItem> &items)
                              [](const ArchiveItem &item) { return item.kind == fileItem; }));
 }
 
-// Config.ini and every folder and file below Config/.
-QList<ArchiveItem> collectItems(const QString &programFolder)
+// The catalogue and every folder and file below the data folder, in whatever letter case the folder
+// spells them ("CONFIG.INI", "config/"), packed as "Config.ini" and "Config/".
+QList<ArchiveItem> collectItems(const Catalogue &catalogue)
 {
     QList<ArchiveItem> items;
-    if (pathExists(programFolder + u'/' + catalogueName))
-        addFile(items, programFolder, catalogueName);
-    if (QFileInfo(programFolder + u'/' + dataFolderName).isDir())
-        addFolder(items, programFolder, dataFolderName);
+    if (pathExists(catalogue.configFilePath()))
+        addFile(items, catalogue.configFilePath(), catalogueName);
+    const QString dataFolder = catalogue.configPath().chopped(1);
+    if (QFileInfo(dataFolder).isDir())
+        addFolder(items, dataFolder, dataFolderName);
     return items;
 }
 
@@ -226,8 +227,9 @@ ArchiveContent parseArchiveContent(QByteArrayView content)
 
 bool holdsData(const QString &programFolder)
 {
-    return pathExists(programFolder + u'/' + catalogueName) ||
-           !listFolder(programFolder + u'/' + dataFolderName).names.isEmpty();
+    const Catalogue catalogue(programFolder, Catalogue::Use::ReadOnly);
+    return pathExists(catalogue.configFilePath()) ||
+           !listFolder(catalogue.configPath().chopped(1)).names.isEmpty();
 }
 
 ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &protection, const QString &path,
@@ -250,7 +252,7 @@ ArchiveSummary writeDataArchive(Catalogue &catalogue, const ProtectedValues &pro
         }
     }
 
-    const QList<ArchiveItem> items = collectItems(catalogue.appPath());
+    const QList<ArchiveItem> items = collectItems(catalogue);
     summary.files = fileCount(items);
     QByteArray content = archiveContent({carried, items});
     const QByteArray file = seal(dataArchiveKind, content, passphrase);
@@ -275,7 +277,7 @@ ArchiveSummary restoreDataArchive(const QString &path, const QString &passphrase
     // A restore cut off after its data was in place finds it there: only the keys are left to add.
     if (!holdsData(target))
         unpackInto(target, items);
-    else if (collectItems(target) != items)
+    else if (collectItems(Catalogue(target, Catalogue::Use::ReadOnly)) != items)
         throw StoreError(Texts::tr("%1 already holds data; the archive is unpacked only where there is none")
                              .arg(QDir::toNativeSeparators(target)));
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
@@ -50,6 +51,21 @@ QString dataFolderFor(const QString &programFolder)
     if (folder != programFolder)
         makePrivateFolders(QFile::encodeName(folder));
     return folder;
+}
+
+bool isInsideFolder(const QString &folder, const QString &path)
+{
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    if (inside.isEmpty())
+        return false;
+    // The file itself may not exist yet; its folder decides where it would be written.
+    const QFileInfo target(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString parent = target.absoluteDir().canonicalPath();
+    const QString resolved =
+        QFileInfo(target).isDir() && !target.isSymLink()
+            ? target.canonicalFilePath()
+            : (parent.isEmpty() ? target.absolutePath() : parent) + u'/' + target.fileName();
+    return resolved == inside || resolved.startsWith(inside + u'/');
 }
 
 } // namespace vantrel

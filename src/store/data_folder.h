@@ -32,6 +32,10 @@ QString chooseDataFolder(Installation installation, const QString &programFolder
 // the same of the data folder.
 bool makePrivateFolders(const QByteArray &path);
 
+// Whether path is folder itself or anything below it, links in the folders on the way resolved: a
+// file written from outside the store (an export) must never land among the store's own files.
+bool isInsideFolder(const QString &folder, const QString &path);
+
 // The rule applied to this program; makes the user's data folder (private) when it is chosen.
 QString dataFolderFor(const QString &programFolder);
 

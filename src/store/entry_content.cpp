@@ -5,8 +5,10 @@
 #include "regular_file.h"
 #include "store_error.h"
 #include "text_file.h"
+#include "texts.h"
 #include "tree_editor.h"
 
+#include <QDir>
 #include <QVarLengthArray>
 #include <charconv>
 
@@ -158,17 +160,54 @@ EntryContent EntryStore::LoadEntry(const QString &entry, EntryType type)
     return content;
 }
 
-void EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content)
+QStringList EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type,
+                                  const EntryContent &content)
 {
-    ProfileBatch batch(m_catalogue.configIni());
-    WriteEntryKeys(batch, entry, type);
-    if (type == EntryType::Site)
-        WriteSiteFields(batch, entry.name(), content.siteFields);
-    else
-        WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable);
-    WriteMemo(batch, entry.name(), content.memo.value_or(QString()));
-    batch.commit();
+    m_saveNotes.clear();
+    m_writtenFiles.clear();
+    try {
+        ProfileBatch batch(m_catalogue.configIni());
+        WriteEntryKeys(batch, entry, type);
+        if (type == EntryType::Site)
+            WriteSiteFields(batch, entry.name(), content.siteFields);
+        else
+            WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable);
+        WriteMemo(batch, entry.name(), content.memo.value_or(QString()));
+        batch.commit();
+    } catch (const StoreError &error) {
+        if (m_writtenFiles.isEmpty())
+            throw;
+        QStringList written;
+        for (const QString &path : std::as_const(m_writtenFiles))
+            written << QDir::toNativeSeparators(path);
+        throw StoreError(
+            error.message() + u'\n' +
+            Texts::tr("Of the entry \"%1\", %2 was written before this failure; the rest was not saved.")
+                .arg(entry.name(), written.join(QStringLiteral(", "))));
+    }
     tree.markSaved(entry);
+    return m_saveNotes;
+}
+
+QString EntryStore::ownDataFile(ProfileAccess &writes, const QString &entry, const QString &key,
+                                const QString &path, const QString &extension)
+{
+    if (path.isEmpty() || !m_catalogue.isSharedDataFile(entry, path))
+        return path;
+    const QString own = m_catalogue.NewDataFile(writes, entry, key, extension);
+    m_saveNotes
+        << Texts::tr("\"%1\" shared its \"%2\" file %3 with another entry; it now has a file of its own, %4")
+               .arg(entry, key, QDir::toNativeSeparators(path), QDir::toNativeSeparators(own));
+    return own;
+}
+
+void EntryStore::writeDataFile(const QString &path, QByteArrayView bytes)
+{
+    if (fileHolds(path, bytes))
+        return;
+    if (const std::optional<QString> reason = replaceFileAtomically(path, bytes))
+        throw StoreError::unableToWrite(path, *reason);
+    m_writtenFiles << path;
 }
 
 void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const
@@ -193,7 +232,7 @@ void EntryStore::WriteSiteFields(ProfileAccess &writes, const QString &entry, co
 QString EntryStore::dataFileFor(ProfileAccess &writes, const QString &entry, const QString &key,
                                 const QString &extension)
 {
-    const QString path = m_catalogue.resolveStoredPath(writes.ReadString(entry, key, QString()));
+    const QString path = ownDataFile(writes, entry, key, existingDataFile(writes, entry, key), extension);
     return path.isEmpty() ? m_catalogue.NewDataFile(writes, entry, key, extension) : path;
 }
 
@@ -217,11 +256,11 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
     // one that never had one gets none.
     m_catalogue.backup().beforeWrite();
     if (records.isEmpty()) {
-        const QString path = existingDataFile(writes, entry, CatalogueKey::List);
-        if (path.isEmpty())
-            return;
-        if (const std::optional<QString> reason = replaceFileAtomically(path, QByteArray()))
-            throw StoreError::unableToWrite(path, *reason);
+        const QString path =
+            ownDataFile(writes, entry, CatalogueKey::List,
+                        existingDataFile(writes, entry, CatalogueKey::List), QStringLiteral(".ini"));
+        if (!path.isEmpty())
+            writeDataFile(path, QByteArray());
         return;
     }
     const QList<FieldKey> &keys = recordKeys(type);
@@ -250,21 +289,27 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         std::copy_n(digits, length, section);
         list.appendSection(QStringView(section, length), names, values);
     }
-    const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
-    if (const std::optional<QString> reason = replaceFileAtomically(path, list.toBytes()))
-        throw StoreError::unableToWrite(path, *reason);
+    writeDataFile(dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini")), list.toBytes());
 }
 
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)
 {
     // An emptied memo is stored empty where a memo file exists; no file is made for nothing.
-    const QString path = memo.isEmpty()
-                             ? existingDataFile(writes, entry, CatalogueKey::Memo)
-                             : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
+    const QString path =
+        memo.isEmpty()
+            ? ownDataFile(writes, entry, CatalogueKey::Memo,
+                          existingDataFile(writes, entry, CatalogueKey::Memo), QStringLiteral(".txt"))
+            : dataFileFor(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
     m_catalogue.backup().beforeWrite();
-    m_memoEncoding = writeTextFile(path, memo, m_memoEncoding);
+    const EncodedText file = encodeTextFile(memo, m_memoEncoding);
+    if (!fileHolds(path, file.bytes)) {
+        if (const std::optional<QString> failure = replaceFileAtomically(path, file.bytes))
+            throw StoreError::cannotCreate(path, *failure);
+        m_writtenFiles << path;
+    }
+    m_memoEncoding = file.encoding;
 }
 
 } // namespace vantrel

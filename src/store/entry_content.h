@@ -75,9 +75,11 @@ public:
     EntryContent LoadEntry(const QString &entry, EntryType type);
 
     // Writes the placing keys and the whole content; the catalogue's part in one atomic replace,
-    // after the list and memo files. Emptied records or memo are stored empty. Marks the entry
-    // saved.
-    void SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
+    // after the list and memo files. Emptied records or memo are stored empty; a file whose content
+    // is unchanged is not written. A list or memo file that another entry names too is left to it:
+    // this entry gets a file of its own. Marks the entry saved. Returns what the user should be
+    // told besides (a line each); a failure after a file was written says which were.
+    QStringList SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
 
     // The steps of a save; catalogue writes go through writes.
     void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const;
@@ -97,10 +99,17 @@ private:
     QString existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const;
     QString reveal(const QString &stored, QSet<QString> *undecryptable) const;
     QString storedPassword(const QString &value, const QSet<QString> &undecryptable) const;
+    // The entry's own file for a stored path: a new one when another entry shares it.
+    QString ownDataFile(ProfileAccess &writes, const QString &entry, const QString &key, const QString &path,
+                        const QString &extension);
+    // Writes bytes to path unless it holds them already; throws as the writer fails.
+    void writeDataFile(const QString &path, QByteArrayView bytes);
 
     Catalogue &m_catalogue;
     const ProtectedValues &m_protection;
     TextEncoding m_memoEncoding = TextEncoding::Ansi;
+    QStringList m_saveNotes;    // what the save in progress has to tell
+    QStringList m_writtenFiles; // the data files the save in progress has replaced
 };
 
 } // namespace vantrel

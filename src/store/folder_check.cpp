@@ -2,6 +2,8 @@
 
 #include "catalogue_keys.h"
 #include "entry_content.h"
+#include "folder_lock.h"
+#include "name_rules.h"
 #include "regular_file.h"
 #include "store_error.h"
 #include "texts.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 namespace vantrel {
@@ -32,8 +35,12 @@ public:
             m_keys.unread << error.message();
             return {error.message()};
         }
+        checkEncoding();
         checkLaterCopies();
+        checkBrokenHeaders();
+        checkCounter();
         tree.forEachNode([this](const TreeNode &node) { checkName(node); });
+        checkUnlistedSections(tree);
         // One section serves every node whose name folds to it: check each section once.
         QSet<IniDocument::FoldedName> checked;
         tree.forEachNode([&](const TreeNode &node) {
@@ -44,6 +51,9 @@ public:
             }
         });
         checkUnusedFiles();
+        checkSharedFiles();
+        checkLock();
+        checkBackupDates();
         m_keys.used.sort();
         return m_findings;
     }
@@ -51,6 +61,77 @@ public:
     const FolderKeys &keys() const { return m_keys; }
 
 private:
+    // The old program writes the catalogue in the ANSI code page; a mark (put there by an editor)
+    // says otherwise, and writes keep what it says.
+    void checkEncoding()
+    {
+        switch (m_catalogue.configIni().document().encoding()) {
+        case TextEncoding::Ansi:
+            return;
+        case TextEncoding::Utf8:
+            m_findings << Texts::tr("the catalogue is UTF-8 text with a byte-order mark; it is written so");
+            return;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            m_findings << Texts::tr("the catalogue is UTF-16 text; it is written so");
+            return;
+        }
+    }
+
+    void checkBrokenHeaders()
+    {
+        for (const QString &line : m_catalogue.configIni().document().brokenHeaders())
+            m_findings << Texts::tr(
+                              "the line \"%1\" opens a section header without its \"]\": it is no header, "
+                              "and the keys after it read as the section's before it")
+                              .arg(line);
+    }
+
+    void checkCounter()
+    {
+        const QString stored =
+            m_catalogue.configIni().ReadString(CatalogueKey::Global, CatalogueKey::Sign, QString());
+        if (!stored.isEmpty() && !Catalogue::isFileSignInRange(parseProfileInteger(stored, -1)))
+            m_findings << Texts::tr(
+                              "the data-file counter \"%1\" is out of range; new data files are numbered "
+                              "from the files that exist")
+                              .arg(stored);
+    }
+
+    // Sections no listing names still hold keys, and point at data files; name them and what they
+    // hold, so that the user can list or remove them.
+    void checkUnlistedSections(const AccountTree &tree)
+    {
+        QSet<IniDocument::FoldedName> listed{IniDocument::FoldedName(CatalogueKey::GroupBy),
+                                             IniDocument::FoldedName(CatalogueKey::Global)};
+        tree.forEachNode(
+            [&listed](const TreeNode &node) { listed.insert(IniDocument::FoldedName(node.name())); });
+        const IniDocument &catalogue = m_catalogue.configIni().document();
+        for (const QString &section : catalogue.ReadSections()) {
+            if (listed.contains(IniDocument::FoldedName(section)))
+                continue;
+            QStringList holds = catalogue.ReadSection(section);
+            for (const QString &key : {CatalogueKey::List, CatalogueKey::Memo}) {
+                const QString file = catalogue.ReadString(section, key, QString());
+                if (!file.isEmpty()) {
+                    holds.removeAll(key);
+                    holds << key + u'=' + file;
+                    m_unlistedFiles.insert(QFileInfo(m_catalogue.resolveStoredPath(file)).fileName());
+                }
+            }
+            m_findings << Texts::tr("section \"%1\" is listed by no group; it holds: %2")
+                              .arg(section, holds.join(QStringLiteral(", ")));
+        }
+        tree.forEachNode([this](const TreeNode &node) {
+            if (node.level() == 0 && isReservedSectionName(node.name()))
+                m_findings << Texts::tr("group \"%1\" bears the name of the store's own section \"%2\" and "
+                                        "cannot hold entries; rename it")
+                                  .arg(node.name(), sameName(node.name(), CatalogueKey::Global)
+                                                        ? CatalogueKey::Global
+                                                        : CatalogueKey::GroupBy);
+        });
+    }
+
     void checkName(const TreeNode &node)
     {
         const IniDocument::FoldedName folded(node.name());
@@ -100,6 +181,11 @@ private:
         if (!type || !isListType(*type))
             return;
         const QList<FieldKey> &keys = recordKeys(*type);
+        // A list file that several entries name is read once: what it holds is found the first time.
+        const QString listFile = QFileInfo(m_entries.dataFilePath(name, CatalogueKey::List)).fileName();
+        if (!listFile.isEmpty() && m_readLists.contains(listFile))
+            return;
+        m_readLists.insert(listFile);
         int row = 0;
         try {
             m_entries.readStoredRecords(name, *type, [&](EntryRecord &&record) {
@@ -140,7 +226,9 @@ private:
             if (const std::optional<QString> reason = notRegularFile(path))
                 m_findings
                     << Texts::tr("entry \"%1\": its \"%2\" file %3: %4").arg(entry, key, native, *reason);
-            m_usedFiles.insert(QFileInfo(path).fileName());
+            QStringList &users = m_fileUsers[QFileInfo(path).fileName()];
+            if (!users.contains(entry))
+                users << entry;
         }
     }
 
@@ -161,9 +249,42 @@ private:
         const QDir folder(m_catalogue.configPath());
         for (const QFileInfo &file :
              folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-            if (!m_usedFiles.contains(file.fileName()))
+            if (!m_fileUsers.contains(file.fileName()) && !m_unlistedFiles.contains(file.fileName()))
                 m_findings << Texts::tr("data file %1 is used by no entry")
                                   .arg(QDir::toNativeSeparators(file.filePath()));
+        }
+    }
+
+    void checkSharedFiles()
+    {
+        for (auto it = m_fileUsers.cbegin(); it != m_fileUsers.cend(); ++it) {
+            if (it->size() > 1)
+                m_findings << Texts::tr(
+                                  "data file %1 is used by more than one entry: %2; the next save of each "
+                                  "gives it a file of its own")
+                                  .arg(QDir::toNativeSeparators(m_catalogue.configPath() + it.key()),
+                                       it->join(QStringLiteral(", ")));
+        }
+    }
+
+    void checkLock()
+    {
+        const QString lock = FolderLock::lockFilePath(m_catalogue.appPath());
+        if (const std::optional<QString> reason = notRegularFile(lock))
+            m_findings << Texts::tr("the lock file %1: %2; remove it, or no program can write the folder")
+                              .arg(QDir::toNativeSeparators(lock), *reason);
+    }
+
+    void checkBackupDates()
+    {
+        const QDate today = QDate::currentDate();
+        for (const DailyBackup::Listed &backup : m_catalogue.backup().list()) {
+            const QDate day = QDate::fromString(backup.name.left(10), Qt::ISODate);
+            if (day.isValid() && day > today)
+                m_findings << Texts::tr(
+                                  "backup %1 is dated after today (the clock was set ahead); it is pruned "
+                                  "by when it was made")
+                                  .arg(backup.name);
         }
     }
 
@@ -173,7 +294,9 @@ private:
     QStringList m_findings;
     QHash<IniDocument::FoldedName, QString> m_names; // the first spelling of each section name
     QSet<IniDocument::FoldedName> m_reported;
-    QSet<QString> m_usedFiles;
+    QMap<QString, QStringList> m_fileUsers; // data file name: the entries that name it
+    QSet<QString> m_unlistedFiles;          // named by sections no listing names
+    QSet<QString> m_readLists;
     FolderKeys m_keys;
 };
 
@@ -191,12 +314,24 @@ FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
     return check.keys();
 }
 
-KeyReadiness keyReadiness(Catalogue &catalogue, const ProtectedValues &protection)
+QStringList missingKeys(const FolderKeys &keys, const UserKey &ring)
+{
+    const QStringList held = ring.ids();
+    QStringList missing;
+    for (const QString &id : keys.used) {
+        if (!held.contains(id))
+            missing.append(id);
+    }
+    return missing;
+}
+
+KeyReadiness keyReadiness(const FolderKeys &keys, const UserKey &ring)
 {
     // A ring that cannot be read says why; it is not taken for an empty one.
-    if (!protection.userKey().isEmpty())
-        return KeyReadiness::Ready;
-    return folderKeys(catalogue, protection).anyProtected ? KeyReadiness::Missing : KeyReadiness::MayCreate;
+    const bool hasOwnKey = ring.hasOwnKey();
+    if (!missingKeys(keys, ring).isEmpty() || (keys.anyProtected && ring.isEmpty()))
+        return KeyReadiness::Missing;
+    return hasOwnKey ? KeyReadiness::Ready : KeyReadiness::MayCreate;
 }
 
 } // namespace vantrel

@@ -18,16 +18,19 @@ struct FolderKeys
 };
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection);
 
-// Whether a save may go ahead as far as keys are concerned: the ring has a key (Ready); it is
-// empty and the folder holds no protected value, so a first key loses nothing (MayCreate); or it
-// is empty while passwords wait for a key that is elsewhere, and a new key would split the folder
-// between two keys (Missing): only the user may decide that.
+// Whether a save may go ahead as far as keys are concerned: the ring holds every key the folder's
+// passwords use and a key of its own (Ready); it holds every key they use but none of its own (an
+// empty ring, or keys restored from elsewhere), so a key of its own loses nothing (MayCreate); or a
+// key the passwords use is elsewhere, and writing now would split the folder between keys
+// (Missing): only the user may decide that.
 enum class KeyReadiness
 {
     Ready,
     MayCreate,
     Missing
 };
-KeyReadiness keyReadiness(Catalogue &catalogue, const ProtectedValues &protection);
+KeyReadiness keyReadiness(const FolderKeys &keys, const UserKey &ring);
+// The keys the folder's passwords use that the ring lacks.
+QStringList missingKeys(const FolderKeys &keys, const UserKey &ring);
 
 } // namespace vantrel

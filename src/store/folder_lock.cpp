@@ -1,10 +1,12 @@
 #include "folder_lock.h"
 
+#include "regular_file.h"
 #include "store_error.h"
 #include "texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <sys/stat.h>
@@ -62,6 +64,9 @@ QString FolderLock::lockFilePath(const QString &appPath)
 
 bool FolderLock::heldByThisProcess(const QString &appPath)
 {
+    // Reading a FIFO in the lock file's place would wait for ever; no one holds such a lock.
+    if (notRegularFile(lockFilePath(appPath)))
+        return false;
     qint64 pid = 0;
     QString host, application;
     return QLockFile(lockFilePath(appPath)).getLockInfo(&pid, &host, &application) &&
@@ -70,6 +75,14 @@ bool FolderLock::heldByThisProcess(const QString &appPath)
 
 FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
 {
+    // QLockFile would follow a link and wait on a FIFO for ever; nothing of ours is ever anything
+    // but a regular file there.
+    if (const std::optional<QString> reason = notRegularFile(lockFilePath(appPath))) {
+        m_writeRefusal =
+            Texts::tr("The lock file %1 is not a regular file (%2); remove it to write the folder.")
+                .arg(QDir::toNativeSeparators(lockFilePath(appPath)), *reason);
+        return;
+    }
     // A window holds the lock for hours without touching the file: only a dead owner (QLockFile
     // knows it by the process id and name written in the file) makes a lock stale, never its age,
     // also where the owner's native lock is not seen.
@@ -88,9 +101,26 @@ FolderLock::FolderLock(const QString &appPath) : m_file(lockFilePath(appPath))
     if (m_file.error() == QLockFile::LockFailedError) {
         m_heldElsewhere = true;
         m_writeRefusal = folderInUseText();
+        qint64 pid = 0;
+        QString host, application;
+        if (m_file.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
+            host != QSysInfo::machineHostName()) {
+            m_otherHost = host;
+            m_writeRefusal = otherHostText(host);
+        }
     } else if (folderWritable(appPath)) {
         m_writeRefusal = StoreError::cannotCreate(lockFilePath(appPath), m_lockReason).message();
     }
+}
+
+bool FolderLock::breakOtherHostLock()
+{
+    if (m_otherHost.isEmpty() || !m_file.removeStaleLockFile() || !tryLock())
+        return false;
+    m_heldElsewhere = false;
+    m_otherHost.clear();
+    m_writeRefusal.reset();
+    return true;
 }
 
 bool FolderLock::tryLock()
@@ -103,6 +133,14 @@ bool FolderLock::tryLock()
     const int error = errno;
     m_lockReason = error != 0 ? systemReason(error) : Texts::tr("The lock file could not be written.");
     return false;
+}
+
+QString otherHostText(const QString &host)
+{
+    return Texts::tr("The data files are in use by a program on the computer %1, or were when the folder was "
+                     "copied from there. If no program there has this folder open, take the lock over "
+                     "(vantrel-cli --break-lock).")
+        .arg(host);
 }
 
 QString folderInUseText()

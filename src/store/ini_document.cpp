@@ -117,6 +117,7 @@ struct LineClass
     {
         Blank,
         Header,
+        BrokenHeader, // "[name" without its "]": no header, and no key either
         Key
     } kind = Blank;
     qsizetype nameStart = 0, nameLength = 0;   // header: the section name; key: the key name
@@ -149,8 +150,11 @@ LineClass classifyLine(QStringView content)
     qsizetype equals = start;
     while (equals < content.size() && chars[equals] != u'=')
         ++equals;
-    if (equals == content.size())
+    if (equals == content.size()) {
+        if (chars[start] == u'[')
+            result.kind = LineClass::BrokenHeader;
         return result;
+    }
     result.kind = LineClass::Key;
     result.nameStart = start;
     result.nameLength = trimBlanksBack(content, equals, start) - start;
@@ -715,6 +719,11 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
 bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     requireSingleLine(section, key, value);
+    // A name that reads back otherwise ("K=" as "K", " S" as "S") would store a value no read finds.
+    if (!readsBackAsSectionName(section))
+        throw StoreError(Texts::tr("The section name \"%1\" does not read back as written").arg(section));
+    if (!readsBackAsKeyName(key))
+        throw StoreError(Texts::tr("The key name \"%1\" does not read back as written").arg(key));
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     Section &target = index < 0 ? addSection(section) : m_sections[index];
     if (index < 0)
@@ -916,6 +925,17 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
 {
     Q_ASSERT(keys.size() == values.size());
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    // The keys after a broken header line read as this section's, but were meant for another:
+    // rewritten whole, they would be lost.
+    if (index >= 0) {
+        for (const Line &line : m_sections.at(index).lines) {
+            if (!line.isKey() && classifyLine(text(line)).kind == LineClass::BrokenHeader)
+                throw StoreError(
+                    Texts::tr("The line \"%1\" in section \"%2\" is a section header without its "
+                              "\"]\"; mend it before this section is written")
+                        .arg(text(line).trimmed(), section));
+        }
+    }
     if (index < 0) {
         for (qsizetype i = 0; i < keys.size(); ++i)
             setValue(section, keys[i], values[i]);
@@ -967,6 +987,19 @@ bool IniDocument::hasLaterCopy(const Section &first) const
             return true;
     }
     return false;
+}
+
+QStringList IniDocument::brokenHeaders() const
+{
+    QStringList lines;
+    for (const Section &section : m_sections) {
+        for (const Line &line : section.lines) {
+            if (!line.isKey() && text(line).contains(u'[') &&
+                classifyLine(text(line)).kind == LineClass::BrokenHeader)
+                lines.append(text(line).trimmed().toString());
+        }
+    }
+    return lines;
 }
 
 QList<IniDocument::LaterCopies> IniDocument::laterCopies() const
@@ -1024,6 +1057,16 @@ void IniDocument::rebuildIndex()
 bool IniDocument::readsBackAsValue(QStringView value)
 {
     return !hasLineBreak(value) && readsBackAsIs(value);
+}
+
+bool IniDocument::readsBackAsKeyName(QStringView name)
+{
+    if (hasLineBreak(name))
+        return false;
+    const QString line = name.toString() + u'=';
+    const LineClass parsed = classifyLine(line);
+    return parsed.kind == LineClass::Key &&
+           QStringView(line).sliced(parsed.nameStart, parsed.nameLength) == name;
 }
 
 bool IniDocument::readsBackAsSectionName(QStringView name)

@@ -47,7 +47,8 @@ public:
     // What ReadString gives for each key of ReadSection, in one pass.
     QStringList sectionValues(const QString &section) const;
 
-    // Line breaks cannot be stored: they would split the line. Such a section, key or value throws.
+    // Line breaks cannot be stored: they would split the line. Such a section, key or value throws,
+    // as does a section or key name the reading rule would give back otherwise.
     // A value that the reading rule would change (surrounding blanks, enclosing quotation marks) is
     // written inside double quotes, so that it reads back exactly.
     void WriteString(const QString &section, const QString &key, const QString &value) override;
@@ -73,6 +74,9 @@ public:
         QStringList lines;
     };
     QList<LaterCopies> laterCopies() const;
+    // Lines that open a section header without closing it ("[name"): no header, so the keys that
+    // follow read as the section before's. A section holding one is not rewritten.
+    QStringList brokenHeaders() const;
 
     // Calls visit(section name, values) for every section in file order, values holding the value
     // of each of keys (empty when missing). Reads a whole table without a lookup per value.
@@ -86,6 +90,7 @@ public:
     // section name.
     static bool readsBackAsValue(QStringView value);
     static bool readsBackAsSectionName(QStringView name);
+    static bool readsBackAsKeyName(QStringView name);
 
     // A name as the lookups compare it: letter case disregarded, the hash computed once.
     struct FoldedName

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <cerrno>
+#include <limits>
 #include <sodium.h>
 
 namespace vantrel {
@@ -36,7 +37,9 @@ std::vector<UserKey::Member> parseKeyLines(QByteArrayView text, const SealedKind
         const auto key = QByteArray::fromBase64Encoding(fields[1], QByteArray::AbortOnBase64DecodingErrors);
         bool isNumber = false;
         const qint64 madeAt = fields[2].toLongLong(&isNumber);
-        if (!key || key.decoded.size() != UserKey::Size || !isNumber ||
+        // The ring keeps the time in nanoseconds: a key made before 1970 or after 2262 is forged.
+        constexpr qint64 latestMs = std::numeric_limits<qint64>::max() / 1000000;
+        if (!key || key.decoded.size() != UserKey::Size || !isNumber || madeAt < 0 || madeAt > latestMs ||
             UserKey::idOf(key.decoded) != QLatin1StringView(fields[0]))
             throw damagedFile(kind);
         members.push_back(

@@ -4,6 +4,8 @@
 #include "ini_document.h"
 #include "texts.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -25,28 +27,51 @@ bool isStorable(const QString &name)
            IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
 }
 
-// The comparison of the section lookup, so that no two nodes can share a section.
-bool isTaken(const AccountTree &tree, const QString &name, const TreeNode *except)
+QString composed(const QString &name)
 {
-    if (foldedEqual(name, CatalogueKey::Global) || foldedEqual(name, CatalogueKey::GroupBy))
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+// The comparison of the section lookup, so that no two nodes can share a section.
+bool isTaken(const AccountTree &tree, const IniDocument &catalogue, const QString &name,
+             const TreeNode *except)
+{
+    if (isReservedSectionName(name))
         return true;
     bool taken = false;
     tree.forEachNode([&](const TreeNode &node) {
-        if (!taken && &node != except && foldedEqual(node.name(), name))
+        if (!taken && &node != except && sameName(node.name(), name))
             taken = true;
     });
-    return taken;
+    if (taken)
+        return true;
+    const QString composedName = composed(name);
+    const QStringList sections = catalogue.ReadSections();
+    return std::any_of(sections.begin(), sections.end(), [&](const QString &section) {
+        return foldedEqual(composed(section), composedName) && !(except && sameName(except->name(), section));
+    });
 }
 
 } // namespace
 
-NameCheck checkName(const AccountTree &tree, const QString &name, const TreeNode *except)
+bool sameName(const QString &a, const QString &b)
+{
+    return foldedEqual(composed(a), composed(b));
+}
+
+bool isReservedSectionName(const QString &name)
+{
+    return sameName(name, CatalogueKey::Global) || sameName(name, CatalogueKey::GroupBy);
+}
+
+NameCheck checkName(const AccountTree &tree, const IniDocument &catalogue, const QString &name,
+                    const TreeNode *except)
 {
     if (name.isEmpty())
         return NameCheck::Empty;
     if (!isStorable(name))
         return NameCheck::Unstorable;
-    if (isTaken(tree, name, except))
+    if (isTaken(tree, catalogue, name, except))
         return NameCheck::Duplicate;
     return NameCheck::Accepted;
 }

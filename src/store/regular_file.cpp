@@ -98,6 +98,12 @@ bool pathExists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+bool fileHolds(const QString &path, QByteArrayView bytes)
+{
+    const FileBytes file = readRegularFile(path);
+    return file.exists && !file.failure && file.bytes == bytes;
+}
+
 std::optional<QString> notRegularFile(const QString &path)
 {
     struct stat info = {};

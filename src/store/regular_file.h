@@ -38,6 +38,9 @@ struct FolderNames
 // not pass for a short folder. A link in the folder's place is refused, not followed.
 FolderNames listFolder(const QString &path);
 
+// Whether the regular file at path holds exactly bytes: a write of them would change nothing.
+bool fileHolds(const QString &path, QByteArrayView bytes);
+
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const QString &path);
 

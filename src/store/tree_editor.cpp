@@ -1,6 +1,8 @@
 #include "tree_editor.h"
 
 #include "catalogue_keys.h"
+#include "store_error.h"
+#include "texts.h"
 
 #include <algorithm>
 
@@ -39,14 +41,26 @@ QStringList listedEntryNames(const TreeNode &group, const TreeNode *added, const
     return names;
 }
 
+// A group named as a section the store keeps for itself ("global") lists nothing there: its
+// listing would overwrite the counter.
+void requireOwnSection(const QString &group)
+{
+    if (isReservedSectionName(group))
+        throw StoreError(Texts::tr("The group \"%1\" bears the name of a section the store keeps for itself "
+                                   "and cannot hold entries; rename the group first")
+                             .arg(group));
+}
+
 void writeListing(ProfileAccess &writes, const QString &section, const QStringList &names)
 {
+    if (section != CatalogueKey::GroupBy)
+        requireOwnSection(section);
     writes.replaceSection(section, decimalKeys(names.size()), names);
 }
 
 NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
 {
-    const NameCheck check = checkName(m_tree, name);
+    const NameCheck check = checkName(m_tree, m_catalogue.configIni().document(), name);
     if (check != NameCheck::Accepted)
         return check;
     ProfileBatch batch(m_catalogue.configIni());
@@ -60,7 +74,8 @@ NameCheck TreeEditor::addGroup(const QString &name, TreeNode **added)
 
 NameCheck TreeEditor::addPendingEntry(TreeNode &group, const QString &name, EntryType type, TreeNode **added)
 {
-    const NameCheck check = checkName(m_tree, name);
+    requireOwnSection(group.name());
+    const NameCheck check = checkName(m_tree, m_catalogue.configIni().document(), name);
     if (check != NameCheck::Accepted)
         return check;
     TreeNode *entry = m_tree.appendEntry(group, name, imageOf(type), false);
@@ -77,7 +92,7 @@ void TreeEditor::discardPendingEntry(TreeNode &entry)
 
 NameCheck TreeEditor::rename(TreeNode &node, const QString &name)
 {
-    const NameCheck check = checkName(m_tree, name, &node);
+    const NameCheck check = checkName(m_tree, m_catalogue.configIni().document(), name, &node);
     if (check != NameCheck::Accepted)
         return check;
     ProfileBatch batch(m_catalogue.configIni());
@@ -85,6 +100,12 @@ NameCheck TreeEditor::rename(TreeNode &node, const QString &name)
         QStringList names = groupNames(m_tree);
         names[node.index()] = name;
         writeListing(batch, CatalogueKey::GroupBy, names);
+        // Only the listing names such a group; the store's own section keeps its name.
+        if (isReservedSectionName(node.name())) {
+            batch.commit();
+            m_tree.rename(node, name);
+            return check;
+        }
     } else {
         QStringList names;
         for (const auto &entry : node.parent()->children()) {
@@ -106,6 +127,8 @@ void TreeEditor::deleteNode(TreeNode &node)
         const TreeNode &group = *node.parent();
         batch.EraseSection(node.name());
         writeListing(batch, group.name(), listedEntryNames(group, nullptr, &node));
+    } else if (isReservedSectionName(node.name())) {
+        writeListing(batch, CatalogueKey::GroupBy, groupNames(m_tree, &node));
     } else {
         for (const QString &key : batch.ReadSection(node.name()))
             batch.EraseSection(batch.ReadString(node.name(), key, QString()));
@@ -177,6 +200,9 @@ void TreeEditor::SaveDrop()
     batch.replaceSection(CatalogueKey::GroupBy, keys.first(groups.size()), groups);
     for (const auto &group : m_tree.groups()) {
         const QStringList names = listedEntryNames(*group);
+        if (isReservedSectionName(group->name()) && names.isEmpty())
+            continue;
+        requireOwnSection(group->name());
         batch.replaceSection(group->name(), keys.first(names.size()), names);
     }
     batch.commit();

@@ -52,6 +52,14 @@ StoreError notPrivate(const QString &path)
     return StoreError(Texts::tr("The key file %1 is not private to this user").arg(native(path)));
 }
 
+StoreError notPrivate(const QString &path, const struct stat &info)
+{
+    return StoreError(Texts::tr("The key file %1 is not private to this user (mode %2, owner %3): make it "
+                                "private (chmod 600) and its owner this user")
+                          .arg(native(path), QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'),
+                               QString::number(info.st_uid)));
+}
+
 StoreError cannotCreateKey(const QString &path, int error)
 {
     return StoreError(Texts::tr("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
@@ -112,8 +120,10 @@ qint64 readKeyFile(int folder, const QByteArray &name, const QString &path, unsi
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0)
         throw cannotReadKey(path, errno);
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    if (!S_ISREG(info.st_mode))
         throw notPrivate(path);
+    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw notPrivate(path, info);
     if (info.st_size != UserKey::Size)
         throw StoreError(Texts::tr("The key file %1 is damaged").arg(native(path)));
 
@@ -188,6 +198,27 @@ bool isStagedKeyName(const QString &name)
 
 // The record of keys being added: several keys come in with one commit point.
 const QString addRecordName = QStringLiteral(".adding-keys");
+// The ids of the keys that came from elsewhere, a line each: they read, and never write. Renamed
+// into place by the change that adds them, from a staged copy named ".imported-keys-<16 hex>".
+const QString importedRecordName = QStringLiteral(".imported-keys");
+
+bool isStagedImportedRecord(const QString &name)
+{
+    constexpr qsizetype uniqueDigits = 16;
+    return name.size() == importedRecordName.size() + 1 + uniqueDigits &&
+           name.startsWith(importedRecordName) && name[importedRecordName.size()] == u'-' &&
+           isHexId(name.sliced(importedRecordName.size() + 1, 8)) &&
+           isHexId(name.sliced(importedRecordName.size() + 9));
+}
+
+QString uniqueHex()
+{
+    unsigned char unique[8];
+    randombytes_buf(unique, sizeof unique);
+    char hex[2 * sizeof unique + 1];
+    sodium_bin2hex(hex, sizeof hex, unique, sizeof unique);
+    return QString::fromLatin1(hex);
+}
 
 // One program at a time adds keys or cleans up after an interrupted adding.
 class FolderWriteLock final
@@ -239,7 +270,7 @@ void UserKey::finishAdding(int folder) const
     if (finishChange(m_folder + u'/' + addRecordName, m_folder))
         m_resolved << Texts::tr("finished adding keys to %1, which was interrupted").arg(native(m_folder));
     for (const QString &name : listFolder(m_folder).names) {
-        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName))
+        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName) && !isStagedImportedRecord(name))
             continue;
         const bool removed = ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
         m_resolved << (removed
@@ -279,18 +310,57 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
     }
     ::closedir(listing);
 
+    names.sort();
+    const QStringList imported = importedIds();
+    QStringList skipped;
     for (const QString &name : std::as_const(names)) {
         Loaded loaded;
         loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
         if (!loaded.bytes)
             throw StoreError(Texts::tr("There is no memory for the key"));
-        loaded.madeAtNs =
-            readKeyFile(folder.get(), QFile::encodeName(name), m_folder + u'/' + name, loaded.bytes.get());
+        // One bad file (copied from a stick that knows no owners) costs its own key, not the ring.
+        try {
+            loaded.madeAtNs = readKeyFile(folder.get(), QFile::encodeName(name), m_folder + u'/' + name,
+                                          loaded.bytes.get());
+        } catch (const StoreError &error) {
+            skipped << Texts::tr("%1; it is left out of the key ring").arg(error.message());
+            continue;
+        }
         loaded.id = idOf(QByteArrayView(loaded.bytes.get(), Size));
+        loaded.imported = imported.contains(loaded.id);
         insertSorted(std::move(loaded));
     }
+    m_skipped = skipped;
     m_loaded = true;
     return m_ring;
+}
+
+QStringList UserKey::importedIds() const
+{
+    const QString path = m_folder + u'/' + importedRecordName;
+    const FileBytes record = readRegularFile(path);
+    // Unreadable, no key could be told from this user's own: none may write.
+    if (record.failure)
+        throw StoreError(Texts::tr("Cannot read the key file %1: %2").arg(native(path), *record.failure));
+    QStringList ids;
+    for (const QByteArray &line : record.bytes.split('\n')) {
+        if (isHexId(QString::fromLatin1(line)))
+            ids.append(QString::fromLatin1(line));
+    }
+    return ids;
+}
+
+QString UserKey::stageImportedRecord(const QStringList &ids) const
+{
+    QByteArray record;
+    for (const QString &id : ids)
+        record += id.toLatin1() + '\n';
+    const QString name = importedRecordName + u'-' + uniqueHex();
+    if (const std::optional<QString> reason =
+            replaceFileAtomically(m_folder + u'/' + name, record, FileAccess::OwnerOnly))
+        throw StoreError(
+            Texts::tr("No key was added to the key folder %1: %2").arg(native(m_folder), *reason));
+    return name;
 }
 
 // Newest first; the same key under two names (the older file and its id) counts once.
@@ -308,10 +378,16 @@ void UserKey::insertSorted(Loaded loaded) const
 QByteArrayView UserKey::key() const
 {
     const std::lock_guard lock(m_mutex);
-    if (!ring().empty())
-        return QByteArrayView(m_ring.front().bytes.get(), Size);
+    for (const Loaded &member : ring()) {
+        if (!member.imported)
+            return QByteArrayView(member.bytes.get(), Size);
+    }
     if (!m_newKeyAllowed)
-        throw StoreError(Texts::tr("There is no key in the key folder %1").arg(native(m_folder)));
+        throw StoreError(m_ring.empty()
+                             ? Texts::tr("There is no key in the key folder %1").arg(native(m_folder))
+                             : Texts::tr("The key folder %1 holds only keys from elsewhere, and none of this "
+                                         "user's own")
+                                   .arg(native(m_folder)));
 
     unsigned char fresh[Size];
     randombytes_buf(fresh, Size);
@@ -321,16 +397,15 @@ QByteArrayView UserKey::key() const
                                 QByteArray(reinterpret_cast<const char *>(fresh), Size),
                                 QDateTime::fromMSecsSinceEpoch(nanoseconds(now) / 1000000, Qt::UTC)}};
     sodium_memzero(fresh, Size);
-    addMembers(member);
+    addMembers(member, Origin::MadeHere);
     sodium_memzero(member.front().bytes.data(), size_t(member.front().bytes.size()));
-    return QByteArrayView(m_ring.front().bytes.get(), Size);
+    return keyWithId(member.front().id);
 }
 
 QString UserKey::keyId() const
 {
     const std::lock_guard lock(m_mutex);
-    key();
-    return m_ring.front().id;
+    return idOf(key());
 }
 
 QByteArrayView UserKey::keyWithId(QStringView id) const
@@ -366,13 +441,26 @@ bool UserKey::isEmpty() const
     return ring().empty();
 }
 
+bool UserKey::hasOwnKey() const
+{
+    const std::lock_guard lock(m_mutex);
+    return std::any_of(ring().begin(), ring().end(), [](const Loaded &member) { return !member.imported; });
+}
+
+QStringList UserKey::skippedFiles() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_skipped;
+}
+
 std::vector<UserKey::Member> UserKey::members() const
 {
     const std::lock_guard lock(m_mutex);
     std::vector<Member> members;
     for (const Loaded &loaded : ring())
         members.push_back({loaded.id, QByteArray(reinterpret_cast<const char *>(loaded.bytes.get()), Size),
-                           QDateTime::fromMSecsSinceEpoch(loaded.madeAtNs / 1000000, Qt::UTC)});
+                           QDateTime::fromMSecsSinceEpoch(loaded.madeAtNs / 1000000, Qt::UTC),
+                           loaded.imported});
     return members;
 }
 
@@ -383,10 +471,10 @@ bool UserKey::add(const Member &member)
 
 QStringList UserKey::addAll(const std::vector<Member> &members)
 {
-    return addMembers(members);
+    return addMembers(members, Origin::Imported);
 }
 
-QStringList UserKey::addMembers(const std::vector<Member> &members) const
+QStringList UserKey::addMembers(const std::vector<Member> &members, Origin origin) const
 {
     const std::lock_guard lock(m_mutex);
     std::vector<const Member *> fresh;
@@ -430,6 +518,7 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
         Loaded loaded;
         loaded.id = member->id;
         loaded.madeAtNs = member->madeAt.toMSecsSinceEpoch() * 1000000;
+        loaded.imported = origin == Origin::Imported;
         loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
         if (!loaded.bytes)
             throw StoreError(Texts::tr("There is no memory for the key"));
@@ -445,6 +534,21 @@ QStringList UserKey::addMembers(const std::vector<Member> &members) const
         staged.append(*temp);
         links.append({ChangeStep::Kind::Link, QFile::decodeName(*temp), QFile::decodeName(name)});
         added.push_back(std::move(loaded));
+    }
+    // Imported keys are recorded as such in the same change: cut off in between, a key from
+    // elsewhere would otherwise pass for this user's own.
+    if (origin == Origin::Imported) {
+        QStringList imported = importedIds();
+        for (const Loaded &loaded : added)
+            imported.append(loaded.id);
+        try {
+            const QString stagedRecord = stageImportedRecord(imported);
+            staged.append(QFile::encodeName(stagedRecord));
+            links.append({ChangeStep::Kind::Rename, stagedRecord, importedRecordName});
+        } catch (const StoreError &) {
+            removeStaged();
+            throw;
+        }
     }
     // A link never replaces a file, so a key once stored under a name stays; the record makes all
     // the links one change.

@@ -19,12 +19,14 @@ public:
     static constexpr qsizetype Size = 32;
     static constexpr qsizetype IdLength = 8; // hex digits
 
-    // One key of the ring: its id, its bytes and when it was made (the newest one writes).
+    // One key of the ring: its id, its bytes and when it was made. Only a key made here writes
+    // (the newest of those); an imported one, whatever its time, only reads.
     struct Member
     {
         QString id;
         QByteArray bytes;
         QDateTime madeAt;
+        bool imported = false;
     };
 
     // The key files live in folder, which is created (mode 0700) when a key has to be stored.
@@ -43,9 +45,9 @@ public:
     // "user.key", and is read from there).
     QString filePath(const QString &id) const;
 
-    // The key that protects new values: the newest of the ring. A new key is made only when the
-    // ring is empty and allowNewKey() was called; otherwise an empty ring throws StoreError, as
-    // does a ring that cannot be read.
+    // The key that protects new values: the newest key of the ring made here for this user. A new
+    // key is made only when the ring holds none of its own and allowNewKey() was called; otherwise
+    // such a ring throws StoreError, as does a ring that cannot be read.
     QByteArrayView key() const;
     QString keyId() const;
     // The key of this id, empty when the ring has none (or cannot be read). Never creates.
@@ -54,16 +56,23 @@ public:
     QStringList ids() const;
     // Whether the ring holds no key. Throws StoreError when the ring cannot be read.
     bool isEmpty() const;
+    // Whether the ring holds a key made here, one that may protect new values. Throws StoreError
+    // when the ring cannot be read.
+    bool hasOwnKey() const;
+    // Key files the ring leaves out, one line each with the reason (a file others may read): the
+    // rest of the ring still reads. Empty until the ring was read.
+    QStringList skippedFiles() const;
     // Every key of the ring, for a backup. Throws StoreError when the ring cannot be read.
     std::vector<Member> members() const;
 
-    // Lets key() make the first key of an empty ring: the user knows nothing can be lost by it.
+    // Lets key() make the ring's own key: the user knows nothing can be lost by it.
     void allowNewKey() { m_newKeyAllowed = true; }
-    // Adds a key, keeping the time it was made. True when it was added, false when the ring
-    // already holds it. Throws StoreError when it cannot be stored.
+    // Adds a key from elsewhere (a key backup, an archive), keeping the time it was made; it reads
+    // values and never protects new ones. True when it was added, false when the ring already
+    // holds it. Throws StoreError when it cannot be stored.
     bool add(const Member &member);
-    // Adds the keys the ring does not hold yet, all or none, and returns their ids. A key whose id
-    // the ring holds with other bytes refuses them all: a key is never replaced.
+    // Adds the keys the ring does not hold yet, as add does, all or none, and returns their ids. A
+    // key whose id the ring holds with other bytes refuses them all: a key is never replaced.
     QStringList addAll(const std::vector<Member> &members);
 
     // What the first reading of the ring cleaned up after a program cut off while adding keys.
@@ -79,11 +88,21 @@ private:
         QString id;
         std::unique_ptr<unsigned char, SecureFree> bytes;
         qint64 madeAtNs = 0;
+        bool imported = false;
     };
     // The ring read from disk on first need; throws when it cannot be read.
     const std::vector<Loaded> &ring() const;
     void insertSorted(Loaded loaded) const;
-    QStringList addMembers(const std::vector<Member> &members) const;
+    enum class Origin
+    {
+        MadeHere,
+        Imported
+    };
+    QStringList addMembers(const std::vector<Member> &members, Origin origin) const;
+    // The ids of the ring's imported keys, as recorded in the folder.
+    QStringList importedIds() const;
+    // The record of imported ids holding ids, written beside its place for the change to rename.
+    QString stageImportedRecord(const QStringList &ids) const;
     // Under the folder's write lock: finishes an adding of keys that was cut off after its commit
     // point and removes the key files staged for one cut off before it.
     void finishAdding(int folder) const;
@@ -94,6 +113,7 @@ private:
     mutable bool m_loaded = false;
     mutable std::vector<Loaded> m_ring; // newest first
     mutable QStringList m_resolved;
+    mutable QStringList m_skipped;
 };
 
 } // namespace vantrel

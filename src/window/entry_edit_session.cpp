@@ -132,7 +132,7 @@ TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type
     const NameCheck check =
         selected ? m_store.editor().addPendingEntry(selected->level() == 0 ? *selected : *selected->parent(),
                                                     name, type, &added)
-                 : checkName(m_store.tree(), name);
+                 : checkName(m_store.tree(), m_store.catalogue().configIni().document(), name);
     if (check != NameCheck::Accepted) {
         m_prompter.notice(refusalNotice(check));
         return nullptr;
@@ -186,13 +186,13 @@ bool EntryEditSession::save()
     EntryContent content = m_view.enteredContent(*m_curType);
     if (m_curNode == m_shown)
         content.undecryptable = m_undecryptable;
-    m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
+    const QStringList notes = m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
     m_isNew = false;
     m_isChanged = false;
     // Tracking stays on for the shown entry, so what is typed after a save is asked about in turn.
     if (m_shown == m_curNode)
         m_canTrack = true;
-    emit barText(u'[' + m_curNode->name() + u"]信息保存完毕！"_qs);
+    emit barText((QStringList{u'[' + m_curNode->name() + u"]信息保存完毕！"_qs} + notes).join(u' '));
     return true;
 }
 
@@ -211,7 +211,7 @@ bool EntryEditSession::mayProtectPasswords()
                 u"若现在新建密钥：此后保存的密码只能用新密钥读取；旧密钥保护的密码在旧密钥恢复之前"
                 u"一直无法读取。要恢复旧密钥，请选“否”，再用 主菜单 > “恢复密钥…”。\r\n\r\n"
                 u"是否新建密钥并保存？"_qs.arg(
-                    m_store.folderKeys().used.join(u", "),
+                    m_store.missingKeys().join(u", "),
                     QDir::toNativeSeparators(m_store.protection().userKey().folder()))))
             return false;
         break;

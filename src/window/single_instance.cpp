@@ -1,6 +1,7 @@
 #include "single_instance.h"
 
 #include "prompter.h"
+#include "regular_file.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -36,9 +37,27 @@ QString SingleInstance::serverName(const QString &appPath)
 
 SingleInstance::Start SingleInstance::claim(Prompter &prompter)
 {
-    if (!m_lock.heldElsewhere()) {
+    // A lock left on another computer (the folder was copied while a window had it open) is
+    // taken over only when the user says no program there has the folder any more.
+    if (!m_lock.otherHost().isEmpty() &&
+        prompter.askYesNo(u"资料文件正被另一台电脑（%1）上的程序使用，或复制时正被使用。\r\n\r\n"
+                          u"若那台电脑上已没有程序打开此文件夹，是否接管？"_qs.arg(m_lock.otherHost())) &&
+        m_lock.breakOtherHostLock()) {
         listen();
         return Start::Open;
+    }
+    if (!m_lock.heldElsewhere()) {
+        // Nothing can hold a lock file that is no regular file: the user is told what to remove.
+        if (notRegularFile(FolderLock::lockFilePath(m_appPath))) {
+            prompter.notice(*m_lock.writeRefusal());
+            return Start::Refused;
+        }
+        listen();
+        return Start::Open;
+    }
+    if (!m_lock.otherHost().isEmpty()) {
+        prompter.notice(*m_lock.writeRefusal());
+        return Start::Refused;
     }
     if (askHolderToRaise())
         return Start::RaisedOther;

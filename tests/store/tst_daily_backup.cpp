@@ -2,6 +2,7 @@
 // write, and restored in place of the store's files.
 #include "catalogue.h"
 #include "entry_content.h"
+#include "folder_check.h"
 #include "store_error.h"
 #include "test_files.h"
 #include "tree_editor.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -157,6 +159,63 @@ private slots:
         QStringList expected = kept;
         expected.sort();
         QCOMPARE(f.backupNames(), expected);
+    }
+
+    // Day folders named ahead and made ahead (the clock was once set ahead) must not push out
+    // today's backup or the state kept before a restore: a time made that lies ahead counts as
+    // the oldest.
+    void backupsDatedAhead_neverPushOutTodaysOrThePreRestoreCopy()
+    {
+        Fixture f;
+        f.now = QDateTime::currentDateTime();
+        const QString today = f.now.date().toString("yyyy-MM-dd");
+        QStringList ahead;
+        for (int day = 1; day <= DailyBackup::keptDays; ++day) {
+            const QDate date = f.now.date().addYears(1).addDays(day);
+            ahead << date.toString("yyyy-MM-dd");
+            QVERIFY(QDir().mkpath(f.backup(ahead.last()) + "/Config"));
+            const timeval made[2] = {{QDateTime(date, QTime(12, 0)).toSecsSinceEpoch(), 0},
+                                     {QDateTime(date, QTime(12, 0)).toSecsSinceEpoch(), 0}};
+            QCOMPARE(::utimes(QFile::encodeName(f.backup(ahead.last())).constData(), made), 0);
+        }
+        const QString lastWeek = f.now.date().addDays(-7).toString("yyyy-MM-dd");
+        QVERIFY(QDir().mkpath(f.backup(lastWeek) + "/Config"));
+        const timeval weekAgo[2] = {{f.now.addDays(-7).toSecsSinceEpoch(), 0},
+                                    {f.now.addDays(-7).toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimes(QFile::encodeName(f.backup(lastWeek)).constData(), weekAgo), 0);
+
+        f.editor->addGroup("added today");
+        QVERIFY(QFile::exists(f.backup(today) + "/Config.ini"));
+        f.catalogue->restoreBackup(today);
+        const QString preRestore = f.now.toString("yyyy-MM-dd-HHmmss");
+        QVERIFY(codec::decodeAnsi(readBytes(f.backup(preRestore) + "/Config.ini")).contains("added today"));
+        QVERIFY(QFile::exists(f.backup(today)));
+        QVERIFY(QFile::exists(f.backup(lastWeek)));
+        // Ten days stay: today's, last week's and the eight latest named ahead.
+        QStringList expected = QStringList{today, preRestore, lastWeek} + ahead.mid(2);
+        expected.sort();
+        QCOMPARE(f.backupNames(), expected);
+        ProtectedValues protection(f.keyFolder.path());
+        QCOMPARE(checkDataFolder(*f.catalogue, protection).filter("is dated after today").size(), 8);
+    }
+
+    // A backup holds regular files only: a restore leaves the rest of the data folder (a folder of
+    // attachments, a link) where it is, rather than moving it away with the present state.
+    void restore_keepsWhatTheBackupDoesNotHold()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.dir.path() + u"/Config/附件"_qs));
+        writeBytes(f.dir.path() + u"/Config/附件/id.jpg"_qs, "JPEG");
+        QVERIFY(QFile::link("1001.ini", f.dir.path() + "/Config/latest.ini"));
+        f.editor->addGroup("new");
+        QCOMPARE(f.catalogue->backup().skipped(), QStringList({"latest.ini", u"附件"_qs}));
+        f.now = QDateTime(QDate(2026, 12, 16), QTime(12, 34, 56));
+        f.catalogue->restoreBackup("2026-12-15");
+        QCOMPARE(readBytes(f.dir.path() + u"/Config/附件/id.jpg"_qs), QByteArray("JPEG"));
+        QCOMPARE(QFile::symLinkTarget(f.dir.path() + "/Config/latest.ini"),
+                 f.dir.path() + "/Config/1001.ini");
+        LoadConfig(*f.catalogue, f.tree);
+        QCOMPARE(groupNames(f.tree), QStringList({u"工作"_qs, u"家里"_qs}));
     }
 
     void failedBackup_stopsTheWrite_data()

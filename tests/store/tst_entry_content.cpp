@@ -63,6 +63,36 @@ class TestEntryContent : public QObject
     Q_OBJECT
 
 private slots:
+    // A save writes only the files whose content changed; one that fails after a file was written
+    // says which, so that a retry is no surprise.
+    void saveWritesOnlyChangedFilesAndTellsWhatAFailureLeft()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("QQ", EntryType::General);
+        EntryContent content{{}, {{u"QQ号"_qs, 5, {"10001", "pw", ""}}}, u"备注"_qs};
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, content);
+        const QString list = fixture.catalogue->resolveStoredPath(fixture.stored("QQ", "List"));
+        const QString memo = fixture.catalogue->resolveStoredPath(fixture.stored("QQ", "Memo"));
+        const ino_t memoBefore = inodeOf(memo);
+        content.records.append({"mail", 4, {"a@b", "pw2", ""}});
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, content);
+        QCOMPARE(inodeOf(memo), memoBefore);
+        QCOMPARE(fixture.store->LoadEntry("QQ", EntryType::General).records.size(), 2);
+
+        // The memo cannot be replaced (a folder stands in its place) after the list was written.
+        QVERIFY(QFile::remove(memo) && QDir().mkdir(memo));
+        content.records.removeLast();
+        content.memo = u"新备注"_qs;
+        try {
+            fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, content);
+            QFAIL("the save went through");
+        } catch (const StoreError &error) {
+            QVERIFY2(
+                error.message().contains(QFileInfo(list).fileName() + " was written before this failure"),
+                qPrintable(error.message()));
+        }
+    }
+
     // The key ids the start looks for are those of the passwords a read of a site entry sees: a
     // later copy of a section or a key, another type's entry and a field that holds no password
     // name none. Entries match sections as reads do, without regard to letter case.

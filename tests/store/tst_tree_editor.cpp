@@ -83,6 +83,9 @@ private slots:
         QTest::newRow("greek") << u"σας"_qs << NameCheck::Duplicate;
         QTest::newRow("Global") << "GLOBAL" << NameCheck::Duplicate;
         QTest::newRow("GroupBy") << "groupby" << NameCheck::Duplicate;
+        QTest::newRow("section no group lists") << "GHOST" << NameCheck::Duplicate;
+        QTest::newRow("decomposed form of a group") << u"Cafe\u0301"_qs << NameCheck::Duplicate;
+        QTest::newRow("decomposed form of a section") << u"Ghe\u0301"_qs << NameCheck::Duplicate;
         QTest::newRow("empty") << "" << NameCheck::Empty;
         QTest::newRow("leading blank") << " a4" << NameCheck::Unstorable;
         QTest::newRow("trailing tab") << "a4\t" << NameCheck::Unstorable;
@@ -97,10 +100,13 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(NameCheck, check);
-        Fixture fixture(twoGroups + u"[GroupBy]\n3=ａｂ\n4=ΣΑΣ\n"_qs);
+        // Ghost and Ghé are left by the old program: no group lists them, but they hold keys.
+        Fixture fixture(twoGroups + u"[GroupBy]\n3=ａｂ\n4=ΣΑΣ\n5=Café\n"
+                                    u"[Ghost]\nList=D:\\old\\Config\\1003.ini\n[Ghé]\nMemo=1004.txt\n"_qs);
         fixture.tree.appendGroup(u"ａｂ"_qs);
         fixture.tree.appendGroup(u"ΣΑΣ"_qs);
-        QCOMPARE(checkName(fixture.tree, name), check);
+        fixture.tree.appendGroup(u"Café"_qs);
+        QCOMPARE(checkName(fixture.tree, fixture.catalogue->configIni().document(), name), check);
         // The window's own text in every language; the newer one in the store's English.
         QCOMPARE(refusalNotice(NameCheck::Duplicate), u"名称重复，请更换！"_qs);
         QCOMPARE(refusalNotice(NameCheck::Unstorable),
