@@ -224,9 +224,17 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
             throw StoreError::unableToWrite(path, *reason);
         return;
     }
+    const QByteArray bytes = listFileBytes(type, records, undecryptable);
+    const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
+    if (const std::optional<QString> reason = replaceFileAtomically(path, bytes))
+        throw StoreError::unableToWrite(path, *reason);
+}
+
+QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &records,
+                                     const QSet<QString> &undecryptable) const
+{
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
-    // The new file is made whole and then replaces the old one: a failure leaves the old records.
     NewProfileFile list;
     // A row is written from views of the record's own strings: copies would cost two atomic
     // reference counts a field. Only the stored passwords are new strings.
@@ -250,9 +258,22 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         std::copy_n(digits, length, section);
         list.appendSection(QStringView(section, length), names, values);
     }
-    const QString path = dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini"));
-    if (const std::optional<QString> reason = replaceFileAtomically(path, list.toBytes()))
-        throw StoreError::unableToWrite(path, *reason);
+    return list.toBytes();
+}
+
+void EntryStore::stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,
+                               const EntryContent &content, QList<StagedFile> &staged)
+{
+    writes.WriteInteger(entry, CatalogueKey::Img, imageOf(type));
+    if (type == EntryType::Site)
+        WriteSiteFields(writes, entry, content.siteFields);
+    else if (!content.records.isEmpty())
+        staged.append({m_catalogue.NewDataFile(writes, entry, CatalogueKey::List, QStringLiteral(".ini")),
+                       listFileBytes(type, content.records)});
+    const QString memo = content.memo.value_or(QString());
+    if (!memo.isEmpty())
+        staged.append({m_catalogue.NewDataFile(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt")),
+                       encodeTextFile(memo, TextEncoding::Ansi).bytes});
 }
 
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)
