@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -162,6 +163,7 @@ private slots:
         QTest::newRow("unclosed quote") << "name,url,username,password\n\"a,b,c,d\n"
                                         << "never closed";
         QTest::newRow("no such file") << QString() << "Cannot open file";
+        QTest::newRow("a FIFO, never waited on") << "<fifo>" << "not a regular file";
     }
 
     void refusalsChangeNothing()
@@ -169,7 +171,9 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, error);
         const QString path = m_data->filePath("in.csv");
-        if (!content.isEmpty())
+        if (content == u"<fifo>")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (!content.isEmpty())
             writeBytes(path, content.toUtf8());
         const QByteArray before = readBytes(m_program->filePath("Config.ini"));
         const Run run = cli({"import-csv", path});
