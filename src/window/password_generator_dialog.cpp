@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,8 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(QWidget *parent)
     for (QCheckBox *kind : {m_upper, m_lower, m_digits, m_symbols})
         kind->setChecked(true);
     m_password->setFont(QFont(u"monospace"_qs));
+    // The default 20 characters are seen whole, and longer ones mostly.
+    m_password->setMinimumWidth(QFontMetrics(m_password->font()).horizontalAdvance(QString(32, u'M')));
     m_strength->setTextFormat(Qt::PlainText);
     auto *regenerateButton = named(new QPushButton(u"重新生成[&R]"_qs, this), "RegenerateButton");
     regenerateButton->setAutoDefault(false);
