@@ -21,8 +21,8 @@ QString quotedAgain(const QList<CsvRecord> &records)
     for (const CsvRecord &record : records) {
         QStringList fields;
         for (QString field : record.fields)
-            fields << u'"' + field.replace(u'"', u"\"\"") + u'"';
-        text += fields.join(u',') + u"\r\n";
+            fields << u'"' + field.replace(u'"', u"\"\""_qs) + u'"';
+        text += fields.join(u',') + u"\r\n"_qs;
     }
     return text;
 }
