@@ -10,6 +10,7 @@ run_packages=(
   help2man librsvg2-bin                   # the manual pages and the 48 x 48 icon, made at build time
   qt6-base-dev qt6-svg-dev libsodium-dev  # the program
   libicu-dev                              # the charset detector of imports (Qt loads the same ICU)
+  libzxcvbn-dev                           # the strength of passwords
   qt6-translations-l10n                   # Qt's own buttons and dialogs in Chinese
   qt6-tools-dev qt6-l10n-tools            # lrelease compiles the catalogue of texts at build time
   xdg-utils fonts-noto-cjk                # opening web addresses; Chinese text

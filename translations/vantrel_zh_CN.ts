@@ -809,5 +809,163 @@ Options:
         <source>The key folder %1 holds only keys from elsewhere, and none of this user&apos;s own</source>
         <translation>密钥目录 %1 中只有从别处导入的密钥，没有本用户自己的密钥</translation>
     </message>
+    <message>
+        <source>Moving in, and passwords:
+  import-csv FILE [--group NAME]
+                              a CSV export of KeePassXC, Bitwarden, Chrome, Edge, Firefox or
+                              Vantrel, as new groups (rows without a group into NAME, default
+                              导入); exit code 1 when rows were left out, as listed
+  check --passwords           weak, reused and empty passwords, by where they are
+  generate [--length N] [--no-symbols] [--no-digits] [--no-upper] [--no-lower]
+           [--no-lookalikes] [--words N]
+                              a new password (20 characters of every kind unless told), or a
+                              passphrase of N words
+</source>
+        <translation>迁入与密码：
+  import-csv FILE [--group NAME]
+                              把 KeePassXC、Bitwarden、Chrome、Edge、Firefox 或 Vantrel
+                              导出的 CSV 导入为新分组（没有分组的行放入 NAME，默认为
+                              导入）；有行未能导入时退出码为 1，并列出这些行
+  check --passwords           按位置列出弱密码、重复使用的密码和空密码
+  generate [--length N] [--no-symbols] [--no-digits] [--no-upper] [--no-lower]
+           [--no-lookalikes] [--words N]
+                              生成一个新密码（默认 20 个字符，包含各类字符），或由 N 个
+                              单词组成的口令
+</translation>
+    </message>
+    <message>
+        <source>import-csv: the group of rows that name none.</source>
+        <translation>import-csv：没有分组的行放入这个分组。</translation>
+    </message>
+    <message>
+        <source>check: weak, reused and empty passwords.</source>
+        <translation>check：检查弱密码、重复使用的密码和空密码。</translation>
+    </message>
+    <message>
+        <source>generate: the length.</source>
+        <translation>generate：密码长度。</translation>
+    </message>
+    <message>
+        <source>generate: a passphrase of N words.</source>
+        <translation>generate：生成由 N 个单词组成的口令。</translation>
+    </message>
+    <message>
+        <source>generate: no capital letters.</source>
+        <translation>generate：不用大写字母。</translation>
+    </message>
+    <message>
+        <source>generate: no small letters.</source>
+        <translation>generate：不用小写字母。</translation>
+    </message>
+    <message>
+        <source>generate: no digits.</source>
+        <translation>generate：不用数字。</translation>
+    </message>
+    <message>
+        <source>generate: no symbols.</source>
+        <translation>generate：不用符号。</translation>
+    </message>
+    <message>
+        <source>generate: none of 0 O 1 l I |.</source>
+        <translation>generate：不用 0 O 1 l I | 这些易混淆的字符。</translation>
+    </message>
+    <message>
+        <source>%1 takes a number from 1 to 1000</source>
+        <translation>%1 需要 1 到 1000 之间的数字</translation>
+    </message>
+    <message>
+        <source>weak</source>
+        <translation>弱</translation>
+    </message>
+    <message>
+        <source>reused</source>
+        <translation>重复使用</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>%1: %2 (%3)</source>
+        <translation>%1：%2（%3）</translation>
+    </message>
+    <message>
+        <source>%1 passwords cannot be decrypted with this user&apos;s keys and were not checked</source>
+        <translation>有 %1 个密码无法用本用户的密钥解密，没有检查</translation>
+    </message>
+    <message>
+        <source>%1 passwords checked, %2 places found</source>
+        <translation>检查了 %1 个密码，发现 %2 处问题</translation>
+    </message>
+    <message>
+        <source>%1 rows of %2&apos;s export imported</source>
+        <translation>已导入 %2 导出的 %1 行</translation>
+    </message>
+    <message>
+        <source>group &quot;%1&quot;: %2</source>
+        <translation>分组“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Not imported:</source>
+        <translation>未导入：</translation>
+    </message>
+    <message>
+        <source>The first line of the file names no columns that a known program writes. These are known:
+%1</source>
+        <translation>文件第一行的列名不属于任何已知程序。已知的有：
+%1</translation>
+    </message>
+    <message>
+        <source>its password holds a line break, which a password field cannot hold</source>
+        <translation>其密码含有换行，密码字段无法保存换行</translation>
+    </message>
+    <message>
+        <source>it holds a NUL character, which cannot be stored</source>
+        <translation>含有 NUL 字符，无法保存</translation>
+    </message>
+    <message>
+        <source>it holds nothing that can be imported</source>
+        <translation>没有可导入的内容</translation>
+    </message>
+    <message>
+        <source>row %1</source>
+        <translation>第 %1 行</translation>
+    </message>
+    <message>
+        <source>row %1 (%2)</source>
+        <translation>第 %1 行（%2）</translation>
+    </message>
+    <message>
+        <source>The quoted field that begins on line %1 is never closed; nothing was imported</source>
+        <translation>从第 %1 行开始的带引号字段没有结束；未导入任何内容</translation>
+    </message>
+    <message>
+        <source>row %1: it has %2 fields where the first line names %3</source>
+        <translation>第 %1 行：有 %2 个字段，而第一行列出了 %3 个</translation>
+    </message>
+    <message>
+        <source>The passwords of this folder are protected with the key %1, which is not in the key folder %2; restore it first. Nothing was imported.</source>
+        <translation>本目录的密码由密钥 %1 保护，但密钥目录 %2 中没有它；请先恢复密钥。未导入任何内容。</translation>
+    </message>
+    <message>
+        <source>The random number generator could not be started</source>
+        <translation>无法启动随机数生成器</translation>
+    </message>
+    <message>
+        <source>Choose at least one kind of character.</source>
+        <translation>请至少选择一类字符。</translation>
+    </message>
+    <message>
+        <source>A password of %1 kinds of character needs at least %1 characters.</source>
+        <translation>包含 %1 类字符的密码至少需要 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>A passphrase needs at least one word.</source>
+        <translation>口令至少需要一个单词。</translation>
+    </message>
+    <message>
+        <source>The word list is missing from this program</source>
+        <translation>本程序缺少单词表</translation>
+    </message>
 </context>
 </TS>

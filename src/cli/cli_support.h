@@ -3,6 +3,7 @@
 #pragma once
 
 #include "account_store.h"
+#include "password_generator.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -33,6 +34,10 @@ struct Invocation
     bool withName = false;
     bool showProtected = false;
     bool breakLock = false;
+    QString group;                  // import-csv: the group of rows that name none
+    bool passwords = false;         // check: the passwords' health instead of the folder's
+    QString length, words;          // generate, as given
+    PasswordOptions characterKinds; // generate: the kinds of character chosen
 };
 
 // Nodes by name as the tree shows them, letter case disregarded as the name rules do; throw

@@ -8,6 +8,7 @@
 #include "heap_reuse.h"
 #include "ini_command.h"
 #include "key_commands.h"
+#include "password_commands.h"
 #include "read_commands.h"
 #include "store_error.h"
 #include "texts.h"
@@ -57,6 +58,7 @@ constexpr Command commands[] = {
     {u"rm", 1, 1, writing, true, remove},
     {u"move", 1, 1, writing, true, move},
     {u"import", 2, 2, writing, true, importAccounts},
+    {u"import-csv", 1, 1, writing, true, importCsv},
     {u"backups", 0, 0, reading, false, listBackups},
     {u"restore", 1, 1, writing, false, restoreBackup},
 };
@@ -116,6 +118,19 @@ QString description()
                "sealed\n"
                "  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the "
                "ring\n") +
+           Texts::tr("Moving in, and passwords:\n"
+                     "  import-csv FILE [--group NAME]\n"
+                     "                              a CSV export of KeePassXC, Bitwarden, Chrome, Edge, "
+                     "Firefox or\n"
+                     "                              Vantrel, as new groups (rows without a group into NAME, "
+                     "default\n"
+                     "                              导入); exit code 1 when rows were left out, as listed\n"
+                     "  check --passwords           weak, reused and empty passwords, by where they are\n"
+                     "  generate [--length N] [--no-symbols] [--no-digits] [--no-upper] [--no-lower]\n"
+                     "           [--no-lookalikes] [--words N]\n"
+                     "                              a new password (20 characters of every kind unless "
+                     "told), or a\n"
+                     "                              passphrase of N words\n") +
            Texts::tr(
                "Any profile file:\n"
                "  ini FILE get SECTION KEY [DEFAULT] | set SECTION KEY VALUE | sections | keys SECTION\n"
@@ -178,6 +193,8 @@ int dispatch(const QString &name, const Invocation &invocation)
         return backupData(invocation);
     if (name == u"restore" && count == 2)
         return restoreData(invocation);
+    if (name == u"generate" && count == 0)
+        return generate(invocation);
     if (name == u"where" && count == 0) {
         printLine(QDir(invocation.folder).absolutePath(), stdout);
         return 0;
@@ -227,6 +244,26 @@ int main(int argc, char *argv[])
             "Take over the lock a program on another computer left, when none there has the folder open."));
     parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption,
                        breakLockOption});
+    const QCommandLineOption groupOption(QStringLiteral("group"),
+                                         Texts::tr("import-csv: the group of rows that name none."),
+                                         QStringLiteral("NAME"));
+    const QCommandLineOption passwordsOption(QStringLiteral("passwords"),
+                                             Texts::tr("check: weak, reused and empty passwords."));
+    const QCommandLineOption lengthOption(QStringLiteral("length"), Texts::tr("generate: the length."),
+                                          QStringLiteral("N"));
+    const QCommandLineOption wordsOption(
+        QStringLiteral("words"), Texts::tr("generate: a passphrase of N words."), QStringLiteral("N"));
+    const QCommandLineOption noUpperOption(QStringLiteral("no-upper"),
+                                           Texts::tr("generate: no capital letters."));
+    const QCommandLineOption noLowerOption(QStringLiteral("no-lower"),
+                                           Texts::tr("generate: no small letters."));
+    const QCommandLineOption noDigitsOption(QStringLiteral("no-digits"), Texts::tr("generate: no digits."));
+    const QCommandLineOption noSymbolsOption(QStringLiteral("no-symbols"),
+                                             Texts::tr("generate: no symbols."));
+    const QCommandLineOption noLookalikesOption(QStringLiteral("no-lookalikes"),
+                                                Texts::tr("generate: none of 0 O 1 l I |."));
+    parser.addOptions({groupOption, passwordsOption, lengthOption, wordsOption, noUpperOption, noLowerOption,
+                       noDigitsOption, noSymbolsOption, noLookalikesOption});
     parser.addPositionalArgument(QStringLiteral("command"), Texts::tr("One of the commands above."));
     // process() would end with exit code 1, which tells a refusal by the store's rules.
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -248,6 +285,15 @@ int main(int argc, char *argv[])
     invocation.withName = parser.isSet(withNameOption);
     invocation.showProtected = parser.isSet(showProtectedOption);
     invocation.breakLock = parser.isSet(breakLockOption);
+    invocation.group = parser.value(groupOption);
+    invocation.passwords = parser.isSet(passwordsOption);
+    invocation.length = parser.value(lengthOption);
+    invocation.words = parser.value(wordsOption);
+    invocation.characterKinds.upper = !parser.isSet(noUpperOption);
+    invocation.characterKinds.lower = !parser.isSet(noLowerOption);
+    invocation.characterKinds.digits = !parser.isSet(noDigitsOption);
+    invocation.characterKinds.symbols = !parser.isSet(noSymbolsOption);
+    invocation.characterKinds.noLookalikes = parser.isSet(noLookalikesOption);
     try {
         return dispatch(arguments.value(0), invocation);
     } catch (const Refusal &refusal) {

@@ -5,6 +5,7 @@
 #include "data_folder.h"
 #include "entry_content.h"
 #include "folder_check.h"
+#include "password_commands.h"
 #include "texts.h"
 
 #include <QDir>
@@ -113,8 +114,10 @@ int show(AccountStore &store, const Invocation &invocation)
     return 0;
 }
 
-int check(AccountStore &store, const Invocation &)
+int check(AccountStore &store, const Invocation &invocation)
 {
+    if (invocation.passwords)
+        return passwordHealth(store, invocation);
     // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
     const UserKey &ring = store.protection().userKey();
     const QStringList held = ring.ids();

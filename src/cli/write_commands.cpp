@@ -1,6 +1,7 @@
 #include "write_commands.h"
 
 #include "account_lines.h"
+#include "csv_import.h"
 #include "entry_content.h"
 #include "record_json.h"
 #include "record_rules.h"
@@ -189,6 +190,28 @@ int importAccounts(AccountStore &store, const Invocation &invocation)
                 [&](EntryContent &content) { content.records.append(std::move(imported.records)); });
     printLine(QStringLiteral("成功导入 %1 个帐号").arg(count), stdout);
     return 0;
+}
+
+// Another password manager's CSV export, as new groups; all of it in one change.
+int importCsv(AccountStore &store, const Invocation &invocation)
+{
+    const QString defaultGroup = invocation.group.isEmpty() ? u"导入"_qs : invocation.group;
+    const CsvImportPlan plan = planCsvImportFile(invocation.arguments[0], store.tree(), defaultGroup);
+    addNewGroups(store, plan.groups);
+    printLine(Texts::tr("%1 rows of %2's export imported").arg(plan.rowCount).arg(sourceName(plan.source)),
+              stdout);
+    for (const NewGroup &group : plan.groups) {
+        QStringList entries;
+        for (const NewEntry &entry : group.entries)
+            entries << entry.name;
+        printLine(Texts::tr("group \"%1\": %2").arg(group.name, entries.join(u", ")), stdout);
+    }
+    if (plan.leftOut.isEmpty())
+        return 0;
+    printLine(Texts::tr("Not imported:"), stdout);
+    for (const QString &row : plan.leftOut)
+        printLine(u"  "_qs + row, stdout);
+    return exitRefused;
 }
 
 } // namespace vantrel::cli

@@ -16,5 +16,6 @@ int rename(AccountStore &store, const Invocation &invocation);
 int remove(AccountStore &store, const Invocation &invocation);
 int move(AccountStore &store, const Invocation &invocation);
 int importAccounts(AccountStore &store, const Invocation &invocation);
+int importCsv(AccountStore &store, const Invocation &invocation);
 
 } // namespace vantrel::cli

@@ -19,6 +19,23 @@ struct CsvLogin
 QList<CsvLogin> entryLogins(const QString &group, const QString &entry, std::optional<EntryType> type,
                             const EntryContent &content);
 
+// The reverse of entryLogins for the rows from first on: the entry whose rows they begin with, if
+// one gives exactly those rows. Rows that another program wrote, or edited by hand, may have none.
+// Where the rows do not tell the type (a login of account and password alone), it is the first
+// of site, general, bank and trade that gives them: the same rows either way, and a site's logins
+// have fixed titles that a record rarely has.
+struct EntryOfLogins
+{
+    QString name;
+    EntryType type = EntryType::General;
+    EntryContent content;
+    qsizetype rowCount = 0;
+};
+std::optional<EntryOfLogins> leadingEntry(const QList<CsvLogin> &rows, qsizetype first);
+
+// The names of the columns, as the header row gives them.
+const QStringList &csvColumns();
+
 // The header row, then the rows; records end with CR LF.
 QByteArray csvBytes(const QList<CsvLogin> &rows);
 

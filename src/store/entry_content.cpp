@@ -263,9 +263,15 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
             writeDataFile(path, QByteArray());
         return;
     }
+    writeDataFile(dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini")),
+                  listFileBytes(type, records, undecryptable));
+}
+
+QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &records,
+                                     const QSet<QString> &undecryptable) const
+{
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
-    // The new file is made whole and then replaces the old one: a failure leaves the old records.
     NewProfileFile list;
     // A row is written from views of the record's own strings: copies would cost two atomic
     // reference counts a field. Only the stored passwords are new strings.
@@ -289,7 +295,22 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         std::copy_n(digits, length, section);
         list.appendSection(QStringView(section, length), names, values);
     }
-    writeDataFile(dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini")), list.toBytes());
+    return list.toBytes();
+}
+
+void EntryStore::stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,
+                               const EntryContent &content, QList<StagedFile> &staged)
+{
+    writes.WriteInteger(entry, CatalogueKey::Img, imageOf(type));
+    if (type == EntryType::Site)
+        WriteSiteFields(writes, entry, content.siteFields);
+    else if (!content.records.isEmpty())
+        staged.append({m_catalogue.NewDataFile(writes, entry, CatalogueKey::List, QStringLiteral(".ini")),
+                       listFileBytes(type, content.records)});
+    const QString memo = content.memo.value_or(QString());
+    if (!memo.isEmpty())
+        staged.append({m_catalogue.NewDataFile(writes, entry, CatalogueKey::Memo, QStringLiteral(".txt")),
+                       encodeTextFile(memo, TextEncoding::Ansi).bytes});
 }
 
 void EntryStore::WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo)

@@ -89,6 +89,21 @@ public:
                          const QList<EntryRecord> &records, const QSet<QString> &undecryptable = {});
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
+    // A file made whole in memory, to be put in place with others at one commit point.
+    struct StagedFile
+    {
+        QString path;
+        QByteArray bytes;
+    };
+    // The keys of a new entry, and its data files as a save would write them: keys through writes,
+    // files into staged, each under a data-file name drawn for it. The group's listing is the
+    // caller's.
+    void stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,
+                       const EntryContent &content, QList<StagedFile> &staged);
+    // The bytes of a list file of these records, passwords protected.
+    QByteArray listFileBytes(EntryType type, const QList<EntryRecord> &records,
+                             const QSet<QString> &undecryptable = {}) const;
+
     TextEncoding memoEncoding() const { return m_memoEncoding; }
 
 private:

@@ -12,6 +12,17 @@ const QList<FieldKey> &siteFieldKeys()
     return keys;
 }
 
+const QList<SiteLogin> &siteLogins()
+{
+    static const QList<SiteLogin> logins = {
+        {u"远程桌面"_qs, 1, 2, 0, {0, 1, 2}},
+        {u"域名"_qs, 3, 4, 5, {3, 4, 5}},
+        {u"FTP"_qs, 7, 8, 6, {6, 7, 8}},
+        {u"数据库"_qs, 10, 11, 9, {9, 10, 11, 12}},
+    };
+    return logins;
+}
+
 const QList<FieldKey> &recordKeys(EntryType type)
 {
     static const QList<FieldKey> general = {

@@ -18,6 +18,15 @@ struct FieldKey
 
 // The 13 keys of a site entry, in the order they are read and written.
 const QList<FieldKey> &siteFieldKeys();
+// The four logins of a site entry, as the site panel groups its fields: indexes into the site keys.
+struct SiteLogin
+{
+    QString title;
+    qsizetype username, password, address;
+    QList<qsizetype> fields; // every field of the login, the three above included
+};
+const QList<SiteLogin> &siteLogins();
+
 // The keys of a record of a list type (general, bank, trade), "名称" first; empty for a site.
 const QList<FieldKey> &recordKeys(EntryType type);
 bool isListType(EntryType type);

@@ -83,6 +83,8 @@ public:
 
     // Writes the file when anything was written or erased; throws "Unable to write to".
     void commit();
+    // The file's bytes with the batch's writes, for a change that puts the file in place itself.
+    QByteArray toBytes() { return m_document.toBytes(); }
 
 private:
     ProfileFile &m_file;

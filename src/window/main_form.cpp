@@ -6,6 +6,7 @@
 #include "account_tree_model.h"
 #include "atomic_file.h"
 #include "backup_controller.h"
+#include "csv_import_controller.h"
 #include "entry_edit_session.h"
 #include "error_guard.h"
 #include "find_controller.h"
@@ -14,6 +15,7 @@
 #include "main_form_ui_widgets.h"
 #include "my_http.h"
 #include "panel_stack.h"
+#include "password_health_controller.h"
 #include "program_resources.h"
 #include "prompter.h"
 #include "secret_clipboard.h"
@@ -105,11 +107,16 @@ void TMainForm::connectControllers()
     m_find = new FindController(*this, m_panels->about(), m_store, *m_services);
     m_keys = new KeyController(m_store, *m_services, *m_session, this);
     m_backups = new BackupController(m_store, *m_services, *m_session, this);
-    connect(m_find, &FindController::hitChosen, this, [this](const SearchHit &hit) {
+    m_csvImport = new CsvImportController(m_store, *m_services, *m_session, this);
+    m_health = new PasswordHealthController(*this, m_store);
+    const auto showHit = [this](const SearchHit &hit) {
         m_services->run([&] { showNode(m_store.tree().find(hit.group, hit.entry), hit.recordRow); });
-    });
+    };
+    connect(m_find, &FindController::hitChosen, this, showHit);
+    connect(m_health, &PasswordHealthController::placeChosen, this, showHit);
     connect(m_keys, &KeyController::treeReloaded, this, &TMainForm::showLoadedTree);
     connect(m_backups, &BackupController::treeReloaded, this, &TMainForm::showLoadedTree);
+    connect(m_csvImport, &CsvImportController::treeReloaded, this, &TMainForm::showLoadedTree);
     connect(m_session, &EntryEditSession::barText, this, &TMainForm::SetBarText);
     // The list a row is being modified in must stay the one shown.
     connect(m_session, &EntryEditSession::rowModificationChanged, ui.TreeV1,
@@ -148,6 +155,9 @@ void TMainForm::connectCommands()
     bind(ui.KeyRestoreItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->KeyRestoreClick(); });
     bind(ui.DataExportItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->DataExportClick(); });
     bind(ui.DataImportItem, &QAction::triggered, [](TMainForm *form) { form->m_keys->DataImportClick(); });
+    bind(ui.CsvImportItem, &QAction::triggered, [](TMainForm *form) { form->m_csvImport->CsvImportClick(); });
+    bind(ui.PasswordHealthItem, &QAction::triggered,
+         [](TMainForm *form) { form->m_health->PasswordHealthClick(); });
     connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { m_services->run([&] { PopTreeViewPopup(position); }); });
 }

@@ -16,12 +16,14 @@ namespace vantrel {
 
 class AccountTreeModel;
 class BackupController;
+class CsvImportController;
 class EntryEditSession;
 class FindController;
 class KeyController;
 class Launcher;
 class MainFormUi;
 class PanelStack;
+class PasswordHealthController;
 class Prompter;
 class SecretClipboard;
 class WindowServices;
@@ -113,6 +115,8 @@ private:
     FindController *m_find = nullptr;
     KeyController *m_keys = nullptr;
     BackupController *m_backups = nullptr;
+    CsvImportController *m_csvImport = nullptr;
+    PasswordHealthController *m_health = nullptr;
     UpdateSource m_updateSource;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     bool m_shown = false;

@@ -68,6 +68,9 @@ public:
     QAction *KeyRestoreItem = nullptr;
     QAction *DataExportItem = nullptr;
     QAction *DataImportItem = nullptr;
+    QAction *PasswordSeparator = nullptr;
+    QAction *CsvImportItem = nullptr;
+    QAction *PasswordHealthItem = nullptr;
     QAction *N21 = nullptr;
     QAction *N23 = nullptr;
     QAction *N8 = nullptr;

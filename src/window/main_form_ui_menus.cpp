@@ -26,6 +26,9 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
     KeyRestoreItem = item(N7->menu(), "KeyRestoreItem", u"恢复密钥[&E]…"_qs, noImage);
     DataExportItem = item(N7->menu(), "DataExportItem", u"导出全部资料[&O]…"_qs, noImage);
     DataImportItem = item(N7->menu(), "DataImportItem", u"导入全部资料[&I]…"_qs, noImage);
+    PasswordSeparator = separator(N7->menu(), "PasswordSeparator");
+    CsvImportItem = item(N7->menu(), "CsvImportItem", u"导入其他密码管理器的CSV[&V]…"_qs, noImage);
+    PasswordHealthItem = item(N7->menu(), "PasswordHealthItem", u"密码体检[&P]…"_qs, noImage);
     N21 = separator(N7->menu(), "N21");
     N23 = item(N7->menu(), "N23", u"退出程序[&X]"_qs, noImage);
 

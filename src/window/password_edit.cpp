@@ -1,5 +1,8 @@
 #include "password_edit.h"
 
+#include "prompter.h"
+#include "window_services.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,6 +50,12 @@ QMenu *PasswordEdit::createContextMenu()
         action->disconnect(this);
         connect(action, &QAction::triggered, this, [this, cut] { copySelection(cut); });
     }
+    QAction *generate = new QAction(u"生成密码[&G]…"_qs, menu);
+    generate->setObjectName(u"GeneratePassword"_qs);
+    generate->setEnabled(!isReadOnly());
+    connect(generate, &QAction::triggered, this, &PasswordEdit::generateRequested);
+    menu->addSeparator();
+    menu->addAction(generate);
     return menu;
 }
 
@@ -84,6 +93,17 @@ void PasswordEdit::copySelection(bool cut)
     emit copyRequested(selectedText());
     if (cut && !isReadOnly())
         del();
+}
+
+void offerGeneratedPasswords(PasswordEdit *editor, WindowServices &services)
+{
+    QObject::connect(editor, &PasswordEdit::generateRequested, editor, [editor, &services] {
+        services.run([&] {
+            const QString password = services.prompter().generatePassword();
+            if (!password.isEmpty())
+                editor->setValue(password);
+        });
+    });
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 // menu's items ask for it to be copied (marked for clipboard managers, cleared later), and what is
 // selected with the mouse or the keyboard never reaches the selection clipboard. A stored password that this
 // user cannot decrypt shows a placeholder that cannot be edited, and is given back as it was stored.
+// Its context menu offers 生成密码… for a new password in its place.
 #pragma once
 
 #include "labeled_edit.h"
@@ -10,6 +11,8 @@
 #include <optional>
 
 namespace vantrel {
+
+class WindowServices;
 
 class PasswordEdit final : public LabeledEdit
 {
@@ -31,6 +34,8 @@ signals:
     // The user asked to copy text out of the field: the selected text, or the whole password for
     // the menu's "复制密码".
     void copyRequested(const QString &text);
+    // The user asked for a generated password in place of the field's.
+    void generateRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -42,5 +47,8 @@ private:
 
     std::optional<QString> m_stored;
 };
+
+// 生成密码… of the editor asks through the services' prompter and puts the password taken into it.
+void offerGeneratedPasswords(PasswordEdit *editor, WindowServices &services);
 
 } // namespace vantrel

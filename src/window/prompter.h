@@ -50,6 +50,8 @@ public:
                                  const QString &defaultSuffix = QString()) = 0;
     // One of the items, from a list under the prompt: its index, or -1 when cancelled.
     virtual int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) = 0;
+    // 生成密码: the generator dialog; the password the user took, or an empty text when cancelled.
+    virtual QString generatePassword() = 0;
 
 private:
     Q_DISABLE_COPY_MOVE(Prompter)

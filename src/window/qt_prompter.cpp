@@ -1,7 +1,9 @@
-// The prompts as real Qt dialogs: QInputDialog, QMessageBox, QFileDialog and the passphrase dialog.
+// The prompts as real Qt dialogs: QInputDialog, QMessageBox, QFileDialog, the passphrase dialog and
+// the password generator.
 #include "qt_prompter.h"
 
 #include "passphrase_dialog.h"
+#include "password_generator_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -155,6 +157,12 @@ int QtPrompter::chooseItem(const QString &caption, const QString &prompt, const 
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return int(items.indexOf(dialog.textValue()));
+}
+
+QString QtPrompter::generatePassword()
+{
+    PasswordGeneratorDialog dialog(m_owner);
+    return dialog.exec() == QDialog::Accepted ? dialog.password() : QString();
 }
 
 } // namespace vantrel

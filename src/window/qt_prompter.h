@@ -26,6 +26,7 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &defaultSuffix = QString()) override;
     int chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
+    QString generatePassword() override;
 
 private:
     // A prompt asked while the window is being torn down still shows, just without an owner.

@@ -136,6 +136,7 @@ void RecordPanel::connectCommands()
             connect(password, &PasswordEdit::copyRequested, this, [this, password](const QString &text) {
                 m_services.run([&] { m_services.copyPassword(text, password->holdsUndecryptable()); });
             });
+            offerGeneratedPasswords(password, m_services);
         }
     }
 }

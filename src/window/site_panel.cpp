@@ -55,8 +55,10 @@ SitePanel::SitePanel(QWidget *parent, QRect place, WindowServices &services)
         auto *field = m_controls.get<LabeledEdit>(sitePlaces[firstField + i].name);
         m_fields.append(field);
         connect(field, &QLineEdit::textChanged, this, &SitePanel::edited);
-        if (auto *password = qobject_cast<PasswordEdit *>(field))
+        if (auto *password = qobject_cast<PasswordEdit *>(field)) {
             addCopyCommand(password);
+            offerGeneratedPasswords(password, services);
+        }
     }
     services.bind(m_controls.get<QToolButton>("SpeedButton2"), &QToolButton::clicked, this,
                   [this] { SpeedButton2Click(); });

@@ -37,8 +37,9 @@ struct Call
 
 using Snapshot = QMap<QString, QByteArray>;
 
-// Every file and folder below root but those left out, with the contents of files. The names a
-// restore gives the present state carry the time, and the lock file is nobody's data.
+// Every file and folder below root but those left out, with the contents of files, root itself in
+// them as ROOT. The names a restore gives the present state carry the time, and the lock file is
+// nobody's data.
 Snapshot snapshotOf(const QString &root, const QStringList &leftOut)
 {
     static const QRegularExpression moment(QStringLiteral("\\d{4}-\\d{2}-\\d{2}-\\d{6}(-\\d+)?"));
@@ -51,7 +52,10 @@ Snapshot snapshotOf(const QString &root, const QStringList &leftOut)
         if (relative == u".vantrel.lock" || leftOut.contains(relative.section(u'/', 0, 0)))
             continue;
         relative.replace(moment, QStringLiteral("MOMENT"));
-        files.insert(relative, QFileInfo(path).isDir() ? QByteArray("<folder>") : readBytes(path));
+        // A new data file is named in the catalogue by its full path, which differs by copy.
+        files.insert(relative, QFileInfo(path).isDir()
+                                   ? QByteArray("<folder>")
+                                   : readBytes(path).replace(QFile::encodeName(root), "ROOT"));
     }
     return files;
 }
@@ -175,6 +179,14 @@ class TestCrashMultiFile : public QObject
             QCOMPARE(runCli(program, home, {"add-group", "B"}).exitCode, 0); // the day's backup
             scenario.arguments = {"add-record", "QQ"};
             scenario.input = u"{\"名称\": \"QQ号\", \"帐号\": \"2\"}"_qs.toUtf8();
+        } else if (name == "import-csv") {
+            // Without passwords, as for a list save: the new lists must come out the same.
+            writeCatalogue(program, catalogueText);
+            QCOMPARE(runCli(program, home, {"add-group", "B"}).exitCode, 0); // the day's backup
+            const QString csv = m_sources.filePath("chrome.csv");
+            writeBytes(csv, "name,url,username,password,note\r\na,https://a.example,u1,,\"two\r\nlines\"\r\n"
+                            "b,https://b.example,u2,,\r\n");
+            scenario.arguments = {"import-csv", csv, "--group", "A"};
         } else if (name == "restore DATE") {
             QCOMPARE(runCli(program, home, {"add-group", "B"}).exitCode, 0);
             QCOMPARE(runCli(program, home, {"rm", "QQ"}).exitCode, 0);
@@ -211,8 +223,8 @@ private slots:
     void killedAtEachRenameLinkOrUnlink_endsBeforeOrAfter_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name :
-             {"the day's first write", "a list save", "restore DATE", "restore FILE DIR", "key import"})
+        for (const char *name : {"the day's first write", "a list save", "import-csv", "restore DATE",
+                                 "restore FILE DIR", "key import"})
             QTest::newRow(name) << QString::fromUtf8(name);
     }
 

@@ -25,6 +25,7 @@ public:
         YesNo,
         Password,
         NewPassword,
+        GeneratePassword,
     };
 
     // text is the prompt or message; detail is the initial text of an input box or a file filter.
@@ -55,6 +56,8 @@ public:
     void answerSaveFileName(const QString &path) { m_saveNames.enqueue(path); }
     // The index of the item chosen; -1 stands for a cancelled choice.
     void answerChoice(int index) { m_choices.enqueue(index); }
+    // The password the generator dialog gives; an empty one stands for a cancelled dialog.
+    void answerGeneratedPassword(const QString &password) { m_generated.enqueue(password); }
 
     const QList<Call> &calls() const { return m_calls; }
     QList<Kind> kinds() const
@@ -70,7 +73,7 @@ public:
     {
         return int(m_inputs.size() + m_confirms.size() + m_yesNoCancels.size() + m_openNames.size() +
                    m_saveNames.size() + m_choices.size() + m_yesNos.size() + m_passwords.size() +
-                   m_newPassphrases.size());
+                   m_newPassphrases.size() + m_generated.size());
     }
 
     QString inputBox(const QString &caption, const QString &prompt, const QString &initial,
@@ -150,6 +153,12 @@ public:
         return next(m_choices, -1, prompt);
     }
 
+    QString generatePassword() override
+    {
+        m_calls << Call{Kind::GeneratePassword, u"生成密码"_qs, {}, {}};
+        return next(m_generated, QString(), u"生成密码"_qs);
+    }
+
 private:
     struct Input
     {
@@ -178,14 +187,16 @@ private:
     QQueue<QString> m_openNames;
     QQueue<QString> m_saveNames;
     QQueue<int> m_choices;
+    QQueue<QString> m_generated;
     QList<Call> m_calls;
     QStringList m_unanswered;
 };
 
 inline char *toString(ScriptedPrompter::Kind kind)
 {
-    static const char *const names[] = {"InputBox",     "Confirm",      "YesNoCancel", "Notice", "Error",
-                                        "OpenFileName", "SaveFileName", "ChooseItem",  "YesNo",  "Password"};
+    static const char *const names[] = {"InputBox", "Confirm",      "YesNoCancel",  "Notice",
+                                        "Error",    "OpenFileName", "SaveFileName", "ChooseItem",
+                                        "YesNo",    "Password",     "NewPassword",  "GeneratePassword"};
     return qstrdup(names[int(kind)]);
 }
 

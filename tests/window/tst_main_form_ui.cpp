@@ -351,6 +351,9 @@ private slots:
         row("KeyRestoreItem", u"恢复密钥[&E]…"_qs, -1);
         row("DataExportItem", u"导出全部资料[&O]…"_qs, -1);
         row("DataImportItem", u"导入全部资料[&I]…"_qs, -1);
+        row("PasswordSeparator", u"-"_qs, -1);
+        row("CsvImportItem", u"导入其他密码管理器的CSV[&V]…"_qs, -1);
+        row("PasswordHealthItem", u"密码体检[&P]…"_qs, -1);
         row("N21", u"-"_qs, -1);
         row("N23", u"退出程序[&X]"_qs, -1);
         row("N8", u"帮助[&H]"_qs, -1);
@@ -409,6 +412,9 @@ private slots:
                                            "KeyRestoreItem",
                                            "DataExportItem",
                                            "DataImportItem",
+                                           "PasswordSeparator",
+                                           "CsvImportItem",
+                                           "PasswordHealthItem",
                                            "N21",
                                            "N23"};
         QTest::newRow("N8") << QStringList{"N24"};
