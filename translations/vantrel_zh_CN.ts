@@ -395,8 +395,8 @@ line of standard input when that is not a terminal):
         <translation>已删除中断的写入留下的 %1</translation>
     </message>
     <message>
-        <source>finished a change of several files (a restore or an unpacking) that was interrupted after its commit point</source>
-        <translation>已完成一次在提交后被中断的多文件修改（恢复或解包）</translation>
+        <source>finished a change of several files (a restore, an unpacking or a CSV import) that was interrupted after its commit point</source>
+        <translation>已完成一次在提交后被中断的多文件修改（恢复、解包或 CSV 导入）</translation>
     </message>
     <message>
         <source>There is no key to back up in %1</source>

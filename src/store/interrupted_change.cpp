@@ -79,8 +79,8 @@ QStringList resolveInterruptedChange(const QString &appPath)
         return resolved;
     const QString folder = QDir(appPath).absolutePath() + u'/';
     if (finishChange(changeRecordPath(appPath), folder))
-        resolved << Texts::tr("finished a change of several files (a restore or an unpacking) that "
-                              "was interrupted after its commit point");
+        resolved << Texts::tr("finished a change of several files (a restore, an unpacking or a CSV "
+                              "import) that was interrupted after its commit point");
     if (pathExists(changeStagingFolder(appPath)))
         removeLeftover(changeStagingFolder(appPath), resolved);
 

@@ -163,7 +163,8 @@ private slots:
         QTest::newRow("unclosed quote") << "name,url,username,password\n\"a,b,c,d\n"
                                         << "never closed";
         QTest::newRow("no such file") << QString() << "Cannot open file";
-        QTest::newRow("a FIFO, never waited on") << "<fifo>" << "not a regular file";
+        QTest::newRow("a FIFO, never waited on") << "<fifo>"
+                                                 << "not a regular file";
     }
 
     void refusalsChangeNothing()
