@@ -41,7 +41,7 @@ void checkPlan(const QString &text)
     const AccountTree empty;
     CsvImportPlan plan;
     try {
-        plan = planCsvImport(text, empty, u"导入"_qs);
+        plan = planCsvImport(text, empty, IniDocument(), u"导入"_qs);
     } catch (const StoreError &) {
         return; // an unknown header or an unclosed quote: refused as a whole
     }

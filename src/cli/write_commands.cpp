@@ -196,7 +196,8 @@ int importAccounts(AccountStore &store, const Invocation &invocation)
 int importCsv(AccountStore &store, const Invocation &invocation)
 {
     const QString defaultGroup = invocation.group.isEmpty() ? u"导入"_qs : invocation.group;
-    const CsvImportPlan plan = planCsvImportFile(invocation.arguments[0], store.tree(), defaultGroup);
+    const CsvImportPlan plan = planCsvImportFile(invocation.arguments[0], store.tree(),
+                                                 store.catalogue().configIni().document(), defaultGroup);
     addNewGroups(store, plan.groups);
     printLine(Texts::tr("%1 rows of %2's export imported").arg(plan.rowCount).arg(sourceName(plan.source)),
               stdout);

@@ -174,7 +174,7 @@ bool isBlank(const QStringList &fields)
 class NewNames
 {
 public:
-    explicit NewNames(const AccountTree &tree) : m_tree(tree) {}
+    NewNames(const AccountTree &tree, const IniDocument &catalogue) : m_tree(tree), m_catalogue(catalogue) {}
 
     QString unique(const QString &wanted, const QString &fallback)
     {
@@ -208,22 +208,23 @@ private:
         }
         name = name.simplified();
         // A name between quotation marks would lose them when read back.
-        while (checkName(AccountTree(), name) == NameCheck::Unstorable && name.size() >= 2)
+        while (checkName(AccountTree(), IniDocument(), name) == NameCheck::Unstorable && name.size() >= 2)
             name = name.sliced(1, name.size() - 2).trimmed();
         // A name taken, even a reserved one, is made unique by the caller.
-        const NameCheck check = checkName(AccountTree(), name);
+        const NameCheck check = checkName(AccountTree(), IniDocument(), name);
         return check == NameCheck::Accepted || check == NameCheck::Duplicate ? name : QString();
     }
 
     bool isFree(const QString &name) const
     {
-        if (checkName(m_tree, name) != NameCheck::Accepted)
+        if (checkName(m_tree, m_catalogue, name) != NameCheck::Accepted)
             return false;
         return std::none_of(m_taken.cbegin(), m_taken.cend(),
-                            [&](const QString &taken) { return foldedEqual(taken, name); });
+                            [&](const QString &taken) { return sameName(taken, name); });
     }
 
     const AccountTree &m_tree;
+    const IniDocument &m_catalogue;
     QStringList m_taken;
 };
 
@@ -231,8 +232,9 @@ private:
 class PlanBuilder
 {
 public:
-    PlanBuilder(const AccountTree &tree, QString defaultGroup, CsvImportPlan &plan)
-        : m_names(tree), m_defaultGroup(std::move(defaultGroup)), m_plan(plan)
+    PlanBuilder(const AccountTree &tree, const IniDocument &catalogue, QString defaultGroup,
+                CsvImportPlan &plan)
+        : m_names(tree, catalogue), m_defaultGroup(std::move(defaultGroup)), m_plan(plan)
     {
     }
 
@@ -302,7 +304,8 @@ QString sourceName(CsvSource source)
     Q_UNREACHABLE();
 }
 
-CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const QString &defaultGroup)
+CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const IniDocument &catalogue,
+                            const QString &defaultGroup)
 {
     const CsvText csv = parseCsv(text);
     if (csv.unclosedQuoteLine)
@@ -319,7 +322,7 @@ CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const QSt
 
     CsvImportPlan plan;
     plan.source = format->source;
-    PlanBuilder builder(tree, defaultGroup, plan);
+    PlanBuilder builder(tree, catalogue, defaultGroup, plan);
     // Vantrel's own rows are read back as the entries they came from, where they can be; the rest
     // row by row.
     QList<CsvLogin> logins;
@@ -363,10 +366,11 @@ CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const QSt
     return plan;
 }
 
-CsvImportPlan planCsvImportFile(const QString &path, const AccountTree &tree, const QString &defaultGroup)
+CsvImportPlan planCsvImportFile(const QString &path, const AccountTree &tree, const IniDocument &catalogue,
+                                const QString &defaultGroup)
 {
     return planCsvImport(readTextFile(path, &codec::decodeByMarkOrContent, Links::Follow).text, tree,
-                         defaultGroup);
+                         catalogue, defaultGroup);
 }
 
 } // namespace vantrel

@@ -30,14 +30,16 @@ struct CsvImportPlan
 inline constexpr QStringView lineBreakMark = u" ↵ ";
 
 // Reads the text of an export into new groups whose names, and those of their entries, are made
-// unique against tree and each other. Rows that name no group go into defaultGroup. Throws
-// StoreError for a header of no known program (naming the known ones) or a quote that is never
-// closed.
-CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const QString &defaultGroup);
+// unique against tree, the sections of catalogue and each other. Rows that name no group go into
+// defaultGroup. Throws StoreError for a header of no known program (naming the known ones) or a quote that is
+// never closed.
+CsvImportPlan planCsvImport(QStringView text, const AccountTree &tree, const IniDocument &catalogue,
+                            const QString &defaultGroup);
 
 // The file read by its byte-order mark or, without one, as the UTF-8 or GBK its content shows.
 // Throws "Cannot open file" and what planCsvImport throws.
-CsvImportPlan planCsvImportFile(const QString &path, const AccountTree &tree, const QString &defaultGroup);
+CsvImportPlan planCsvImportFile(const QString &path, const AccountTree &tree, const IniDocument &catalogue,
+                                const QString &defaultGroup);
 
 // The name a program is known by in messages.
 QString sourceName(CsvSource source);

@@ -37,7 +37,7 @@ void requireKey(AccountStore &store)
     }
 }
 
-void requireFreeNames(const AccountTree &tree, const QList<NewGroup> &groups)
+void requireFreeNames(const AccountTree &tree, const IniDocument &catalogue, const QList<NewGroup> &groups)
 {
     QStringList names;
     for (const NewGroup &group : groups) {
@@ -46,9 +46,9 @@ void requireFreeNames(const AccountTree &tree, const QList<NewGroup> &groups)
             names << entry.name;
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const NameCheck check = checkName(tree, names[i]);
+        const NameCheck check = checkName(tree, catalogue, names[i]);
         const bool repeated = std::any_of(names.cbegin(), names.cbegin() + i, [&](const QString &earlier) {
-            return foldedEqual(earlier, names[i]);
+            return sameName(earlier, names[i]);
         });
         if (check != NameCheck::Accepted || repeated)
             throw StoreError(refusalNotice(repeated ? NameCheck::Duplicate : check) + u' ' + names[i]);
@@ -76,7 +76,7 @@ void addNewGroups(AccountStore &store, const QList<NewGroup> &groups)
     if (groups.isEmpty())
         return;
     AccountTree &tree = store.tree();
-    requireFreeNames(tree, groups);
+    requireFreeNames(tree, store.catalogue().configIni().document(), groups);
     requireKey(store);
     Catalogue &catalogue = store.catalogue();
     catalogue.backup().beforeWrite();

@@ -30,7 +30,8 @@ void CsvImportController::CsvImportClick()
                                                                 u"CSV 文件 (*.csv);;所有文件 (*)"_qs);
         if (path.isEmpty())
             return false;
-        CsvImportPlan plan = planCsvImportFile(path, m_store.tree(), u"导入"_qs);
+        CsvImportPlan plan =
+            planCsvImportFile(path, m_store.tree(), m_store.catalogue().configIni().document(), u"导入"_qs);
         addNewGroups(m_store, plan.groups);
         imported = std::move(plan);
         return true;

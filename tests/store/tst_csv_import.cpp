@@ -193,7 +193,8 @@ private slots:
         QFETCH(CsvSource, source);
         QFETCH(QStringList, records);
         const AccountTree empty;
-        const CsvImportPlan plan = planCsvImportFile(fixtures + u'/' + file, empty, u"导入"_qs);
+        const CsvImportPlan plan =
+            planCsvImportFile(fixtures + u'/' + file, empty, IniDocument(), u"导入"_qs);
         QCOMPARE(plan.source, source);
         QCOMPARE(planRecords(plan), records);
         QCOMPARE(plan.rowCount, records.size());
@@ -214,7 +215,7 @@ private slots:
         QFETCH(QString, text);
         const AccountTree empty;
         try {
-            planCsvImport(text, empty, u"导入"_qs);
+            planCsvImport(text, empty, IniDocument(), u"导入"_qs);
             QFAIL("no refusal");
         } catch (const StoreError &error) {
             for (const char *header :
@@ -230,7 +231,8 @@ private slots:
     {
         const AccountTree empty;
         try {
-            planCsvImport(u"name,url,username,password\na,b,c,d\n\"e,f,g,h\n"_qs, empty, u"导入"_qs);
+            planCsvImport(u"name,url,username,password\na,b,c,d\n\"e,f,g,h\n"_qs, empty, IniDocument(),
+                          u"导入"_qs);
             QFAIL("no refusal");
         } catch (const StoreError &error) {
             QVERIFY2(error.message().contains(u"line 3"_qs), qPrintable(error.message()));
@@ -248,7 +250,7 @@ private slots:
                              ",,,\n"
                              "\"multi\nline title\",https://e.example,\"multi\r\nline user\",p2\n"_qs;
         const AccountTree empty;
-        const CsvImportPlan plan = planCsvImport(text, empty, u"导入"_qs);
+        const CsvImportPlan plan = planCsvImport(text, empty, IniDocument(), u"导入"_qs);
         const QString mark = lineBreakMark.toString();
         QCOMPARE(planRecords(plan),
                  (QStringList{u"导入 / 导入的帐号 / ok / u / p / https://a.example"_qs,
@@ -262,8 +264,8 @@ private slots:
         QVERIFY2(plan.leftOut[2].startsWith(u"row 5 (nul)"_qs), qPrintable(plan.leftOut[2]));
     }
 
-    // New names never take an existing node's name, in any letter case, nor one another's, and
-    // never hold what the catalogue cannot give back.
+    // New names never take an existing node's name, in any letter case, nor a section that no
+    // listing names, nor one another's, and never hold what the catalogue cannot give back.
     void namesAreMadeUniqueAndStorable()
     {
         const QString text = u"folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
@@ -272,16 +274,18 @@ private slots:
                              "[Work],,login,b,,,0,,u,p,\n"
                              "\"\"\"quoted\"\"\",,login,c,,,0,,u,p,\n"
                              "Global,,login,d,,,0,,u,p,\n"_qs;
-        Folder folder(u"[GroupBy]\n0=Social\n1=导入\n[Social]\n0=Social的帐号\n[Social的帐号]\nImg=4\n"_qs);
-        const CsvImportPlan plan = planCsvImport(text, folder.store->tree(), u"导入"_qs);
+        Folder folder(u"[GroupBy]\n0=Social\n1=导入\n[Social]\n0=Social的帐号\n[Social的帐号]\nImg=4\n"
+                      "[Quoted]\n0=公司官网\n"_qs);
+        const CsvImportPlan plan = planCsvImport(
+            text, folder.store->tree(), folder.store->catalogue().configIni().document(), u"导入"_qs);
         QStringList groups, entries;
         for (const NewGroup &group : plan.groups) {
             groups << group.name;
             for (const NewEntry &entry : group.entries)
                 entries << entry.name;
         }
-        QCOMPARE(groups, (QStringList{u"social (2)"_qs, u"(Work)"_qs, u"quoted"_qs, u"Global (2)"_qs}));
-        QCOMPARE(entries, (QStringList{u"social (2)的帐号"_qs, u"(Work)的帐号"_qs, u"quoted的帐号"_qs,
+        QCOMPARE(groups, (QStringList{u"social (2)"_qs, u"(Work)"_qs, u"quoted (2)"_qs, u"Global (2)"_qs}));
+        QCOMPARE(entries, (QStringList{u"social (2)的帐号"_qs, u"(Work)的帐号"_qs, u"quoted (2)的帐号"_qs,
                                        u"Global (2)的帐号"_qs}));
     }
 
@@ -317,7 +321,9 @@ private slots:
         const QByteArray first = source.exported();
 
         Folder target;
-        const CsvImportPlan plan = planCsvImport(QString::fromUtf8(first), target.store->tree(), u"导入"_qs);
+        const CsvImportPlan plan =
+            planCsvImport(QString::fromUtf8(first), target.store->tree(),
+                          target.store->catalogue().configIni().document(), u"导入"_qs);
         QCOMPARE(plan.source, CsvSource::Vantrel);
         QCOMPARE(plan.leftOut, QStringList());
         addNewGroups(*target.store, plan.groups);
@@ -339,7 +345,7 @@ private slots:
                              "\"G\",\"E / 远程桌面\",\"u\",\"p\",\"10.0.0.1\",\"\"\r\n"
                              "\"G\",\"E / 远程桌面\",\"u2\",\"p2\",\"10.0.0.2\",\"\"\r\n"_qs;
         const AccountTree empty;
-        const CsvImportPlan plan = planCsvImport(text, empty, u"导入"_qs);
+        const CsvImportPlan plan = planCsvImport(text, empty, IniDocument(), u"导入"_qs);
         QCOMPARE(plan.rowCount, 2);
         QCOMPARE(plan.groups.size(), 1);
         qsizetype records = 0;
@@ -352,7 +358,8 @@ private slots:
     {
         Folder folder(u"[GroupBy]\n0=Old\n[Old]\n0=e\n[e]\nImg=4\n"_qs);
         const CsvImportPlan plan =
-            planCsvImportFile(fixtures + u"/keepassxc.csv"_qs, folder.store->tree(), u"导入"_qs);
+            planCsvImportFile(fixtures + u"/keepassxc.csv"_qs, folder.store->tree(),
+                              folder.store->catalogue().configIni().document(), u"导入"_qs);
         addNewGroups(*folder.store, plan.groups);
         QCOMPARE(folder.tree(),
                  u"Old[e:4] 导入[导入的帐号:4] Work/Servers[Work/Servers的帐号:4] Work[Work的帐号:4]"_qs);
@@ -376,7 +383,8 @@ private slots:
         AccountStore withoutKey(folder.program.path(), Catalogue::Use::ReadWrite, folder.keys.path());
         withoutKey.loadTree();
         const CsvImportPlan plan =
-            planCsvImportFile(fixtures + u"/chrome.csv"_qs, withoutKey.tree(), u"导入"_qs);
+            planCsvImportFile(fixtures + u"/chrome.csv"_qs, withoutKey.tree(),
+                              withoutKey.catalogue().configIni().document(), u"导入"_qs);
         QVERIFY_THROWS_EXCEPTION(StoreError, addNewGroups(withoutKey, plan.groups));
         QCOMPARE(folder.files(), before);
     }
@@ -386,7 +394,8 @@ private slots:
     {
         Folder folder(u"[GroupBy]\n0=Old\n[Old]\n"_qs);
         const CsvImportPlan plan =
-            planCsvImportFile(fixtures + u"/bitwarden.csv"_qs, folder.store->tree(), u"导入"_qs);
+            planCsvImportFile(fixtures + u"/bitwarden.csv"_qs, folder.store->tree(),
+                              folder.store->catalogue().configIni().document(), u"导入"_qs);
         const QMap<QString, QByteArray> before = folder.files();
         // The staging folder's name taken by a file: nothing can be staged.
         const QString staging = changeStagingFolder(folder.program.path());
