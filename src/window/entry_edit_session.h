@@ -111,6 +111,7 @@ private:
     bool m_filling = false;
     int m_modifiedRow = -1;
     QSet<QString> m_undecryptable;
+    StoredForms m_storedForms; // of the shown entry's passwords, as read
 };
 
 } // namespace vantrel

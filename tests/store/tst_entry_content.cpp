@@ -236,6 +236,69 @@ private slots:
         QCOMPARE(list.ReadString("1", u"刷密"_qs, ""), foreign);
     }
 
+    // A save writes a new stored form only for what changed: every other password line stays byte
+    // for byte as it was, so backups and file sync see only the change. Bank records share their
+    // 登密 and 支密, so a form kept for a value is given back once, to the row it was read from.
+    void unchangedPasswordsKeepTheirStoredForm_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("changedLines");
+        QTest::newRow("a password of its own") << 1 << 2 << "new pin" << 1;
+        QTest::newRow("a password other rows share") << 2 << 4 << "own login" << 1;
+        QTest::newRow("to the value other rows have") << 0 << 2 << "pin3" << 1;
+        QTest::newRow("a plain field") << 3 << 0 << "6222 9999" << 1;
+        QTest::newRow("nothing") << 0 << 0 << "6222 0200" << 0;
+    }
+    void unchangedPasswordsKeepTheirStoredForm()
+    {
+        QFETCH(int, record);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(int, changedLines);
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("b", EntryType::Bank);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(5), {}});
+        const QString path = fixture.dataFile("1001.ini");
+        const QList<QByteArray> before = readBytes(path).split('\n');
+
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        content.records[record].SubItems[field] = value;
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+
+        const QList<QByteArray> after = readBytes(path).split('\n');
+        QCOMPARE(after.size(), before.size());
+        qsizetype changed = 0;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        QCOMPARE(changed, changedLines);
+        QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), content.records);
+        // No two passwords share a stored form, equal values included.
+        QList<QByteArray> forms;
+        for (const QByteArray &line : after) {
+            if (line.contains("=vtp1:"))
+                forms << line.mid(line.indexOf('='));
+        }
+        QCOMPARE(forms.size(), 15);
+        QCOMPARE(QSet<QByteArray>(forms.begin(), forms.end()).size(), forms.size());
+    }
+
+    // Records added after those read, as an import adds them, leave the lines before them as they
+    // were.
+    void appendedRecordsLeaveTheOthersAsStored()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("b", EntryType::Bank);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(3), {}});
+        const QByteArray before = readBytes(fixture.dataFile("1001.ini"));
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        content.records.append(bankRecords(5).mid(3));
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+        QVERIFY(readBytes(fixture.dataFile("1001.ini")).startsWith(before));
+        QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), bankRecords(5));
+    }
+
     void dataFilesAreReadOnlyFromTheDataFolder()
     {
         QTemporaryDir outside;
