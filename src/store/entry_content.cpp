@@ -207,6 +207,35 @@ void EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, c
     tree.markSaved(entry);
 }
 
+void EntryStore::AppendRecords(AccountTree &tree, TreeNode &entry, EntryType type,
+                               const QList<EntryRecord> &records)
+{
+    const QString path = dataFilePath(entry.name(), CatalogueKey::List);
+    if (path.isEmpty() || !pathExists(path)) {
+        EntryContent content = LoadEntry(entry.name(), type);
+        content.records.append(records);
+        SaveEntry(tree, entry, type, content);
+        return;
+    }
+    const QList<FieldKey> &keys = recordKeys(type);
+    ProfileFile list(path);
+    ProfileBatch writes(list);
+    qsizetype number = list.document().ReadSections().size();
+    for (const EntryRecord &record : records) {
+        // A name no section bears, so that the record reads back as the last one.
+        while (list.document().hasSection(QString::number(number)))
+            ++number;
+        const QString section = QString::number(number++);
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QString value = k == 0 ? record.Caption : record.SubItems.value(k - 1);
+            writes.WriteString(section, keys[k].key,
+                               keys[k].isProtected ? m_protection.protect(value) : value);
+        }
+    }
+    m_catalogue.backup().beforeWrite();
+    writes.commit();
+}
+
 void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const
 {
     const TreeNode &group = *entry.parent();

@@ -84,6 +84,11 @@ public:
     // saved.
     void SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
 
+    // Adds records after those the list file holds, leaving its lines as they stand: the records
+    // already there are neither decrypted nor written anew. An entry without a list file is saved
+    // whole, as SaveEntry saves it.
+    void AppendRecords(AccountTree &tree, TreeNode &entry, EntryType type, const QList<EntryRecord> &records);
+
     // The steps of a save; catalogue writes go through writes.
     void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const;
     void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;

@@ -1,4 +1,5 @@
 // Entry content: site fields, list files, memo files and the save that writes them.
+#include "codec.h"
 #include "entry_content.h"
 #include "store_error.h"
 #include "test_files.h"
@@ -297,6 +298,72 @@ private slots:
         fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
         QVERIFY(readBytes(fixture.dataFile("1001.ini")).startsWith(before));
         QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), bankRecords(5));
+    }
+
+    // An append adds sections after the file's last line and leaves every line before it as it
+    // stood: names the program would not give, a value it cannot decrypt, a password of an old file
+    // in the clear. The new records read back last, their passwords encrypted.
+    void appendLeavesTheFileAsItStood_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("caption");
+        const QByteArray foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        QTest::newRow("numbered") << gbk(u"[0]\r\n名称=A\r\n帐号=1\r\n密码=\r\n[1]\r\n名称=B\r\n"_qs) << "QQ";
+        QTest::newRow("names of an old file, no final line break")
+            << gbk(u"[a]\r\n名称=A\r\n密码=old-pw\r\n[3]\r\n名称=B\r\n密码="_qs) + foreign +
+                   "\r\n[2]\r\n名称=C"
+            << u"邮箱"_qs;
+        QTest::newRow("empty") << QByteArray() << "QQ";
+        QTest::newRow("a caption the code page lacks")
+            << gbk(u"[0]\r\n名称=A\r\n密码=old-pw\r\n"_qs) << u"QQ 😀"_qs;
+        const QString utf16 = u"[0]\r\n名称=A\r\n"_qs;
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe") +
+                                       QByteArray(reinterpret_cast<const char *>(utf16.utf16()),
+                                                  utf16.size() * 2)
+                                << "QQ";
+    }
+    void appendLeavesTheFileAsItStood()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, caption);
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=1001.ini\n");
+        const QString path = fixture.dataFile("1001.ini");
+        writeBytes(path, list);
+        const QByteArray catalogue = readBytes(fixture.catalogue->configFilePath());
+        const QList<EntryRecord> before = fixture.store->ReadRecordList("q", EntryType::General);
+        const QList<EntryRecord> added = {
+            {caption, recordImage(EntryType::General, caption), {"10001", "pw 1", ""}},
+            {"Mail", recordImage(EntryType::General, "Mail"), {"me", "pw 2", "note"}}};
+        fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0], EntryType::General, added);
+
+        QCOMPARE(fixture.store->ReadRecordList("q", EntryType::General), before + added);
+        const QByteArray after = readBytes(path);
+        QVERIFY(codec::decodeProfile(after).text.startsWith(codec::decodeProfile(list).text));
+        QVERIFY(!codec::decodeProfile(after).text.contains(u"pw "_qs));
+        QCOMPARE(readBytes(fixture.catalogue->configFilePath()), catalogue);
+    }
+
+    // Without a list file there is nothing to append to: the entry is saved as a whole.
+    void appendWithoutAListFileMakesOne()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\n");
+        const QList<EntryRecord> added = {{u"QQ号"_qs, 5, {"10001", "pw", ""}}};
+        fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0], EntryType::General, added);
+        QCOMPARE(fixture.stored("q", "List"), fixture.dataFile("1001.ini"));
+        QCOMPARE(fixture.store->ReadRecordList("q", EntryType::General), added);
+    }
+
+    void appendToAListFileThatIsNoFileIsRefused()
+    {
+        QTemporaryDir outside;
+        writeBytes(outside.filePath("target"), "[0]\r\n");
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=1001.ini\n");
+        QVERIFY(QFile::link(outside.filePath("target"), fixture.dataFile("1001.ini")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0],
+                                                     EntryType::General, {{"QQ", 5, {"1", "2", "3"}}}));
+        QCOMPARE(readBytes(outside.filePath("target")), QByteArray("[0]\r\n"));
     }
 
     void dataFilesAreReadOnlyFromTheDataFolder()
