@@ -6,6 +6,7 @@
 #pragma once
 
 #include "account_tree.h"
+#include "protected_values.h"
 
 #include <QObject>
 #include <QSet>
