@@ -6,10 +6,8 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <unicode/ucsdet.h>
-#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -108,110 +106,12 @@ TextEncoding gbkOrUtf8(QByteArrayView bytes)
     return longerSequence ? TextEncoding::Utf8 : TextEncoding::Ansi;
 }
 
-// GBK's characters of two bytes, a lead byte from 0x81 to 0xFE and a trail byte from 0x40 to 0xFE
-// other than 0x7F, read from the converter's table once. Looking them up, and taking ASCII as
-// itself, spares a call into the converter for each run of Chinese text in a file that is mostly
-// ASCII; the converter reads only single bytes above ASCII and malformed pairs. A lead byte always
-// goes with the byte after it: the converter ends a character there too, so a piece handed to it
-// decodes as it would within the whole.
-class DoubleByteTable final
-{
-public:
-    // Null when the ANSI code page is not GBK, or its table is not as described.
-    static const DoubleByteTable *ofCodePage()
-    {
-        static const std::optional<DoubleByteTable> table = make();
-        return table ? &*table : nullptr;
-    }
-
-    static bool isLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-    static bool isTrail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-    char16_t at(unsigned char lead, unsigned char trail) const
-    {
-        return m_chars[(lead - 0x81) * trailCount + (trail - 0x40)];
-    }
-
-private:
-    static constexpr int trailCount = 0xFF - 0x40;
-
-    static std::optional<DoubleByteTable> make()
-    {
-        const std::string_view name = ansiCodePageName();
-        if (name != "GBK" && name != "windows-936")
-            return std::nullopt;
-        QByteArray pairs;
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (isTrail(static_cast<unsigned char>(trail)))
-                    pairs.append(char(lead)).append(char(trail));
-            }
-        }
-        const QString chars = QStringDecoder(ansiCodePageName(), stateless).decode(pairs);
-        // One character a pair, unassigned ones included, or the lookup would misread.
-        if (chars.size() != pairs.size() / 2)
-            return std::nullopt;
-        DoubleByteTable table;
-        table.m_chars.assign(size_t(0xFE - 0x81 + 1) * trailCount, u'\uFFFD');
-        for (qsizetype pair = 0; pair < chars.size(); ++pair) {
-            const auto lead = static_cast<unsigned char>(pairs[2 * pair]);
-            const auto trail = static_cast<unsigned char>(pairs[2 * pair + 1]);
-            table.m_chars[size_t((lead - 0x81) * trailCount + (trail - 0x40))] = chars[pair].unicode();
-        }
-        return table;
-    }
-
-    std::vector<char16_t> m_chars;
-};
-
-// ASCII bytes widened, sixteen at a time while they all are ASCII; returns where the run ended.
-const unsigned char *widenAscii(const unsigned char *at, const unsigned char *end, char16_t *&out)
-{
-#ifdef __SSE2__
-    while (end - at >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        if (_mm_movemask_epi8(chunk) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, _mm_setzero_si128()));
-        at += 16;
-        out += 16;
-    }
-#endif
-    while (at != end && *at < 0x80)
-        *out++ = *at++;
-    return at;
-}
-
 } // namespace
 
 QString decodeAnsi(QByteArrayView bytes)
 {
     QStringDecoder decoder(ansiCodePageName(), stateless);
-    const DoubleByteTable *table = DoubleByteTable::ofCodePage();
-    if (!table)
-        return decoder.decode(bytes);
-    // No byte gives more than one character.
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = at + bytes.size();
-    while (at != end) {
-        at = widenAscii(at, end, out);
-        while (at != end && *at >= 0x80) {
-            if (DoubleByteTable::isLead(at[0]) && end - at >= 2 && DoubleByteTable::isTrail(at[1])) {
-                *out++ = table->at(at[0], at[1]);
-                at += 2;
-                continue;
-            }
-            // A single byte, or a lead byte with a byte that cannot follow it, or none.
-            const qsizetype length = DoubleByteTable::isLead(at[0]) && end - at >= 2 ? 2 : 1;
-            const QString decoded = decoder.decode(QByteArrayView(at, length));
-            out = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), out);
-            at += length;
-        }
-    }
-    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
-    return text;
+    return decoder.decode(bytes);
 }
 
 std::optional<QByteArray> encodeAnsi(QStringView text)

@@ -1,7 +1,6 @@
 // The codec: byte-order marks, the ANSI code page both ways, and bytes that decode to nothing.
 #include "codec.h"
 
-#include <QStringDecoder>
 #include <QTest>
 
 using namespace vantrel;
@@ -190,46 +189,6 @@ private slots:
             expected.replace(at, 1, "\xD6\xD0");
             QCOMPARE(codec::encodeAnsi(text), std::optional<QByteArray>(expected));
         }
-    }
-
-    // Decoding looks GBK's pairs up and takes ASCII as itself, and hands the converter only the
-    // rest: it must give what the converter gives for the whole, well-formed or not. Every pair,
-    // a lead byte before each byte that cannot follow it, single bytes above ASCII, ASCII runs
-    // about as long as the sixteen taken at once, and seeded noise.
-    void ansiDecodingMatchesTheConverter_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QByteArray pairs, badTrails, runs;
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0x40; trail <= 0xFE; ++trail)
-                pairs.append(char(lead)).append(char(trail)).append(' ');
-            for (const char trail : {'\0', '\n', '\r', '0', '?', '\x7F', '\xFF'})
-                badTrails.append(char(lead)).append(trail).append('a');
-        }
-        for (qsizetype length = 0; length < 40; ++length)
-            runs += QByteArray(length, 'x') + "\xD6\xD0" + QByteArray(40 - length, 'y') + "\x80\xFF";
-        QByteArray noise(1 << 16, Qt::Uninitialized);
-        quint32 state = 2012;
-        for (char &byte : noise) {
-            state = state * 1103515245 + 12345;
-            // Mostly ASCII, as the files are, with every other byte now and then.
-            byte = char((state >> 16) % 4 ? (state >> 8) % 0x80 : state >> 24);
-        }
-        QTest::newRow("every pair") << pairs;
-        QTest::newRow("lead bytes before bytes that cannot follow") << badTrails;
-        QTest::newRow("ASCII runs") << runs;
-        QTest::newRow("a lead byte at the end") << QByteArray("ab\xD6\xD0\xD6");
-        QTest::newRow("noise") << noise;
-    }
-    void ansiDecodingMatchesTheConverter()
-    {
-        QFETCH(QByteArray, bytes);
-        const QString expected = QStringDecoder("GBK", QStringConverter::Flag::Stateless).decode(bytes);
-        QCOMPARE(codec::decodeAnsi(bytes), expected);
-        // Cut anywhere, the piece before the cut decodes as the converter decodes that piece.
-        for (const qsizetype cut : {qsizetype(1), qsizetype(17), bytes.size() / 3})
-            QCOMPARE(codec::decodeAnsi(bytes.first(cut)),
-                     QStringDecoder("GBK", QStringConverter::Flag::Stateless).decode(bytes.first(cut)));
     }
 
     void badBytesGiveWhatTheyCan_data()
