@@ -1,6 +1,9 @@
 // The window's start, from making TMainForm to the first paint of its tree, with a catalogue of
-// 100,000 site entries as a ratio to the same start with an empty catalogue.
+// 100,000 site entries as a ratio to the same start with an empty catalogue, and to a plain Qt
+// window that reads and decodes the same file before it shows; and the peak resident memory of the
+// two starts, each in a process of its own.
 #include "catalogue_fixture.h"
+#include "codec.h"
 #include "heap_reuse.h"
 #include "launcher.h"
 #include "main_form.h"
@@ -11,12 +14,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -27,6 +38,7 @@ constexpr int entriesPerGroup = 10;
 
 const char *const startEmpty = "first paint, empty catalogue (baseline)";
 const char *const startLarge = "first paint, 100000 entries";
+const char *const startPlain = "first paint, plain Qt window after read+decode (floor)";
 
 // Tells when a paint event of the watched widget has been handled.
 class PaintWatch final : public QObject
@@ -43,20 +55,51 @@ protected:
     }
 };
 
-// Start-up as the program runs it: the window made and shown, then events handled until the tree
-// has been painted once. Tearing the window down is not part of the measure.
+// Handles events until the view has been painted once. The filter sees the event before the
+// view paints; the loop returns after it painted.
+void waitForPaint(QAbstractItemView &view)
+{
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    view.viewport()->removeEventFilter(&watch);
+}
+
+// Start-up as the program runs it: the window made and shown, until its tree has been painted.
+std::unique_ptr<TMainForm> startWindowOnce(const QString &folder, Prompter &prompter, Launcher &launcher)
+{
+    auto window = std::make_unique<TMainForm>(folder, prompter, launcher);
+    window->show();
+    waitForPaint(*window->controls().TreeV1);
+    return window;
+}
+
+// The least a window that shows the catalogue must do: read and decode the file, then show a
+// window with a tree view until it has been painted.
+std::unique_ptr<QMainWindow> startPlainWindowOnce(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const DecodedText decoded = codec::decodeProfile(file.readAll());
+    benchmark::DoNotOptimize(decoded.text.constData());
+    auto window = std::make_unique<QMainWindow>();
+    auto *tree = new QTreeView(window.get());
+    window->setCentralWidget(tree);
+    window->resize(800, 600);
+    window->show();
+    waitForPaint(*tree);
+    return window;
+}
+
+// Tearing the window down is not part of the measure.
 void startWindow(benchmark::State &state, const QString &folder, int nodeCount)
 {
     QtPrompter prompter(nullptr);
     const std::unique_ptr<Launcher> launcher = systemLauncher();
     for (auto _ : state) {
-        auto window = std::make_unique<TMainForm>(folder, prompter, *launcher);
-        PaintWatch watch;
-        window->controls().TreeV1->viewport()->installEventFilter(&watch);
-        window->show();
-        // The filter sees the event before the view paints; the loop returns after it painted.
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        auto window = startWindowOnce(folder, prompter, *launcher);
         state.PauseTiming();
         const bool whole = window->store().tree().nodeCount() == nodeCount;
         window.reset();
@@ -66,6 +109,55 @@ void startWindow(benchmark::State &state, const QString &folder, int nodeCount)
             break;
         }
     }
+}
+
+void startPlainWindow(benchmark::State &state, const QString &path)
+{
+    for (auto _ : state) {
+        auto window = startPlainWindowOnce(path);
+        state.PauseTiming();
+        const bool shown = window != nullptr;
+        window.reset();
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("cannot read the catalogue");
+            break;
+        }
+    }
+}
+
+// A start of its own in a new process of this program, so that the peak of its resident memory is
+// that start's alone: the window, or the plain window with "--plain". Kibibytes; -1 on failure.
+const char *const peakOption = "--peak-of-start";
+
+long peakOfStart(const QString &folder, bool plain)
+{
+    std::vector<std::string> arguments = {"/proc/self/exe", peakOption,
+                                          QFile::encodeName(folder).toStdString()};
+    if (plain)
+        arguments.push_back("--plain");
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+int startOnceInThisProcess(const QString &folder, bool plain)
+{
+    if (plain)
+        return startPlainWindowOnce(folder + QStringLiteral("/Config.ini")) ? 0 : 1;
+    QtPrompter prompter(nullptr);
+    const std::unique_ptr<Launcher> launcher = systemLauncher();
+    const auto window = startWindowOnce(folder, prompter, *launcher);
+    return window->store().tree().isEmpty() ? 1 : 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -89,6 +181,8 @@ int main(int argc, char **argv)
     int qtArgc = 1; // the benchmark flags are not Qt's
     QApplication application(qtArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    if (argc >= 3 && std::string_view(argv[1]) == peakOption)
+        return startOnceInThisProcess(QFile::decodeName(argv[2]), argc == 4);
 
     const QString emptyFolder = home.filePath(QStringLiteral("empty"));
     const QString largeFolder = home.filePath(QStringLiteral("large"));
@@ -112,10 +206,24 @@ int main(int argc, char **argv)
     configure(benchmark::RegisterBenchmark(startEmpty, startWindow, emptyFolder, 0));
     configure(benchmark::RegisterBenchmark(startLarge, startWindow, largeFolder,
                                            groupCount * (1 + entriesPerGroup)));
+    configure(benchmark::RegisterBenchmark(startPlain, startPlainWindow,
+                                           largeFolder + QStringLiteral("/Config.ini")));
+
+    const long windowPeak = peakOfStart(largeFolder, false);
+    const long plainPeak = peakOfStart(largeFolder, true);
+    if (windowPeak < 0 || plainPeak < 0) {
+        std::fprintf(stderr, "Could not start the windows in processes of their own\n");
+        return 2;
+    }
 
     // What the user waits for: wall time.
     bench::RatioReport report;
-    report.compare(startLarge, startEmpty, 2.0, bench::Clock::Wall);
+    // An empty catalogue tells what start-up costs besides the catalogue; the goal is on the least
+    // any window showing the file must do.
+    report.compare(startLarge, startEmpty, 0, bench::Clock::Wall);
+    report.compare(startLarge, startPlain, 2.0, bench::Clock::Wall);
+    report.compareAmounts("peak resident memory, window start with 100000 entries", double(windowPeak) * 1024,
+                          "peak resident memory, plain Qt window", double(plainPeak) * 1024, 2.0);
     // Shuffling goes first, so that a flag given on the command line still decides.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";

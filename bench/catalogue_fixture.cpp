@@ -3,6 +3,7 @@
 #include "catalogue_fixture.h"
 
 #include "codec.h"
+#include "field_keys.h"
 
 #include <QFile>
 #include <random>
@@ -119,6 +120,46 @@ GeneratedCatalogue generateCatalogue(int groupCount, int entriesPerGroup)
     // Every word above is in GBK; empty bytes would tell of a word that is not.
     result.bytes = codec::encodeAnsi(text).value_or(QByteArray());
     return result;
+}
+
+QList<EntryRecord> bankRecords(int count)
+{
+    static const QStringList banks = {
+        QStringLiteral("招商银行"), QStringLiteral("中国工商银行"), QStringLiteral("中国建设银行"),
+        QStringLiteral("交通银行"), QStringLiteral("中国农业银行"), QStringLiteral("浦发银行"),
+    };
+    static const QStringList kinds = {QStringLiteral("储蓄卡"), QStringLiteral("信用卡"),
+                                      QStringLiteral("工资卡"), QStringLiteral("公务卡")};
+    static const QStringList sites = {
+        QStringLiteral("https://www.cmbchina.com/"), QStringLiteral("https://www.icbc.com.cn/"),
+        QStringLiteral("https://www.ccb.com/"),      QStringLiteral("https://www.bankcomm.com/"),
+        QStringLiteral("https://www.abchina.com/"),  QStringLiteral("https://www.spdb.com.cn/"),
+    };
+    static const QStringList cities = {QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("深圳"),
+                                       QStringLiteral("杭州"), QStringLiteral("成都")};
+    QList<EntryRecord> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int bank = i % banks.size();
+        EntryRecord record;
+        record.Caption = banks[bank] + kinds[i % kinds.size()] + QString::number(i);
+        record.ImageIndex = imageOf(EntryType::Bank);
+        record.SubItems = {
+            QStringLiteral("6225 %1 %2 %3")
+                .arg(8800 + i % 100)
+                .arg(1000 + i % 9000, 4, 10, QChar(u'0'))
+                .arg(i, 4, 10, QChar(u'0')),
+            kinds[i % kinds.size()] + QStringLiteral("-") + cities[i % cities.size()],
+            QStringLiteral("%1").arg((i * 7919) % 1000000, 6, 10, QChar(u'0')),
+            QStringLiteral("user%1@example.cn").arg(i),
+            QStringLiteral("Pw!%1x%2Qz").arg(i * 31 % 9973).arg(i % 97),
+            QStringLiteral("%1").arg((i * 104729) % 1000000, 6, 10, QChar(u'0')),
+            sites[bank],
+            QStringLiteral("开户行：%1分行，%2年办理").arg(cities[i % cities.size()]).arg(2005 + i % 18),
+        };
+        records.append(record);
+    }
+    return records;
 }
 
 bool writeCatalogue(const QString &folder, const GeneratedCatalogue &catalogue)

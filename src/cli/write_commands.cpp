@@ -119,8 +119,9 @@ int addRecord(AccountStore &store, const Invocation &invocation)
     const RecordEditors editors = recordEditorsFromJson(type, standardInput().toUtf8());
     if (const std::optional<QString> missing = missingRequiredText(type, editors))
         throw Refusal{*missing};
-    editContent(store, entry,
-                [&](EntryContent &content) { content.records.append(recordFromEditors(type, editors)); });
+    for (const QString &note :
+         store.entries().AppendRecords(store.tree(), entry, type, {recordFromEditors(type, editors)}))
+        printLine(note, stdout);
     return 0;
 }
 
@@ -186,8 +187,9 @@ int importAccounts(AccountStore &store, const Invocation &invocation)
     if (!imported.hadLines)
         return 0;
     const qsizetype count = imported.records.size();
-    editContent(store, entry,
-                [&](EntryContent &content) { content.records.append(std::move(imported.records)); });
+    for (const QString &note :
+         store.entries().AppendRecords(store.tree(), entry, EntryType::General, imported.records))
+        printLine(note, stdout);
     printLine(QStringLiteral("成功导入 %1 个帐号").arg(count), stdout);
     return 0;
 }

@@ -24,6 +24,32 @@ QStringList keyNames(const QList<FieldKey> &keys)
     return names;
 }
 
+// Where a record's value stands among the values of a list: row by row, key by key.
+qsizetype slotOf(qsizetype row, qsizetype key, const QList<FieldKey> &keys)
+{
+    return row * keys.size() + key;
+}
+
+// The stored form that each password of records gets back, by slot; empty for one to be encrypted.
+// Passwords that stand where they were read take theirs first, so an edit elsewhere in the list
+// cannot take a form from them; the others, in order, take what is left of their values' forms.
+QList<QString> keptForms(const QList<EntryRecord> &records, const QList<FieldKey> &keys, StoredForms &forms)
+{
+    QList<QString> kept(records.size() * keys.size());
+    for (const bool inPlace : {true, false}) {
+        for (qsizetype row = 0; row < records.size(); ++row) {
+            const QStringList &values = records[row].SubItems;
+            for (qsizetype k = 1; k < keys.size() && k - 1 < values.size(); ++k) {
+                const qsizetype slot = slotOf(row, k, keys);
+                if (!keys[k].isProtected || values[k - 1].isEmpty() || !kept[slot].isEmpty())
+                    continue;
+                kept[slot] = inPlace ? forms.takeAt(values[k - 1], slot) : forms.take(values[k - 1]);
+            }
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 int recordImage(EntryType type, const QString &caption)
@@ -116,25 +142,34 @@ void EntryStore::readStoredRecords(const QString &entry, EntryType type,
 }
 
 void EntryStore::ReadRecordList(const QString &entry, EntryType type,
-                                const std::function<void(EntryRecord &&)> &take,
-                                QSet<QString> *undecryptable) const
+                                const std::function<void(EntryRecord &&)> &take, QSet<QString> *undecryptable,
+                                StoredForms *storedForms) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
+    qsizetype row = 0;
     readStoredRecords(entry, type, [&](EntryRecord &&record) {
-        forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &, QString &value) {
-            if (!value.isEmpty())
-                value = reveal(value, undecryptable);
-        });
+        for (qsizetype k = 1; k < keys.size() && k - 1 < record.SubItems.size(); ++k) {
+            QString &value = record.SubItems[k - 1];
+            if (!keys[k].isProtected || value.isEmpty())
+                continue;
+            const QString stored = value;
+            value = reveal(stored, undecryptable);
+            // A plain value of an old file, or one that stays as stored, is no form to keep.
+            if (storedForms && value != stored)
+                storedForms->keep(value, stored, slotOf(row, k, keys));
+        }
+        ++row;
         take(std::move(record));
     });
 }
 
 QList<EntryRecord> EntryStore::ReadRecordList(const QString &entry, EntryType type,
-                                              QSet<QString> *undecryptable) const
+                                              QSet<QString> *undecryptable, StoredForms *storedForms) const
 {
     QList<EntryRecord> records;
     ReadRecordList(
-        entry, type, [&records](EntryRecord &&record) { records.append(std::move(record)); }, undecryptable);
+        entry, type, [&records](EntryRecord &&record) { records.append(std::move(record)); }, undecryptable,
+        storedForms);
     return records;
 }
 
@@ -155,7 +190,7 @@ EntryContent EntryStore::LoadEntry(const QString &entry, EntryType type)
     if (type == EntryType::Site)
         content.siteFields = ReadSiteFields(entry, &content.undecryptable);
     else
-        content.records = ReadRecordList(entry, type, &content.undecryptable);
+        content.records = ReadRecordList(entry, type, &content.undecryptable, &content.storedForms);
     content.memo = ReadMemo(entry);
     return content;
 }
@@ -171,7 +206,8 @@ QStringList EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType 
         if (type == EntryType::Site)
             WriteSiteFields(batch, entry.name(), content.siteFields);
         else
-            WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable);
+            WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable,
+                            content.storedForms);
         WriteMemo(batch, entry.name(), content.memo.value_or(QString()));
         batch.commit();
     } catch (const StoreError &error) {
@@ -210,6 +246,36 @@ void EntryStore::writeDataFile(const QString &path, QByteArrayView bytes)
     m_writtenFiles << path;
 }
 
+QStringList EntryStore::AppendRecords(AccountTree &tree, TreeNode &entry, EntryType type,
+                                      const QList<EntryRecord> &records)
+{
+    // A list file another entry names too is left to it: the whole save gives this entry its own.
+    const QString path = dataFilePath(entry.name(), CatalogueKey::List);
+    if (path.isEmpty() || !pathExists(path) || m_catalogue.isSharedDataFile(entry.name(), path)) {
+        EntryContent content = LoadEntry(entry.name(), type);
+        content.records.append(records);
+        return SaveEntry(tree, entry, type, content);
+    }
+    const QList<FieldKey> &keys = recordKeys(type);
+    ProfileFile list(path);
+    ProfileBatch writes(list);
+    qsizetype number = list.document().ReadSections().size();
+    for (const EntryRecord &record : records) {
+        // A name no section bears, so that the record reads back as the last one.
+        while (list.document().hasSection(QString::number(number)))
+            ++number;
+        const QString section = QString::number(number++);
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QString value = k == 0 ? record.Caption : record.SubItems.value(k - 1);
+            writes.WriteString(section, keys[k].key,
+                               keys[k].isProtected ? m_protection.protect(value) : value);
+        }
+    }
+    m_catalogue.backup().beforeWrite();
+    writes.commit();
+    return {};
+}
+
 void EntryStore::WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const
 {
     const TreeNode &group = *entry.parent();
@@ -242,15 +308,20 @@ QString EntryStore::existingDataFile(const ProfileAccess &writes, const QString 
     return m_catalogue.resolveStoredPath(writes.ReadString(entry, key, QString()));
 }
 
-QString EntryStore::storedPassword(const QString &value, const QSet<QString> &undecryptable) const
+QString EntryStore::storedPassword(const QString &value, const QSet<QString> &undecryptable,
+                                   const QString &kept) const
 {
     // Only a value read as it stands, and undecryptable, goes back unchanged; whatever the user
-    // typed is encrypted, even when it looks like a stored value.
-    return undecryptable.contains(value) ? value : m_protection.protect(value);
+    // typed is encrypted, even when it looks like a stored value. A password that was read keeps
+    // the form it was read from.
+    if (undecryptable.contains(value))
+        return value;
+    return kept.isEmpty() ? m_protection.protect(value) : kept;
 }
 
 void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
-                                 const QList<EntryRecord> &records, const QSet<QString> &undecryptable)
+                                 const QList<EntryRecord> &records, const QSet<QString> &undecryptable,
+                                 StoredForms storedForms)
 {
     // No records: an entry that has a list file gets it emptied, so deleted records stay deleted;
     // one that never had one gets none.
@@ -264,11 +335,11 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         return;
     }
     writeDataFile(dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini")),
-                  listFileBytes(type, records, undecryptable));
+                  listFileBytes(type, records, undecryptable, std::move(storedForms)));
 }
 
 QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &records,
-                                     const QSet<QString> &undecryptable) const
+                                     const QSet<QString> &undecryptable, StoredForms storedForms) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
@@ -277,6 +348,7 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
     // reference counts a field. Only the stored passwords are new strings.
     QVarLengthArray<QStringView, 16> values(keys.size());
     QVarLengthArray<QString, 16> stored(keys.size());
+    const QList<QString> kept = keptForms(records, keys, storedForms);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const EntryRecord &record = records[i];
         values[0] = record.Caption;
@@ -284,7 +356,7 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
             const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
             values[k] = field ? QStringView(*field) : QStringView();
             if (field && keys[k].isProtected && !field->isEmpty()) {
-                stored[k] = storedPassword(*field, undecryptable);
+                stored[k] = storedPassword(*field, undecryptable, kept[slotOf(i, k, keys)]);
                 values[k] = stored[k];
             }
         }

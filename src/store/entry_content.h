@@ -40,6 +40,9 @@ struct EntryContent
     // The stored passwords among the values that this user cannot decrypt: they stand in the
     // content as stored, and a save writes them back unchanged.
     QSet<QString> undecryptable = {};
+    // The stored forms of the records' passwords that were read, for a save to give back to those
+    // unchanged.
+    StoredForms storedForms = {};
 };
 
 class EntryStore
@@ -55,10 +58,12 @@ public:
     // undecryptable when that is given.
     SiteFields ReadSiteFields(const QString &entry, QSet<QString> *undecryptable = nullptr) const;
     // Hands the entry's records over one at a time, in file order; none when it has no list file.
+    // Each password read from its stored form goes to storedForms when that is given.
     void ReadRecordList(const QString &entry, EntryType type, const std::function<void(EntryRecord &&)> &take,
-                        QSet<QString> *undecryptable = nullptr) const;
+                        QSet<QString> *undecryptable = nullptr, StoredForms *storedForms = nullptr) const;
     QList<EntryRecord> ReadRecordList(const QString &entry, EntryType type,
-                                      QSet<QString> *undecryptable = nullptr) const;
+                                      QSet<QString> *undecryptable = nullptr,
+                                      StoredForms *storedForms = nullptr) const;
 
     // The same with passwords as they are stored, for callers that must tell which can be read.
     SiteFields readStoredSiteFields(const QString &entry) const;
@@ -81,12 +86,20 @@ public:
     // told besides (a line each); a failure after a file was written says which were.
     QStringList SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
 
+    // Adds records after those the list file holds, leaving its lines as they stand: the records
+    // already there are neither decrypted nor written anew. An entry without a list file of its own
+    // is saved whole, as SaveEntry saves it; returns what SaveEntry returns.
+    QStringList AppendRecords(AccountTree &tree, TreeNode &entry, EntryType type,
+                              const QList<EntryRecord> &records);
+
     // The steps of a save; catalogue writes go through writes.
     void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const;
     void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;
-    // undecryptable: stored passwords among the records that go back as they stand.
+    // undecryptable: stored passwords among the records that go back as they stand; storedForms:
+    // those read, each given back once to a password that did not change.
     void WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
-                         const QList<EntryRecord> &records, const QSet<QString> &undecryptable = {});
+                         const QList<EntryRecord> &records, const QSet<QString> &undecryptable = {},
+                         StoredForms storedForms = {});
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
     // A file made whole in memory, to be put in place with others at one commit point.
@@ -100,9 +113,10 @@ public:
     // caller's.
     void stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,
                        const EntryContent &content, QList<StagedFile> &staged);
-    // The bytes of a list file of these records, passwords protected.
+    // The bytes of a list file of these records, passwords protected; storedForms as for
+    // WriteRecordList.
     QByteArray listFileBytes(EntryType type, const QList<EntryRecord> &records,
-                             const QSet<QString> &undecryptable = {}) const;
+                             const QSet<QString> &undecryptable = {}, StoredForms storedForms = {}) const;
 
     TextEncoding memoEncoding() const { return m_memoEncoding; }
 
@@ -113,7 +127,8 @@ private:
     // The file a stored "List" or "Memo" path stands for; empty when there is none.
     QString existingDataFile(const ProfileAccess &writes, const QString &entry, const QString &key) const;
     QString reveal(const QString &stored, QSet<QString> *undecryptable) const;
-    QString storedPassword(const QString &value, const QSet<QString> &undecryptable) const;
+    QString storedPassword(const QString &value, const QSet<QString> &undecryptable,
+                           const QString &kept) const;
     // The entry's own file for a stored path: a new one when another entry shares it.
     QString ownDataFile(ProfileAccess &writes, const QString &entry, const QString &key, const QString &path,
                         const QString &extension);

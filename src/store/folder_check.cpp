@@ -58,6 +58,57 @@ public:
         return m_findings;
     }
 
+    // The key ids alone, as run() finds them, without decrypting a value or making any other
+    // finding: a write pays only for reading the files.
+    void collectKeys()
+    {
+        m_keysOnly = true;
+        AccountTree tree;
+        try {
+            LoadConfig(m_catalogue, tree);
+        } catch (const StoreError &error) {
+            m_keys.unread << error.message();
+            return;
+        }
+        QStringList entries;
+        QSet<IniDocument::FoldedName> checked;
+        tree.forEachNode([&](const TreeNode &node) {
+            if (node.level() == 1 && !checked.contains(IniDocument::FoldedName(node.name()))) {
+                checked.insert(IniDocument::FoldedName(node.name()));
+                entries << node.name();
+                checkRecords(node);
+            }
+        });
+        collectSiteKeys(entries);
+        m_keys.used.sort();
+    }
+
+    // What checkEntry notes of the site keys' passwords of entries, in one pass over the catalogue.
+    void collectSiteKeys(const QStringList &entries)
+    {
+        QStringList passwordKeys;
+        for (const FieldKey &key : siteFieldKeys()) {
+            if (key.isProtected)
+                passwordKeys << key.key;
+        }
+        QSet<IniDocument::FoldedName> sections;
+        sections.reserve(entries.size());
+        for (const QString &entry : entries)
+            sections.insert(IniDocument::FoldedName(entry));
+        // Once a protected value was seen, only one naming a key not found yet adds anything.
+        const auto tells = [this](QStringView stored) {
+            if (!ProtectedValues::isProtectedForm(stored))
+                return false;
+            const QStringView id = ProtectedValues::keyIdIn(stored);
+            return !m_keys.anyProtected || (!id.isEmpty() && !m_keys.used.contains(id));
+        };
+        m_catalogue.configIni().document().forEachReadValue(
+            passwordKeys, tells, [&](const QString &section, QStringView stored) {
+                if (sections.contains(IniDocument::FoldedName(section)))
+                    noteKey(stored);
+            });
+    }
+
     const FolderKeys &keys() const { return m_keys; }
 
 private:
@@ -177,6 +228,12 @@ private:
         forEachProtected(siteFieldKeys(), 0, site, [&](const FieldKey &key, const QString &value) {
             checkReadable(value, Texts::tr("entry \"%1\": %2").arg(name, key.key));
         });
+        checkRecords(entry);
+    }
+
+    void checkRecords(const TreeNode &entry)
+    {
+        const QString &name = entry.name();
         const std::optional<EntryType> type = entry.entryType();
         if (!type || !isListType(*type))
             return;
@@ -232,7 +289,7 @@ private:
         }
     }
 
-    void checkReadable(const QString &stored, const QString &where)
+    void noteKey(QStringView stored)
     {
         if (ProtectedValues::isProtectedForm(stored)) {
             m_keys.anyProtected = true;
@@ -240,7 +297,12 @@ private:
             if (!id.isEmpty() && !m_keys.used.contains(id))
                 m_keys.used.append(id);
         }
-        if (!m_protection.reveal(stored).readable)
+    }
+
+    void checkReadable(const QString &stored, const QString &where)
+    {
+        noteKey(stored);
+        if (!m_keysOnly && !m_protection.reveal(stored).readable)
             m_findings << Texts::tr("%1 cannot be decrypted").arg(where);
     }
 
@@ -298,6 +360,7 @@ private:
     QSet<QString> m_unlistedFiles;          // named by sections no listing names
     QSet<QString> m_readLists;
     FolderKeys m_keys;
+    bool m_keysOnly = false;
 };
 
 } // namespace
@@ -310,7 +373,7 @@ QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protect
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
 {
     FolderCheck check(catalogue, protection);
-    check.run();
+    check.collectKeys();
     return check.keys();
 }
 

@@ -7,6 +7,7 @@
 #include "texts.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <sodium.h>
@@ -83,6 +84,40 @@ private:
 };
 
 } // namespace
+
+void StoredForms::keep(const QString &plain, const QString &stored, qsizetype position)
+{
+    m_forms[plain].read.append({stored, position});
+}
+
+QString StoredForms::takeAt(const QString &plain, qsizetype position)
+{
+    const auto found = m_forms.find(plain);
+    if (found == m_forms.end())
+        return {};
+    QList<Form> &read = found->read;
+    const auto form = std::lower_bound(read.begin(), read.end(), position,
+                                       [](const Form &form, qsizetype at) { return form.position < at; });
+    if (form == read.end() || form->position != position || form->taken)
+        return {};
+    form->taken = true;
+    return form->stored;
+}
+
+QString StoredForms::take(const QString &plain)
+{
+    const auto found = m_forms.find(plain);
+    if (found == m_forms.end())
+        return {};
+    Forms &forms = *found;
+    while (forms.next < forms.read.size() && forms.read[forms.next].taken)
+        ++forms.next;
+    if (forms.next == forms.read.size())
+        return {};
+    Form &form = forms.read[forms.next++];
+    form.taken = true;
+    return form.stored;
+}
 
 bool ProtectedValues::isProtectedForm(QStringView text)
 {

@@ -4,14 +4,45 @@
 
 #include "user_key.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <mutex>
 
 namespace vantrel {
 
 class ProfileAccess;
+
+// The stored forms of passwords read, by their plain value, so that a save gives a password that
+// did not change its stored form back instead of encrypting it anew: backups, file sync and diffs
+// then see only what changed. Each stored form is given back once, so that no two values share a
+// ciphertext.
+class StoredForms final
+{
+public:
+    // position: where the value was read, in the caller's numbering, ascending from call to call.
+    void keep(const QString &plain, const QString &stored, qsizetype position);
+    // The form read at position, when it was read for plain and is not taken yet; else empty.
+    QString takeAt(const QString &plain, qsizetype position);
+    // The first form read for plain and not taken yet; empty when there is none.
+    QString take(const QString &plain);
+
+private:
+    struct Form
+    {
+        QString stored;
+        qsizetype position = 0;
+        bool taken = false;
+    };
+    struct Forms
+    {
+        QList<Form> read;   // in read order
+        qsizetype next = 0; // no form before it is left to take
+    };
+    QHash<QString, Forms> m_forms;
+};
 
 // A stored value made readable: the password, or, when this user cannot decrypt it, the stored
 // text itself.

@@ -59,6 +59,7 @@ void EntryEditSession::showNothing()
     m_shown = nullptr;
     m_canTrack = false;
     m_undecryptable.clear();
+    m_storedForms = {};
     m_view.showAbout();
 }
 
@@ -69,6 +70,7 @@ void EntryEditSession::load(TreeNode &entry)
     m_shown = nullptr;
     m_canTrack = false;
     m_undecryptable.clear();
+    m_storedForms = {};
     const std::optional<EntryType> type = entry.entryType();
     EntryContent content;
     if (type) {
@@ -83,6 +85,7 @@ void EntryEditSession::load(TreeNode &entry)
     if (!type)
         return;
     m_undecryptable = std::move(content.undecryptable);
+    m_storedForms = std::move(content.storedForms);
     m_shown = &entry;
     m_canTrack = true;
     emit entryShown();
@@ -138,6 +141,7 @@ TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type
         return nullptr;
     }
     m_undecryptable.clear();
+    m_storedForms = {};
     fill([&] { m_view.showNewEntry(type); });
     if (!added) {
         m_shown = nullptr; // the emptied panel shows no entry
@@ -184,8 +188,10 @@ bool EntryEditSession::save()
     if (!hasPending() || !m_curType || !mayProtectPasswords())
         return false;
     EntryContent content = m_view.enteredContent(*m_curType);
-    if (m_curNode == m_shown)
+    if (m_curNode == m_shown) {
         content.undecryptable = m_undecryptable;
+        content.storedForms = m_storedForms;
+    }
     const QStringList notes = m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
     m_isNew = false;
     m_isChanged = false;

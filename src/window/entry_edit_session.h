@@ -6,6 +6,7 @@
 #pragma once
 
 #include "account_tree.h"
+#include "protected_values.h"
 
 #include <QObject>
 #include <QSet>
@@ -111,6 +112,7 @@ private:
     bool m_filling = false;
     int m_modifiedRow = -1;
     QSet<QString> m_undecryptable;
+    StoredForms m_storedForms; // of the shown entry's passwords, as read
 };
 
 } // namespace vantrel

@@ -1,4 +1,5 @@
 // Entry content: site fields, list files, memo files and the save that writes them.
+#include "codec.h"
 #include "entry_content.h"
 #include "store_error.h"
 #include "test_files.h"
@@ -264,6 +265,155 @@ private slots:
         const ProfileFile list(fixture.dataFile("1001.ini"));
         QCOMPARE(list.ReadString("0", u"刷密"_qs, ""), foreign);
         QCOMPARE(list.ReadString("1", u"刷密"_qs, ""), foreign);
+    }
+
+    // A save writes a new stored form only for what changed: every other password line stays byte
+    // for byte as it was, so backups and file sync see only the change. Bank records share their
+    // 登密 and 支密, so a form kept for a value is given back once, to the row it was read from.
+    void unchangedPasswordsKeepTheirStoredForm_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("changedLines");
+        QTest::newRow("a password of its own") << 1 << 2 << "new pin" << 1;
+        QTest::newRow("a password other rows share") << 2 << 4 << "own login" << 1;
+        QTest::newRow("to the value other rows have") << 0 << 2 << "pin3" << 1;
+        QTest::newRow("a plain field") << 3 << 0 << "6222 9999" << 1;
+        QTest::newRow("nothing") << 0 << 0 << "6222 0200" << 0;
+    }
+    void unchangedPasswordsKeepTheirStoredForm()
+    {
+        QFETCH(int, record);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(int, changedLines);
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("b", EntryType::Bank);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(5), {}});
+        const QString path = fixture.dataFile("1001.ini");
+        const QList<QByteArray> before = readBytes(path).split('\n');
+
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        content.records[record].SubItems[field] = value;
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+
+        const QList<QByteArray> after = readBytes(path).split('\n');
+        QCOMPARE(after.size(), before.size());
+        qsizetype changed = 0;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        QCOMPARE(changed, changedLines);
+        QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), content.records);
+        // No two passwords share a stored form, equal values included.
+        QList<QByteArray> forms;
+        for (const QByteArray &line : after) {
+            if (line.contains("=vtp1:"))
+                forms << line.mid(line.indexOf('='));
+        }
+        QCOMPARE(forms.size(), 15);
+        QCOMPARE(QSet<QByteArray>(forms.begin(), forms.end()).size(), forms.size());
+    }
+
+    // Records added after those read, as an import adds them, leave the lines before them as they
+    // were.
+    void appendedRecordsLeaveTheOthersAsStored()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("b", EntryType::Bank);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(3), {}});
+        const QByteArray before = readBytes(fixture.dataFile("1001.ini"));
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        content.records.append(bankRecords(5).mid(3));
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+        QVERIFY(readBytes(fixture.dataFile("1001.ini")).startsWith(before));
+        QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), bankRecords(5));
+    }
+
+    // An append adds sections after the file's last line and leaves every line before it as it
+    // stood: names the program would not give, a value it cannot decrypt, a password of an old file
+    // in the clear. The new records read back last, their passwords encrypted.
+    void appendLeavesTheFileAsItStood_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("caption");
+        const QByteArray foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        QTest::newRow("numbered") << gbk(u"[0]\r\n名称=A\r\n帐号=1\r\n密码=\r\n[1]\r\n名称=B\r\n"_qs) << "QQ";
+        QTest::newRow("names of an old file, no final line break")
+            << gbk(u"[a]\r\n名称=A\r\n密码=old-pw\r\n[3]\r\n名称=B\r\n密码="_qs) + foreign +
+                   "\r\n[2]\r\n名称=C"
+            << u"邮箱"_qs;
+        QTest::newRow("empty") << QByteArray() << "QQ";
+        QTest::newRow("a caption the code page lacks")
+            << gbk(u"[0]\r\n名称=A\r\n密码=old-pw\r\n"_qs) << u"QQ 😀"_qs;
+        const QString utf16 = u"[0]\r\n名称=A\r\n"_qs;
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe") +
+                                       QByteArray(reinterpret_cast<const char *>(utf16.utf16()),
+                                                  utf16.size() * 2)
+                                << "QQ";
+    }
+    void appendLeavesTheFileAsItStood()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, caption);
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=1001.ini\n");
+        const QString path = fixture.dataFile("1001.ini");
+        writeBytes(path, list);
+        const QByteArray catalogue = readBytes(fixture.catalogue->configFilePath());
+        const QList<EntryRecord> before = fixture.store->ReadRecordList("q", EntryType::General);
+        const QList<EntryRecord> added = {
+            {caption, recordImage(EntryType::General, caption), {"10001", "pw 1", ""}},
+            {"Mail", recordImage(EntryType::General, "Mail"), {"me", "pw 2", "note"}}};
+        fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0], EntryType::General, added);
+
+        QCOMPARE(fixture.store->ReadRecordList("q", EntryType::General), before + added);
+        const QByteArray after = readBytes(path);
+        QVERIFY(codec::decodeProfile(after).text.startsWith(codec::decodeProfile(list).text));
+        QVERIFY(!codec::decodeProfile(after).text.contains(u"pw "_qs));
+        QCOMPARE(readBytes(fixture.catalogue->configFilePath()), catalogue);
+    }
+
+    // Without a list file there is nothing to append to: the entry is saved as a whole.
+    void appendWithoutAListFileMakesOne()
+    {
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\n");
+        const QList<EntryRecord> added = {{u"QQ号"_qs, 5, {"10001", "pw", ""}}};
+        fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0], EntryType::General, added);
+        QCOMPARE(fixture.stored("q", "List"), fixture.dataFile("1001.ini"));
+        QCOMPARE(fixture.store->ReadRecordList("q", EntryType::General), added);
+    }
+
+    // Two entries naming one list file: an append to one must not add rows to the other.
+    void appendToASharedListFileGivesTheEntryItsOwn()
+    {
+        Fixture fixture(
+            "[GroupBy]\n0=G\n[G]\n0=q\n1=r\n[q]\nImg=4\nList=1001.ini\n[r]\nImg=4\nList=1001.ini\n");
+        const QByteArray shared = gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n"_qs);
+        writeBytes(fixture.dataFile("1001.ini"), shared);
+        const QList<EntryRecord> before = fixture.store->ReadRecordList("q", EntryType::General);
+        const QList<EntryRecord> added = {
+            {u"Mail"_qs, recordImage(EntryType::General, u"Mail"_qs), {"me", "pw", ""}}};
+        const QStringList notes = fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0],
+                                                               EntryType::General, added);
+
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(readBytes(fixture.dataFile("1001.ini")), shared);
+        QCOMPARE(fixture.store->ReadRecordList("r", EntryType::General), before);
+        QVERIFY(fixture.stored("q", "List") != fixture.dataFile("1001.ini"));
+        QCOMPARE(fixture.store->ReadRecordList("q", EntryType::General), before + added);
+    }
+
+    void appendToAListFileThatIsNoFileIsRefused()
+    {
+        QTemporaryDir outside;
+        writeBytes(outside.filePath("target"), "[0]\r\n");
+        Fixture fixture("[GroupBy]\n0=G\n[G]\n0=q\n[q]\nImg=4\nList=1001.ini\n");
+        QVERIFY(QFile::link(outside.filePath("target"), fixture.dataFile("1001.ini")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, fixture.store->AppendRecords(fixture.tree, *fixture.group().children()[0],
+                                                     EntryType::General, {{"QQ", 5, {"1", "2", "3"}}}));
+        QCOMPARE(readBytes(outside.filePath("target")), QByteArray("[0]\r\n"));
     }
 
     void dataFilesAreReadOnlyFromTheDataFolder()
