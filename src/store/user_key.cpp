@@ -382,12 +382,16 @@ QByteArrayView UserKey::key() const
         if (!member.imported)
             return QByteArrayView(member.bytes.get(), Size);
     }
-    if (!m_newKeyAllowed)
-        throw StoreError(m_ring.empty()
-                             ? Texts::tr("There is no key in the key folder %1").arg(native(m_folder))
-                             : Texts::tr("The key folder %1 holds only keys from elsewhere, and none of this "
-                                         "user's own")
-                                   .arg(native(m_folder)));
+    // A key file left out (not private) may be this user's own key: no new one is made in its
+    // place, and the user is told which file to mend.
+    if (!m_newKeyAllowed || !m_skipped.isEmpty()) {
+        const QString none =
+            m_ring.empty() ? Texts::tr("There is no key in the key folder %1").arg(native(m_folder))
+                           : Texts::tr("The key folder %1 holds only keys from elsewhere, and none of this "
+                                       "user's own")
+                                 .arg(native(m_folder));
+        throw StoreError((QStringList{none} + m_skipped).join(u'\n'));
+    }
 
     unsigned char fresh[Size];
     randombytes_buf(fresh, Size);

@@ -46,8 +46,9 @@ public:
     QString filePath(const QString &id) const;
 
     // The key that protects new values: the newest key of the ring made here for this user. A new
-    // key is made only when the ring holds none of its own and allowNewKey() was called; otherwise
-    // such a ring throws StoreError, as does a ring that cannot be read.
+    // key is made only when the ring holds none of its own, allowNewKey() was called and no key file
+    // was left out; otherwise such a ring throws StoreError naming any file left out, as does a
+    // ring that cannot be read.
     QByteArrayView key() const;
     QString keyId() const;
     // The key of this id, empty when the ring has none (or cannot be read). Never creates.

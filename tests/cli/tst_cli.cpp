@@ -80,7 +80,7 @@ private slots:
         QVERIFY(run.json()["fields"].toObject()["3389Pas"].isNull());
         QVERIFY(run.err.contains("3389Pas"));
 
-        const QString csv = m_program.filePath("other.csv");
+        const QString csv = m_otherData.filePath("other.csv");
         const Run exported = cli({"export-csv", csv}, m_otherData);
         QCOMPARE(exported.exitCode, 0);
         QVERIFY(exported.err.contains(u"the 3389Pas of \"官网\" cannot be decrypted"_qs));

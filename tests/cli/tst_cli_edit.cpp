@@ -311,7 +311,7 @@ private slots:
         QTest::newRow("no JSON") << "QQ" << QByteArray("{\"帐号\": ") << 2 << "no JSON: " << QStringList{};
         // Broken UTF-8 would be stored as U+FFFD in place of what was meant.
         QTest::newRow("not UTF-8") << "QQ" << QByteArray("{\"名称\": \"QQ号\", \"帐号\": \"\xd5\xc5\"}") << 2
-                                   << "not UTF-8" << QStringList{};
+                                   << "neither UTF-8 nor GBK" << QStringList{};
         QTest::newRow("number value")
             << "QQ" << u"{\"帐号\": 10001}"_qs.toUtf8() << 2 << "no string" << QStringList{};
         QTest::newRow("site entry") << u"官网"_qs << QByteArray("{}") << 2

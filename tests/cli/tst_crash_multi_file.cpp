@@ -119,13 +119,20 @@ void writeFolderWithTwoKeys(const QString &program, const QString &keyFolder)
     Catalogue catalogue(program);
     AccountTree tree;
     LoadConfig(catalogue, tree);
+    // The ring's own key protects one entry; a key brought in from elsewhere (it only reads) the
+    // other.
     ProtectedValues protection(keyFolder);
-    QVERIFY(protection.userKey().add(randomKey(1'700'000'000'000)));
+    protection.userKey().allowNewKey();
     EntryStore store(catalogue, protection);
     const auto &entries = tree.groups()[0]->children();
     store.SaveEntry(tree, *entries[0], EntryType::General, {{}, {{"QQ", 5, {"1", "older-pw", ""}}}, {}});
-    QVERIFY(protection.userKey().add(randomKey(1'700'000'000'001)));
-    store.SaveEntry(tree, *entries[1], EntryType::General, {{}, {{"mail", 4, {"a@b", "newer-pw", ""}}}, {}});
+    QTemporaryDir elsewhere;
+    ProtectedValues other(elsewhere.filePath("keys"));
+    other.userKey().allowNewKey();
+    EntryStore otherStore(catalogue, other);
+    otherStore.SaveEntry(tree, *entries[1], EntryType::General,
+                         {{}, {{"mail", 4, {"a@b", "newer-pw", ""}}}, {}});
+    QCOMPARE(protection.userKey().addAll(other.userKey().members()).size(), 1);
 }
 
 } // namespace

@@ -103,12 +103,14 @@ private slots:
         QCOMPARE(decoded.text, text);
     }
 
-    void profileFilesKnowOnlyTheUtf16Mark()
+    // A profile is ANSI unless a mark says otherwise: UTF-16LE, or UTF-8 as Notepad saves it.
+    void profileFilesKnowTheirMarks()
     {
         QCOMPARE(codec::decodeProfile("\xFF\xFE[\0a\0]\0").encoding, TextEncoding::Utf16LE);
-        const DecodedText utf8 = codec::decodeProfile("\xEF\xBB\xBF\r\n[a]");
-        QCOMPARE(utf8.encoding, TextEncoding::Ansi);
-        QVERIFY(utf8.text.endsWith(u"[a]"));
+        const DecodedText utf8 = codec::decodeProfile("\xEF\xBB\xBF[\xE7\xBB\x84]\r\n");
+        QCOMPARE(utf8.encoding, TextEncoding::Utf8);
+        QCOMPARE(utf8.text, u"[组]\r\n"_qs);
+        QCOMPARE(codec::decodeProfile("[\xD7\xE9]").encoding, TextEncoding::Ansi);
     }
 
     void ansiDecodesWhatWindowsMaps_data()

@@ -125,7 +125,7 @@ private slots:
         const QStringList expected = committed ? QStringList({arriving.id, held.id}) : QStringList{held.id};
         QCOMPARE(reopened.ids(), expected);
         QCOMPARE(reopened.resolved().size(), committed ? 3 : 2);
-        QStringList files = {".notes", held.id + ".key"};
+        QStringList files = {".imported-keys", ".notes", held.id + ".key"};
         if (committed)
             files << arriving.id + ".key";
         files.sort();

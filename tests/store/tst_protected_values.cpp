@@ -260,8 +260,9 @@ private slots:
         const UserKey::Member newer = randomKey(QDateTime::currentDateTimeUtc());
         QVERIFY(ring.userKey().add(newer));
         QVERIFY(!ring.userKey().add(newer)); // the same key again changes nothing
+        // A key brought in from elsewhere only reads, however new: the ring's own key writes.
         const QString newerStored = ring.protect(QStringLiteral("new secret"));
-        QCOMPARE(ProtectedValues::keyIdOf(newerStored), newer.id);
+        QCOMPARE(ProtectedValues::keyIdOf(newerStored), ProtectedValues::keyIdOf(older));
 
         const ProtectedValues reader(folder);
         QCOMPARE(reader.userKey().ids(), (QStringList{newer.id, ProtectedValues::keyIdOf(older)}));

@@ -161,6 +161,8 @@ private slots:
         QCOMPARE(ui().LabeledEdit8->text(), "ftp");
         QVERIFY(!ui().LabeledEdit8->isReadOnly());
         ui().LabeledEdit4->setText("example.org");
+        // A key the folder uses is missing: the save goes ahead only when the user says so.
+        m_prompter->answerYesNo(true);
         ui().Button3->click();
         const QString config = QString::fromLatin1(readBytes(m_folder->filePath("Config.ini")));
         QVERIFY2(config.contains("3389Pas=" + m_theirs), qPrintable(config));
@@ -178,6 +180,7 @@ private slots:
         QCOMPARE(ui().LabeledEdit25->text(), undecryptableText.toString());
         QVERIFY(ui().LabeledEdit25->isReadOnly());
         ui().LabeledEdit26->setText("note");
+        m_prompter->answerYesNo(true);
         ui().SpeedButton1->click();
         QCOMPARE(model.record(0).SubItems, (QStringList{"10001", m_theirs, "note"}));
         QVERIFY(!ui().LabeledEdit25->isReadOnly()); // adding mode again
