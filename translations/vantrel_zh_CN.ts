@@ -52,14 +52,6 @@
         <translation>口令为空</translation>
     </message>
     <message>
-        <source>%1  made %2</source>
-        <translation>%1  创建于 %2</translation>
-    </message>
-    <message>
-        <source>%1 key(s) in %2</source>
-        <translation>%2 中有 %1 个密钥</translation>
-    </message>
-    <message>
         <source>key %1: added</source>
         <translation>密钥 %1：已添加</translation>
     </message>
@@ -241,10 +233,6 @@ line of standard input when that is not a terminal):
     <message>
         <source>the %1 of &quot;%2&quot; cannot be decrypted; the CSV file holds it as stored</source>
         <translation>“%2”的%1无法解密；CSV 文件中保留其存储原样</translation>
-    </message>
-    <message>
-        <source>key %1: in the key ring</source>
-        <translation>密钥 %1：在密钥环中</translation>
     </message>
     <message>
         <source>key %1: missing from the key ring in %2</source>
@@ -684,9 +672,10 @@ Keeps the logins of servers, web sites, bank cards and shopping sites in named g
 each with a memo, in a window with a Chinese interface that lives in the tray.
 
 The data (Config.ini and the folder Config/) is kept %1;
-the keys that encrypt the passwords always in $XDG_DATA_HOME/vantrel. Closing the window
-hides it in the tray; a second start brings it to the front. vantrel-cli reads and
-changes the same data from a terminal.
+the keys that encrypt the passwords in the desktop&apos;s keyring (the Secret Service), or
+where none answers in $XDG_DATA_HOME/vantrel; VANTREL_KEY_STORE=file|keyring|auto
+chooses. Closing the window hides it in the tray; a second start brings it to the
+front. vantrel-cli reads and changes the same data from a terminal.
 
 Options:
   -h, --help     Displays this help.
@@ -697,13 +686,214 @@ Options:
 中文界面，常驻系统托盘。
 
 资料（Config.ini 和 Config/ 目录）保存%1；
-加密密码所用的密钥总是保存在 $XDG_DATA_HOME/vantrel 中。关闭窗口只是把它
-隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
+加密密码所用的密钥保存在桌面的密钥环（Secret Service）中，没有可响应的密钥环时
+保存在 $XDG_DATA_HOME/vantrel 中；用 VANTREL_KEY_STORE=file|keyring|auto 选择。
+关闭窗口只是把它隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
 
 选项：
   -h, --help     显示本帮助。
   -v, --version  显示版本信息。
 </translation>
+    </message>
+    <message>
+        <source>standard input is neither UTF-8 nor GBK text throughout; nothing was changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>keys are kept in the system keyring</source>
+        <translation>密钥保存在系统密钥环中</translation>
+    </message>
+    <message>
+        <source>keys are kept in files in %1, since %2: anyone with a copy of them reads the passwords</source>
+        <translation>密钥以文件保存在 %1 中，因为%2：任何人拿到这些文件的副本都能读出密码</translation>
+    </message>
+    <message>
+        <source>keys are kept in files in %1, as VANTREL_KEY_STORE=file asks</source>
+        <translation>密钥按 VANTREL_KEY_STORE=file 的设置以文件保存在 %1 中</translation>
+    </message>
+    <message>
+        <source>%1 holds a password, which ini would store in the clear: use set ENTRY KEY (standard input) or add-record. Nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1  made %2  kept in %3</source>
+        <translation>%1  生成于 %2  保存在%3</translation>
+    </message>
+    <message>
+        <source>%1 key(s)</source>
+        <translation>%1 个密钥</translation>
+    </message>
+    <message>
+        <source>Take over the lock a program on another computer left, when none there has the folder open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory for this command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is inside the data folder %2; export to a file elsewhere. Nothing was written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>key %1: in the key ring, kept in %2</source>
+        <translation>密钥 %1：在密钥环中，保存在%2</translation>
+    </message>
+    <message>
+        <source>the line &quot;%1&quot; opens a section header without its &quot;]&quot;: it is no header, and the keys after it read as the section&apos;s before it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data-file counter &quot;%1&quot; is out of range; new data files are numbered from the files that exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>section &quot;%1&quot; is listed by no group; it holds: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>group &quot;%1&quot; bears the name of the store&apos;s own section &quot;%2&quot; and cannot hold entries; rename it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>data file %1 is used by more than one entry: %2; the next save of each gives it a file of its own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the lock file %1: %2; remove it, or no program can write the folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>backup %1 is dated after today (the clock was set ahead); it is pruned by when it was made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The lock file %1 is not a regular file (%2); remove it to write the folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data files are in use by a program on the computer %1, or were when the folder was copied from there. If no program there has this folder open, take the lock over (vantrel-cli --break-lock).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The section name &quot;%1&quot; does not read back as written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key name &quot;%1&quot; does not read back as written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The line &quot;%1&quot; in section &quot;%2&quot; is a section header without its &quot;]&quot;; mend it before this section is written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file %1 is not private to this user (mode %2, owner %3): make it private (chmod 600) and its owner this user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; it is left out of the key ring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot remove the key file %1: %2</source>
+        <translation>无法删除密钥文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, a copy of a key that is now kept elsewhere, could not be removed; it is removed at the next start</source>
+        <translation>%1 是已移到别处保存的密钥的副本，无法删除；下次启动时会删除</translation>
+    </message>
+    <message>
+        <source>the record escapes half of a surrogate pair alone, which is no text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system keyring refused %1: %2</source>
+        <translation>系统密钥环未能%1：%2</translation>
+    </message>
+    <message>
+        <source>The system keyring did not answer within %1 seconds</source>
+        <translation>系统密钥环在 %1 秒内没有响应</translation>
+    </message>
+    <message>
+        <source>the system keyring</source>
+        <translation>系统密钥环中</translation>
+    </message>
+    <message>
+        <source>to give the keys</source>
+        <translation>交出密钥</translation>
+    </message>
+    <message>
+        <source>The system keyring stays locked: it was not unlocked, or the unlocking was cancelled</source>
+        <translation>系统密钥环仍处于锁定状态：没有解锁，或解锁被取消</translation>
+    </message>
+    <message>
+        <source>The system keyring did not give the key %1</source>
+        <translation>系统密钥环没有交出密钥 %1</translation>
+    </message>
+    <message>
+        <source>The system keyring gave back another key than the key %1 it was given</source>
+        <translation>系统密钥环读回的密钥与存入的密钥 %1 不同</translation>
+    </message>
+    <message>
+        <source>Vantrel key %1</source>
+        <translation>Vantrel 密钥 %1</translation>
+    </message>
+    <message>
+        <source>to keep the key %1</source>
+        <translation>保存密钥 %1</translation>
+    </message>
+    <message>
+        <source>to give the key %1</source>
+        <translation>交出密钥 %1</translation>
+    </message>
+    <message>
+        <source>to remove the key %1</source>
+        <translation>删除密钥 %1</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; bears the name of a section the store keeps for itself and cannot hold entries; rename the group first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VANTREL_KEY_STORE is &quot;%1&quot;; it may be file, keyring or auto</source>
+        <translation>VANTREL_KEY_STORE 的值为“%1”；只能是 file、keyring 或 auto</translation>
+    </message>
+    <message>
+        <source>The key ring is still being read</source>
+        <translation>仍在读取密钥环</translation>
+    </message>
+    <message>
+        <source>the key %1 stays in the file %2, not in the system keyring: %3</source>
+        <translation>密钥 %1 仍保存在文件 %2 中，没有移入系统密钥环：%3</translation>
+    </message>
+    <message>
+        <source>moved the key %1 from the file %2 into the system keyring</source>
+        <translation>已把密钥 %1 从文件 %2 移入系统密钥环</translation>
+    </message>
+    <message>
+        <source>%1; no key was read from it, and none is written until it gives its keys</source>
+        <translation>%1；没有从中读取任何密钥，在它交出密钥之前不会写入任何密钥</translation>
+    </message>
+    <message>
+        <source>VANTREL_KEY_STORE is keyring, but no Secret Service answers: %1</source>
+        <translation>VANTREL_KEY_STORE 为 keyring，但没有可响应的 Secret Service：%1</translation>
+    </message>
+    <message>
+        <source>no Secret Service answers (%1)</source>
+        <translation>没有可响应的 Secret Service（%1）</translation>
+    </message>
+    <message>
+        <source>The key folder %1 holds only keys from elsewhere, and none of this user&apos;s own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No key was added: %1</source>
+        <translation>没有添加任何密钥：%1</translation>
+    </message>
+    <message>
+        <source>No key was added: the system keyring no longer answers (%1)</source>
+        <translation>没有添加任何密钥：系统密钥环不再响应（%1）</translation>
     </message>
 </context>
 </TS>

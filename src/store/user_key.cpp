@@ -53,8 +53,7 @@ UserKey::Place UserKey::placeFromEnvironment()
         return Place::Keyring;
     if (chosen == "file")
         return Place::Files;
-    throw StoreError(Texts::tr("VANTREL_KEY_STORE is \"%1\"; it may be file, keyring or auto")
-                         .arg(QString::fromLocal8Bit(chosen)));
+    return Place::Unknown;
 }
 
 std::chrono::milliseconds UserKey::keyringWaitFromEnvironment()
@@ -91,6 +90,10 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
         throw StoreError(Texts::tr("The key ring is still being read"));
     if (!startSodium())
         throw StoreError(Texts::tr("The cryptography library could not be started"));
+    // A misspelt choice must not put keys where the user did not want them.
+    if (m_place == Place::Unknown)
+        throw StoreError(Texts::tr("VANTREL_KEY_STORE is \"%1\"; it may be file, keyring or auto")
+                             .arg(qEnvironmentVariable("VANTREL_KEY_STORE")));
     m_loading = true;
     struct Done
     {

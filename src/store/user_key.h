@@ -29,9 +29,10 @@ public:
     {
         Auto,
         Keyring,
-        Files
+        Files,
+        Unknown // a value of VANTREL_KEY_STORE this program does not know: nothing is read
     };
-    // The choice of VANTREL_KEY_STORE; throws StoreError for a value it does not know.
+    // The choice of VANTREL_KEY_STORE.
     static Place placeFromEnvironment();
     // How long the ring waits for the Secret Service, which may be asking the user to unlock it:
     // VANTREL_KEYRING_TIMEOUT seconds, two minutes without it.

@@ -263,6 +263,36 @@ private slots:
         QCOMPARE(password(*program, data).toString(), "no bus");
     }
 
+    void aChoiceThatCannotBeMet_changesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("keyStore");
+        QTest::addColumn<bool>("bus");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("misspelt") << QByteArray("files") << true
+                                  << "VANTREL_KEY_STORE is \"files\"; it may be file, keyring or auto";
+        QTest::newRow("keyring without a Secret Service")
+            << QByteArray("keyring") << false
+            << "VANTREL_KEY_STORE is keyring, but no Secret Service answers";
+    }
+    void aChoiceThatCannotBeMet_changesNothing()
+    {
+        QFETCH(QByteArray, keyStore);
+        QFETCH(bool, bus);
+        QFETCH(QString, error);
+        const auto program = newProgram();
+        const QByteArray catalogue = readBytes(program->filePath("Config.ini"));
+        QTemporaryDir data;
+        const Environment store("VANTREL_KEY_STORE", keyStore);
+        const Environment noBus("DBUS_SESSION_BUS_ADDRESS",
+                                bus ? qgetenv("DBUS_SESSION_BUS_ADDRESS")
+                                    : "unix:path=" + QFile::encodeName(data.filePath("no-bus")));
+        const Run set = setPassword(*program, data, "nowhere");
+        QCOMPARE(set.exitCode, 2);
+        QVERIFY2(set.err.contains(error), qPrintable(set.err));
+        QCOMPARE(readBytes(program->filePath("Config.ini")), catalogue);
+        QVERIFY(!QFile::exists(data.filePath("vantrel")));
+    }
+
     void twoUsers_cannotReadEachOthersKeys()
     {
         const auto program = newProgram();
