@@ -895,5 +895,13 @@ Options:
         <source>No key was added: the system keyring no longer answers (%1)</source>
         <translation>没有添加任何密钥：系统密钥环不再响应（%1）</translation>
     </message>
+    <message>
+        <source>to open its default collection</source>
+        <translation>打开默认集合</translation>
+    </message>
+    <message>
+        <source>to unlock</source>
+        <translation>解锁</translation>
+    </message>
 </context>
 </TS>

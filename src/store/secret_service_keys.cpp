@@ -1,6 +1,5 @@
 // The Secret Service through libsecret's synchronous calls, each on a worker thread with a
 // cancellable the waiting thread cancels when the time runs out.
-// GLib first: its headers name struct members "signals", which Qt's headers define as a macro.
 #include "secret_service_keys.h"
 
 #include "store_error.h"
@@ -153,8 +152,35 @@ QString SecretServiceKeys::placeOf(const QString &) const
     return Texts::tr("the system keyring");
 }
 
+// New keys go to the default collection: a locked one is unlocked through the service's prompt
+// first, so that a keyring that stays locked is told even while it holds no key of ours.
+void SecretServiceKeys::unlockDefaultCollection()
+{
+    GError *error = nullptr;
+    SecretCollection *collection = secret_collection_for_alias_sync(
+        m_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to open its default collection"), error);
+    if (!collection)
+        return; // made, and unlocked, when the first key is kept
+    const std::unique_ptr<SecretCollection, void (*)(gpointer)> held(collection, g_object_unref);
+    if (!secret_collection_get_locked(collection))
+        return;
+    GList one = {collection, nullptr, nullptr};
+    GError *unlockError = nullptr;
+    const gint unlocked = secret_service_unlock_sync(m_service, &one, m_cancellable, nullptr, &unlockError);
+    const ErrorPtr ownedUnlock(unlockError);
+    if (unlockError)
+        throw keyringFailure(Texts::tr("to unlock"), unlockError);
+    if (unlocked < 1)
+        throw StoreError(Texts::tr("The system keyring stays locked: it was not unlocked, or the "
+                                   "unlocking was cancelled"));
+}
+
 std::vector<StoredKey> SecretServiceKeys::readAll()
 {
+    unlockDefaultCollection();
     GError *error = nullptr;
     GList *items = secret_service_search_sync(
         m_service, &keySchema, attributesOf().get(),

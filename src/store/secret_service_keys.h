@@ -41,6 +41,7 @@ private:
         : m_service(service), m_cancellable(cancellable)
     {
     }
+    void unlockDefaultCollection();
     void store(const StoredKey &key);
     void remove(const QString &id);
 

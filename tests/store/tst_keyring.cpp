@@ -2,6 +2,7 @@
 // goes on handling its events, a wait that runs out or a keyring that stays locked leaves a ring
 // that writes nothing, and the window's kind of ring still reads its files then.
 #include "test_files.h"
+#include "store_error.h"
 #include "user_key.h"
 
 #include <QProcess>

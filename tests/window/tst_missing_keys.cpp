@@ -159,12 +159,16 @@ private slots:
         clickNode(*m_window, entry(0));
         clickNode(*m_window, entry(1));
         qputenv("VANTREL_KEY_STORE", "file");
-        const QList<ScriptedPrompter::Call> shown = callsOf(*m_prompter, ScriptedPrompter::Kind::Notice);
+        // Beside the notice of the other user's key in the list.
+        QList<ScriptedPrompter::Call> shown;
+        for (const ScriptedPrompter::Call &call : callsOf(*m_prompter, ScriptedPrompter::Kind::Notice)) {
+            if (call.text.contains(u"保存在文件中"_qs))
+                shown << call;
+        }
         QCOMPARE(shown.size(), notices);
         if (notices == 0)
             return;
-        QVERIFY2(shown[0].text.contains(u"保存在文件中"_qs) &&
-                     shown[0].text.contains(QDir::toNativeSeparators(keyFolder())) &&
+        QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(keyFolder())) &&
                      shown[0].text.contains(u"VANTREL_KEY_STORE=file"_qs),
                  qPrintable(shown[0].text));
     }
