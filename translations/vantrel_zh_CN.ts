@@ -872,8 +872,8 @@ Options:
         <translation>已把密钥 %1 从文件 %2 移入系统密钥环</translation>
     </message>
     <message>
-        <source>%1; no key was read from it, and none is written until it gives its keys</source>
-        <translation>%1；没有从中读取任何密钥，在它交出密钥之前不会写入任何密钥</translation>
+        <source>%1; the keys it holds may not all read, and no key is written until it gives them all</source>
+        <translation>%1；它保存的密钥可能没有全部读出，在它全部交出之前不会写入任何密钥</translation>
     </message>
     <message>
         <source>VANTREL_KEY_STORE is keyring, but no Secret Service answers: %1</source>

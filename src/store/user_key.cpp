@@ -145,12 +145,15 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
         });
     } catch (const StoreError &error) {
         m_keyringFailure =
-            Texts::tr("%1; no key was read from it, and none is written until it gives its keys")
+            Texts::tr("%1; the keys it holds may not all read, and no key is written until it gives them all")
                 .arg(error.message());
-        m_moved = moved;
-        return;
     }
     m_moved = moved;
+    // Keys it gave before it failed (moved files among them) still read.
+    for (StoredKey &key : keyringKeys)
+        insertSorted(std::move(key), true);
+    if (m_keyringFailure)
+        return;
     if (absent) {
         if (m_place == Place::Keyring)
             throw StoreError(
@@ -159,8 +162,6 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
         return;
     }
     m_keyringHolds = true;
-    for (StoredKey &key : keyringKeys)
-        insertSorted(std::move(key), true);
 }
 
 // Newest first; the same key under two names (the older file and its id, a file and the keyring)
