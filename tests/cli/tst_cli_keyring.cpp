@@ -236,7 +236,7 @@ private slots:
         ::kill(pid_t(daemon), SIGSTOP);
         const Run stalled = runCli(program->path(), data.path(), {"key", "list"});
         ::kill(pid_t(daemon), SIGCONT);
-        QCOMPARE(stalled.exitCode, 2);
+        QVERIFY2(stalled.exitCode == 2, qPrintable(stalled.err));
         QVERIFY2(stalled.err.contains("The system keyring did not answer within 1 seconds"),
                  qPrintable(stalled.err));
         QCOMPARE(readBytes(otherFile), otherKey);
