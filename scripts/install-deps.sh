@@ -9,6 +9,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config        # the build
   help2man librsvg2-bin                   # the manual pages and the 48 x 48 icon, made at build time
   qt6-base-dev qt6-svg-dev libsodium-dev  # the program
+  libsecret-1-dev                         # keys kept in the desktop's Secret Service
   libicu-dev                              # the charset detector of imports (Qt loads the same ICU)
   libzxcvbn-dev                           # the strength of passwords
   qt6-translations-l10n                   # Qt's own buttons and dialogs in Chinese
@@ -26,6 +27,7 @@ test_packages=(
   xvfb xauth                              # the installed package is started on a virtual display
   copyq                                   # what the README says of clipboard managers is tried
   python3                                 # the CLI test parses the CSV export with its csv module
+  dbus-daemon gnome-keyring libsecret-tools # a Secret Service of their own for the keyring tests
 )
 case $purpose in
   run) packages=("${run_packages[@]}") ;;

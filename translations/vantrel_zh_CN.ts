@@ -52,14 +52,6 @@
         <translation>口令为空</translation>
     </message>
     <message>
-        <source>%1  made %2</source>
-        <translation>%1  创建于 %2</translation>
-    </message>
-    <message>
-        <source>%1 key(s) in %2</source>
-        <translation>%2 中有 %1 个密钥</translation>
-    </message>
-    <message>
         <source>key %1: added</source>
         <translation>密钥 %1：已添加</translation>
     </message>
@@ -241,10 +233,6 @@ line of standard input when that is not a terminal):
     <message>
         <source>the %1 of &quot;%2&quot; cannot be decrypted; the CSV file holds it as stored</source>
         <translation>“%2”的%1无法解密；CSV 文件中保留其存储原样</translation>
-    </message>
-    <message>
-        <source>key %1: in the key ring</source>
-        <translation>密钥 %1：在密钥环中</translation>
     </message>
     <message>
         <source>key %1: missing from the key ring in %2</source>
@@ -684,9 +672,10 @@ Keeps the logins of servers, web sites, bank cards and shopping sites in named g
 each with a memo, in a window with a Chinese interface that lives in the tray.
 
 The data (Config.ini and the folder Config/) is kept %1;
-the keys that encrypt the passwords always in $XDG_DATA_HOME/vantrel. Closing the window
-hides it in the tray; a second start brings it to the front. vantrel-cli reads and
-changes the same data from a terminal.
+the keys that encrypt the passwords in the desktop&apos;s keyring (the Secret Service), or
+where none answers in $XDG_DATA_HOME/vantrel; VANTREL_KEY_STORE=file|keyring|auto
+chooses. Closing the window hides it in the tray; a second start brings it to the
+front. vantrel-cli reads and changes the same data from a terminal.
 
 Options:
   -h, --help     Displays this help.
@@ -697,8 +686,9 @@ Options:
 中文界面，常驻系统托盘。
 
 资料（Config.ini 和 Config/ 目录）保存%1；
-加密密码所用的密钥总是保存在 $XDG_DATA_HOME/vantrel 中。关闭窗口只是把它
-隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
+加密密码所用的密钥保存在桌面的密钥环（Secret Service）中，没有可响应的密钥环时
+保存在 $XDG_DATA_HOME/vantrel 中；用 VANTREL_KEY_STORE=file|keyring|auto 选择。
+关闭窗口只是把它隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
 
 选项：
   -h, --help     显示本帮助。
@@ -966,6 +956,126 @@ Options:
     <message>
         <source>The word list is missing from this program</source>
         <translation>本程序缺少单词表</translation>
+    </message>
+    <message>
+        <source>keys are kept in the system keyring</source>
+        <translation>密钥保存在系统密钥环中</translation>
+    </message>
+    <message>
+        <source>keys are kept in files in %1, since %2: anyone with a copy of them reads the passwords</source>
+        <translation>密钥以文件保存在 %1 中，因为%2：任何人拿到这些文件的副本都能读出密码</translation>
+    </message>
+    <message>
+        <source>keys are kept in files in %1, as VANTREL_KEY_STORE=file asks</source>
+        <translation>密钥按 VANTREL_KEY_STORE=file 的设置以文件保存在 %1 中</translation>
+    </message>
+    <message>
+        <source>%1  made %2  kept in %3</source>
+        <translation>%1  生成于 %2  保存在%3</translation>
+    </message>
+    <message>
+        <source>%1 key(s)</source>
+        <translation>%1 个密钥</translation>
+    </message>
+    <message>
+        <source>key %1: in the key ring, kept in %2</source>
+        <translation>密钥 %1：在密钥环中，保存在%2</translation>
+    </message>
+    <message>
+        <source>Cannot remove the key file %1: %2</source>
+        <translation>无法删除密钥文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, a copy of a key that is now kept elsewhere, could not be removed; it is removed at the next start</source>
+        <translation>%1 是已移到别处保存的密钥的副本，无法删除；下次启动时会删除</translation>
+    </message>
+    <message>
+        <source>The system keyring refused %1: %2</source>
+        <translation>系统密钥环未能%1：%2</translation>
+    </message>
+    <message>
+        <source>The system keyring did not answer within %1 seconds</source>
+        <translation>系统密钥环在 %1 秒内没有响应</translation>
+    </message>
+    <message>
+        <source>the system keyring</source>
+        <translation>系统密钥环中</translation>
+    </message>
+    <message>
+        <source>to give the keys</source>
+        <translation>交出密钥</translation>
+    </message>
+    <message>
+        <source>The system keyring stays locked: it was not unlocked, or the unlocking was cancelled</source>
+        <translation>系统密钥环仍处于锁定状态：没有解锁，或解锁被取消</translation>
+    </message>
+    <message>
+        <source>The system keyring did not give the key %1</source>
+        <translation>系统密钥环没有交出密钥 %1</translation>
+    </message>
+    <message>
+        <source>The system keyring gave back another key than the key %1 it was given</source>
+        <translation>系统密钥环读回的密钥与存入的密钥 %1 不同</translation>
+    </message>
+    <message>
+        <source>Vantrel key %1</source>
+        <translation>Vantrel 密钥 %1</translation>
+    </message>
+    <message>
+        <source>to keep the key %1</source>
+        <translation>保存密钥 %1</translation>
+    </message>
+    <message>
+        <source>to give the key %1</source>
+        <translation>交出密钥 %1</translation>
+    </message>
+    <message>
+        <source>to remove the key %1</source>
+        <translation>删除密钥 %1</translation>
+    </message>
+    <message>
+        <source>VANTREL_KEY_STORE is &quot;%1&quot;; it may be file, keyring or auto</source>
+        <translation>VANTREL_KEY_STORE 的值为“%1”；只能是 file、keyring 或 auto</translation>
+    </message>
+    <message>
+        <source>The key ring is still being read</source>
+        <translation>仍在读取密钥环</translation>
+    </message>
+    <message>
+        <source>the key %1 stays in the file %2, not in the system keyring: %3</source>
+        <translation>密钥 %1 仍保存在文件 %2 中，没有移入系统密钥环：%3</translation>
+    </message>
+    <message>
+        <source>moved the key %1 from the file %2 into the system keyring</source>
+        <translation>已把密钥 %1 从文件 %2 移入系统密钥环</translation>
+    </message>
+    <message>
+        <source>%1; the keys it holds may not all read, and no key is written until it gives them all</source>
+        <translation>%1；它保存的密钥可能没有全部读出，在它全部交出之前不会写入任何密钥</translation>
+    </message>
+    <message>
+        <source>VANTREL_KEY_STORE is keyring, but no Secret Service answers: %1</source>
+        <translation>VANTREL_KEY_STORE 为 keyring，但没有可响应的 Secret Service：%1</translation>
+    </message>
+    <message>
+        <source>no Secret Service answers (%1)</source>
+        <translation>没有可响应的 Secret Service（%1）</translation>
+    </message>
+    <message>
+        <source>No key was added: %1</source>
+        <translation>没有添加任何密钥：%1</translation>
+    </message>
+    <message>
+        <source>No key was added: the system keyring no longer answers (%1)</source>
+        <translation>没有添加任何密钥：系统密钥环不再响应（%1）</translation>
+    </message>
+    <message>
+        <source>to open its default collection</source>
+        <translation>打开默认集合</translation>
+    </message>
+    <message>
+        <source>to unlock</source>
+        <translation>解锁</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "field_keys.h"
 #include "texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +110,21 @@ void writeStandardOutput(const QByteArray &bytes)
 void printLine(const QString &text, FILE *stream)
 {
     std::fprintf(stream, "%s\n", text.toUtf8().constData());
+}
+
+void printKeyPlace(const UserKey &ring)
+{
+    const QString folder = QDir::toNativeSeparators(ring.folder());
+    if (ring.keptInKeyring())
+        printLine(Texts::tr("keys are kept in the system keyring"), stdout);
+    else if (const std::optional<QString> why = ring.keptInFilesBecause())
+        printLine(Texts::tr("keys are kept in files in %1, since %2: anyone with a copy of them reads the "
+                            "passwords")
+                      .arg(folder, *why),
+                  stdout);
+    else
+        printLine(Texts::tr("keys are kept in files in %1, as VANTREL_KEY_STORE=file asks").arg(folder),
+                  stdout);
 }
 
 void printJson(const QJsonObject &object)

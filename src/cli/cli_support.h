@@ -62,6 +62,8 @@ bool isStandardOutput(const QString &path);
 void writeStandardOutput(const QByteArray &bytes);
 
 void printLine(const QString &text, FILE *stream);
+// One line on where the key ring keeps its keys, and what that means when it is files.
+void printKeyPlace(const UserKey &ring);
 void printJson(const QJsonObject &object);
 void printJson(const QStringList &list);
 

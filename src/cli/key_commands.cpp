@@ -92,9 +92,11 @@ int listKeys(const UserKey &ring)
 {
     const std::vector<UserKey::Member> members = ring.members();
     for (const UserKey::Member &member : members)
-        printLine(Texts::tr("%1  made %2").arg(member.id, member.madeAt.toString(Qt::ISODate)), stdout);
-    printLine(Texts::tr("%1 key(s) in %2").arg(QString::number(members.size()), native(ring.folder())),
-              stdout);
+        printLine(Texts::tr("%1  made %2  kept in %3")
+                      .arg(member.id, member.madeAt.toString(Qt::ISODate), ring.placeOf(member.id)),
+                  stdout);
+    printLine(Texts::tr("%1 key(s)").arg(QString::number(members.size())), stdout);
+    printKeyPlace(ring);
     return 0;
 }
 

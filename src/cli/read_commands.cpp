@@ -129,11 +129,13 @@ int check(AccountStore &store, const Invocation &invocation)
     bool missing = false;
     for (const QString &id : store.folderKeys().used) {
         missing = missing || !held.contains(id);
-        printLine(held.contains(id) ? Texts::tr("key %1: in the key ring").arg(id)
-                                    : Texts::tr("key %1: missing from the key ring in %2")
-                                          .arg(id, QDir::toNativeSeparators(ring.folder())),
+        printLine(held.contains(id)
+                      ? Texts::tr("key %1: in the key ring, kept in %2").arg(id, ring.placeOf(id))
+                      : Texts::tr("key %1: missing from the key ring in %2")
+                            .arg(id, QDir::toNativeSeparators(ring.folder())),
                   stdout);
     }
+    printKeyPlace(ring);
     return findings.isEmpty() && !missing ? 0 : exitRefused;
 }
 

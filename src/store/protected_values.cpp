@@ -18,7 +18,6 @@ namespace {
 
 constexpr char marker[] = "vtp1:";
 constexpr qsizetype markerLength = sizeof marker - 1;
-constexpr qsizetype keyIdLength = UserKey::IdLength;
 constexpr qsizetype headerLength = markerLength + keyIdLength + 1;
 constexpr qsizetype nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;

@@ -1,27 +1,17 @@
-// The key ring: key files opened without following links, used only when private to their owner,
-// each created once under its id and never replaced.
+// The key ring: the keys of the Secret Service and of the key files as one ring, key files moved
+// into the Secret Service once it verifiably holds their keys, new keys kept where the ring lives.
 #include "user_key.h"
 
-#include "atomic_file.h"
-#include "change_journal.h"
 #include "data_folder.h"
-#include "file_descriptor.h"
-#include "regular_file.h"
+#include "secret_service_keys.h"
 #include "store_error.h"
 #include "texts.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <optional>
 #include <sodium.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <time.h>
 
 namespace vantrel {
 
@@ -38,341 +28,196 @@ bool startSodium()
     return started;
 }
 
-// The one key file of the time before the ring; its key is a member like any other.
-constexpr char olderKeyFileName[] = "user.key";
-constexpr QLatin1StringView keySuffix(".key");
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-StoreError notPrivate(const QString &path)
+qint64 nowNs()
 {
-    return StoreError(Texts::tr("The key file %1 is not private to this user").arg(native(path)));
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-StoreError notPrivate(const QString &path, const struct stat &info)
-{
-    return StoreError(Texts::tr("The key file %1 is not private to this user (mode %2, owner %3): make it "
-                                "private (chmod 600) and its owner this user")
-                          .arg(native(path), QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'),
-                               QString::number(info.st_uid)));
-}
-
-StoreError cannotCreateKey(const QString &path, int error)
-{
-    return StoreError(Texts::tr("Cannot create the key file %1: %2").arg(native(path), systemReason(error)));
-}
-
-StoreError cannotOpenFolder(const QString &path, int error)
-{
-    return StoreError(Texts::tr("Cannot open the key folder %1: %2").arg(native(path), systemReason(error)));
-}
-
-StoreError cannotReadKey(const QString &path, int error)
-{
-    return StoreError(Texts::tr("Cannot read the key file %1: %2").arg(native(path), systemReason(error)));
-}
-
-bool isHexId(QStringView text)
-{
-    return text.size() == UserKey::IdLength && std::all_of(text.begin(), text.end(), [](QChar c) {
-               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-           });
-}
-
-// "user.key" or "<id>.key": anything else in the folder (the data of an installed program,
-// temporaries) is not a key.
-bool isKeyFileName(const QString &name)
-{
-    return name == QLatin1StringView(olderKeyFileName) ||
-           (name.endsWith(keySuffix) && isHexId(QStringView(name).chopped(keySuffix.size())));
-}
-
-// The folder decides who may put a key file in it, so others must not be able to write there.
-void checkFolder(int folder, const QString &path)
-{
-    struct stat info = {};
-    if (::fstat(folder, &info) != 0)
-        throw cannotOpenFolder(path, errno);
-    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw StoreError(Texts::tr("The key folder %1 is not private to this user").arg(native(path)));
-}
-
-qint64 nanoseconds(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-// Reads a key file into key and returns its modification time. Throws when it is not a private
-// regular file of this user with exactly a key's length.
-qint64 readKeyFile(int folder, const QByteArray &name, const QString &path, unsigned char *key)
-{
-    // O_NONBLOCK: a FIFO put in place of the key must be refused, not waited on.
-    const FileDescriptor file(
-        ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isOpen()) {
-        if (errno == ELOOP) // a link where the key file should be
-            throw notPrivate(path);
-        throw cannotReadKey(path, errno);
-    }
-    struct stat info = {};
-    if (::fstat(file.get(), &info) != 0)
-        throw cannotReadKey(path, errno);
-    if (!S_ISREG(info.st_mode))
-        throw notPrivate(path);
-    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw notPrivate(path, info);
-    if (info.st_size != UserKey::Size)
-        throw StoreError(Texts::tr("The key file %1 is damaged").arg(native(path)));
-
-    qsizetype done = 0;
-    while (done < UserKey::Size) {
-        const ssize_t got = ::read(file.get(), key + done, size_t(UserKey::Size - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            throw cannotReadKey(path, got < 0 ? errno : EIO);
-        done += got;
-    }
-    return nanoseconds(info.st_mtim);
-}
-
-bool writeAll(int fd, const unsigned char *bytes, qsizetype size)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(fd, bytes + done, size_t(size - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = EIO;
-            return false;
-        }
-        done += wrote;
-    }
-    return true;
-}
-
-// Writes a key under a temporary name beside its file, with madeAtNs as its time; the link to its
-// own name comes later. Returns the temporary name, or nothing with errno set.
-std::optional<QByteArray> stageKeyFile(int folder, const QByteArray &name, const unsigned char *key,
-                                       qint64 madeAtNs)
-{
-    unsigned char unique[8];
-    randombytes_buf(unique, sizeof unique);
-    char uniqueHex[2 * sizeof unique + 1];
-    sodium_bin2hex(uniqueHex, sizeof uniqueHex, unique, sizeof unique);
-    const QByteArray tempName = '.' + name + '-' + uniqueHex;
-
-    const FileDescriptor temp(
-        ::openat(folder, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!temp.isOpen())
-        return std::nullopt;
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {time_t(madeAtNs / 1000000000), long(madeAtNs % 1000000000)}};
-    // fchmod: the umask must not leave the mode short of the 0600 the reader checks for.
-    if (::fchmod(temp.get(), 0600) != 0 || !writeAll(temp.get(), key, UserKey::Size) ||
-        ::futimens(temp.get(), times) != 0 || ::fsync(temp.get()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder, tempName.constData(), 0);
-        errno = error;
-        return std::nullopt;
-    }
-    return tempName;
-}
-
-// ".<id>.key-<16 hex digits>": a key written for a link that a cut-off program never made, or
-// made and never cleaned up. A second copy of a key must not outlive the key.
-bool isStagedKeyName(const QString &name)
-{
-    constexpr qsizetype uniqueDigits = 16;
-    const qsizetype keyName = UserKey::IdLength + keySuffix.size();
-    return name.size() == 1 + keyName + 1 + uniqueDigits && name.startsWith(u'.') &&
-           isKeyFileName(name.sliced(1, keyName)) && name[1 + keyName] == u'-' &&
-           isHexId(name.sliced(1 + keyName + 1, UserKey::IdLength)) &&
-           isHexId(name.sliced(1 + keyName + 1 + UserKey::IdLength));
-}
-
-// The record of keys being added: several keys come in with one commit point.
-const QString addRecordName = QStringLiteral(".adding-keys");
-// The ids of the keys that came from elsewhere, a line each: they read, and never write. Renamed
-// into place by the change that adds them, from a staged copy named ".imported-keys-<16 hex>".
-const QString importedRecordName = QStringLiteral(".imported-keys");
-
-bool isStagedImportedRecord(const QString &name)
-{
-    constexpr qsizetype uniqueDigits = 16;
-    return name.size() == importedRecordName.size() + 1 + uniqueDigits &&
-           name.startsWith(importedRecordName) && name[importedRecordName.size()] == u'-' &&
-           isHexId(name.sliced(importedRecordName.size() + 1, 8)) &&
-           isHexId(name.sliced(importedRecordName.size() + 9));
-}
-
-QString uniqueHex()
-{
-    unsigned char unique[8];
-    randombytes_buf(unique, sizeof unique);
-    char hex[2 * sizeof unique + 1];
-    sodium_bin2hex(hex, sizeof hex, unique, sizeof unique);
-    return QString::fromLatin1(hex);
-}
-
-// One program at a time adds keys or cleans up after an interrupted adding.
-class FolderWriteLock final
-{
-public:
-    explicit FolderWriteLock(int folder) : m_folder(folder) { ::flock(m_folder, LOCK_EX); }
-    ~FolderWriteLock() { ::flock(m_folder, LOCK_UN); }
-    Q_DISABLE_COPY_MOVE(FolderWriteLock)
-
-private:
-    int m_folder;
-};
+constexpr std::chrono::seconds defaultKeyringWait(120);
 
 } // namespace
 
-UserKey::UserKey(QString folder) : m_folder(std::move(folder)) {}
+UserKey::Place UserKey::placeFromEnvironment()
+{
+    const QByteArray chosen = qgetenv("VANTREL_KEY_STORE");
+    if (chosen.isEmpty() || chosen == "auto")
+        return Place::Auto;
+    if (chosen == "keyring")
+        return Place::Keyring;
+    if (chosen == "file")
+        return Place::Files;
+    return Place::Unknown;
+}
+
+std::chrono::milliseconds UserKey::keyringWaitFromEnvironment()
+{
+    bool valid = false;
+    const double seconds = qEnvironmentVariable("VANTREL_KEYRING_TIMEOUT").toDouble(&valid);
+    if (!valid || seconds <= 0)
+        return defaultKeyringWait;
+    return std::chrono::milliseconds(qint64(seconds * 1000));
+}
+
+UserKey::UserKey(QString folder, Place place, std::chrono::milliseconds keyringWait)
+    : m_files(std::move(folder)), m_place(place), m_keyringWait(keyringWait)
+{
+}
 
 UserKey::~UserKey() = default;
-
-void UserKey::SecureFree::operator()(unsigned char *bytes) const
-{
-    sodium_free(bytes); // zeroes the key before the memory is released
-}
 
 QString UserKey::defaultFolder()
 {
     return userDataFolder();
 }
 
-QString UserKey::idOf(QByteArrayView key)
-{
-    static constexpr char label[] = "vantrel key id";
-    unsigned char hash[crypto_generichash_BYTES_MIN];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(label), sizeof label - 1,
-                       reinterpret_cast<const unsigned char *>(key.data()), size_t(key.size()));
-    char hex[IdLength + 1];
-    sodium_bin2hex(hex, sizeof hex, hash, IdLength / 2);
-    return QString::fromLatin1(hex);
-}
-
-QString UserKey::filePath(const QString &id) const
-{
-    return m_folder + u'/' + id + keySuffix;
-}
-
-void UserKey::finishAdding(int folder) const
-{
-    const FolderWriteLock writing(folder);
-    if (finishChange(m_folder + u'/' + addRecordName, m_folder))
-        m_resolved << Texts::tr("finished adding keys to %1, which was interrupted").arg(native(m_folder));
-    for (const QString &name : listFolder(m_folder).names) {
-        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName) && !isStagedImportedRecord(name))
-            continue;
-        const bool removed = ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
-        m_resolved << (removed
-                           ? Texts::tr("removed %1, left by an interrupted key install")
-                           : Texts::tr("%1 was left by an interrupted key install and could not be removed"))
-                          .arg(native(m_folder + u'/' + name));
-    }
-}
-
 const std::vector<UserKey::Loaded> &UserKey::ring() const
 {
-    if (m_loaded)
+    if (m_loaded) {
+        if (m_keyringFailure && !m_readWithoutFailedKeyring)
+            throw StoreError(*m_keyringFailure);
         return m_ring;
+    }
+    // The window goes on painting while the Secret Service prompts; nothing it does then may read
+    // a ring that is half read.
+    if (m_loading)
+        throw StoreError(Texts::tr("The key ring is still being read"));
     if (!startSodium())
         throw StoreError(Texts::tr("The cryptography library could not be started"));
-    if (m_folder.isEmpty())
-        throw StoreError(Texts::tr("There is no data folder for the key files"));
-    const FileDescriptor folder(
-        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) {
-        if (errno != ENOENT)
-            throw cannotOpenFolder(m_folder, errno);
-        m_loaded = true; // no folder, no keys
-        return m_ring;
-    }
-    checkFolder(folder.get(), m_folder);
-    finishAdding(folder.get());
+    // A misspelt choice must not put keys where the user did not want them.
+    if (m_place == Place::Unknown)
+        throw StoreError(Texts::tr("VANTREL_KEY_STORE is \"%1\"; it may be file, keyring or auto")
+                             .arg(qEnvironmentVariable("VANTREL_KEY_STORE")));
+    m_loading = true;
+    struct Done
+    {
+        bool &loading;
+        ~Done() { loading = false; }
+    } done{m_loading};
 
-    QStringList names;
-    DIR *listing = ::fdopendir(::dup(folder.get()));
-    if (!listing)
-        throw cannotOpenFolder(m_folder, errno);
-    while (const dirent *entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (isKeyFileName(name))
-            names.append(name);
-    }
-    ::closedir(listing);
-
-    names.sort();
-    const QStringList imported = importedIds();
-    QStringList skipped;
-    for (const QString &name : std::as_const(names)) {
-        Loaded loaded;
-        loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
-        if (!loaded.bytes)
-            throw StoreError(Texts::tr("There is no memory for the key"));
-        // One bad file (copied from a stick that knows no owners) costs its own key, not the ring.
-        try {
-            loaded.madeAtNs = readKeyFile(folder.get(), QFile::encodeName(name), m_folder + u'/' + name,
-                                          loaded.bytes.get());
-        } catch (const StoreError &error) {
-            skipped << Texts::tr("%1; it is left out of the key ring").arg(error.message());
-            continue;
-        }
-        loaded.id = idOf(QByteArrayView(loaded.bytes.get(), Size));
-        loaded.imported = imported.contains(loaded.id);
-        insertSorted(std::move(loaded));
-    }
-    m_skipped = skipped;
+    std::vector<StoredKey> fileKeys = m_files.readAll();
+    m_moved.clear();
+    m_keyringHolds = false;
+    m_keptInFilesBecause.reset();
+    m_keyringFailure.reset();
+    if (m_place != Place::Files)
+        readKeyring(fileKeys);
+    for (StoredKey &key : fileKeys)
+        insertSorted(std::move(key), false);
     m_loaded = true;
+    if (m_keyringFailure && !m_readWithoutFailedKeyring)
+        throw StoreError(*m_keyringFailure);
     return m_ring;
 }
 
-QStringList UserKey::importedIds() const
+void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
 {
-    const QString path = m_folder + u'/' + importedRecordName;
-    const FileBytes record = readRegularFile(path);
-    // Unreadable, no key could be told from this user's own: none may write.
-    if (record.failure)
-        throw StoreError(Texts::tr("Cannot read the key file %1: %2").arg(native(path), *record.failure));
-    QStringList ids;
-    for (const QByteArray &line : record.bytes.split('\n')) {
-        if (isHexId(QString::fromLatin1(line)))
-            ids.append(QString::fromLatin1(line));
+    std::vector<StoredKey> keyringKeys;
+    QStringList moved;
+    std::optional<QString> absent;
+    try {
+        absent = SecretServiceKeys::session(m_keyringWait, [&](SecretServiceKeys &keyring) {
+            keyringKeys = keyring.readAll();
+            // A file goes only once the keyring gives its key back, byte for byte.
+            for (auto key = fileKeys.begin(); key != fileKeys.end();) {
+                const QString file = m_files.placeOf(key->id);
+                try {
+                    if (!keyring.holds(key->id, key->bytes.get()))
+                        keyring.keep({&*key});
+                    m_files.removeKey(key->id);
+                } catch (const StoreError &error) {
+                    moved << Texts::tr("the key %1 stays in the file %2, not in the system keyring: %3")
+                                 .arg(key->id, file, error.message());
+                    ++key;
+                    continue;
+                }
+                moved << Texts::tr("moved the key %1 from the file %2 into the system keyring")
+                             .arg(key->id, file);
+                keyringKeys.push_back(std::move(*key));
+                key = fileKeys.erase(key);
+            }
+        });
+    } catch (const StoreError &error) {
+        m_keyringFailure =
+            Texts::tr("%1; the keys it holds may not all read, and no key is written until it gives them all")
+                .arg(error.message());
     }
-    return ids;
-}
-
-QString UserKey::stageImportedRecord(const QStringList &ids) const
-{
-    QByteArray record;
-    for (const QString &id : ids)
-        record += id.toLatin1() + '\n';
-    const QString name = importedRecordName + u'-' + uniqueHex();
-    if (const std::optional<QString> reason =
-            replaceFileAtomically(m_folder + u'/' + name, record, FileAccess::OwnerOnly))
-        throw StoreError(
-            Texts::tr("No key was added to the key folder %1: %2").arg(native(m_folder), *reason));
-    return name;
-}
-
-// Newest first; the same key under two names (the older file and its id) counts once.
-void UserKey::insertSorted(Loaded loaded) const
-{
-    if (std::any_of(m_ring.begin(), m_ring.end(),
-                    [&](const Loaded &member) { return member.id == loaded.id; }))
+    m_moved = moved;
+    // Keys it gave before it failed (moved files among them) still read.
+    for (StoredKey &key : keyringKeys)
+        insertSorted(std::move(key), true);
+    if (m_keyringFailure)
         return;
+    if (absent) {
+        if (m_place == Place::Keyring)
+            throw StoreError(
+                Texts::tr("VANTREL_KEY_STORE is keyring, but no Secret Service answers: %1").arg(*absent));
+        m_keptInFilesBecause = Texts::tr("no Secret Service answers (%1)").arg(*absent);
+        return;
+    }
+    m_keyringHolds = true;
+}
+
+// Newest first; the same key under two names (the older file and its id, a file and the keyring)
+// counts once.
+void UserKey::insertSorted(StoredKey key, bool inKeyring) const
+{
+    if (std::any_of(m_ring.begin(), m_ring.end(), [&](const Loaded &member) { return member.id == key.id; }))
+        return;
+    Loaded loaded;
+    static_cast<StoredKey &>(loaded) = std::move(key);
+    loaded.inKeyring = inKeyring;
     const auto at = std::find_if(m_ring.begin(), m_ring.end(), [&](const Loaded &member) {
         return std::tie(member.madeAtNs, member.id) < std::tie(loaded.madeAtNs, loaded.id);
     });
     m_ring.insert(at, std::move(loaded));
+}
+
+QString UserKey::placeOf(const QString &id) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto held =
+        std::find_if(ring().begin(), ring().end(), [&](const Loaded &member) { return member.id == id; });
+    if (held != ring().end() && held->inKeyring)
+        return Texts::tr("the system keyring");
+    return m_files.placeOf(id);
+}
+
+bool UserKey::keptInKeyring() const
+{
+    const std::lock_guard lock(m_mutex);
+    ring();
+    return m_keyringHolds;
+}
+
+std::optional<QString> UserKey::keptInFilesBecause() const
+{
+    const std::lock_guard lock(m_mutex);
+    ring();
+    return m_keptInFilesBecause;
+}
+
+std::optional<QString> UserKey::keyringFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    try {
+        ring();
+    } catch (const StoreError &) {
+        // The failure itself is the answer.
+    }
+    return m_keyringFailure;
+}
+
+QStringList UserKey::resolved() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_files.resolved() + m_moved;
 }
 
 QByteArrayView UserKey::key() const
@@ -384,22 +229,20 @@ QByteArrayView UserKey::key() const
     }
     // A key file left out (not private) may be this user's own key: no new one is made in its
     // place, and the user is told which file to mend.
-    if (!m_newKeyAllowed || !m_skipped.isEmpty()) {
+    if (!m_newKeyAllowed || !m_files.skipped().isEmpty()) {
         const QString none =
-            m_ring.empty() ? Texts::tr("There is no key in the key folder %1").arg(native(m_folder))
+            m_ring.empty() ? Texts::tr("There is no key in the key folder %1").arg(native(folder()))
                            : Texts::tr("The key folder %1 holds only keys from elsewhere, and none of this "
                                        "user's own")
-                                 .arg(native(m_folder));
-        throw StoreError((QStringList{none} + m_skipped).join(u'\n'));
+                                 .arg(native(folder()));
+        throw StoreError((QStringList{none} + m_files.skipped()).join(u'\n'));
     }
 
     unsigned char fresh[Size];
     randombytes_buf(fresh, Size);
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
     std::vector<Member> member{{idOf(QByteArrayView(fresh, Size)),
                                 QByteArray(reinterpret_cast<const char *>(fresh), Size),
-                                QDateTime::fromMSecsSinceEpoch(nanoseconds(now) / 1000000, Qt::UTC)}};
+                                QDateTime::fromMSecsSinceEpoch(nowNs() / 1000000, Qt::UTC)}};
     sodium_memzero(fresh, Size);
     addMembers(member, Origin::MadeHere);
     sodium_memzero(member.front().bytes.data(), size_t(member.front().bytes.size()));
@@ -421,7 +264,10 @@ QByteArrayView UserKey::keyWithId(QStringView id) const
                 return QByteArrayView(member.bytes.get(), Size);
         }
     } catch (const StoreError &) {
-        // An unreadable ring reads nothing; a write reports why.
+        // An unreadable ring reads nothing; a write reports why. A keyring that gave no keys
+        // stops a reader that did not ask to go on without them.
+        if (m_keyringFailure && !m_readWithoutFailedKeyring)
+            throw;
     }
     return {};
 }
@@ -435,6 +281,8 @@ QStringList UserKey::ids() const
             ids.append(member.id);
     } catch (const StoreError &) {
         // As keyWithId: nothing can be read with such a ring.
+        if (m_keyringFailure && !m_readWithoutFailedKeyring)
+            throw;
     }
     return ids;
 }
@@ -454,7 +302,7 @@ bool UserKey::hasOwnKey() const
 QStringList UserKey::skippedFiles() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_skipped;
+    return m_files.skipped();
 }
 
 std::vector<UserKey::Member> UserKey::members() const
@@ -481,7 +329,7 @@ QStringList UserKey::addAll(const std::vector<Member> &members)
 QStringList UserKey::addMembers(const std::vector<Member> &members, Origin origin) const
 {
     const std::lock_guard lock(m_mutex);
-    std::vector<const Member *> fresh;
+    std::vector<StoredKey> fresh;
     for (const Member &member : members) {
         if (member.bytes.size() != Size || idOf(member.bytes) != member.id)
             throw StoreError(Texts::tr("The key %1 is damaged").arg(member.id));
@@ -493,88 +341,39 @@ QStringList UserKey::addMembers(const std::vector<Member> &members, Origin origi
                                            "no key was added")
                                      .arg(member.id));
         } else if (std::none_of(fresh.begin(), fresh.end(),
-                                [&](const Member *m) { return m->id == member.id; })) {
-            fresh.push_back(&member);
+                                [&](const StoredKey &key) { return key.id == member.id; })) {
+            StoredKey key;
+            key.id = member.id;
+            key.madeAtNs = member.madeAt.toMSecsSinceEpoch() * 1000000;
+            key.imported = origin == Origin::Imported;
+            key.bytes = allocateKey();
+            std::memcpy(key.bytes.get(), member.bytes.constData(), Size);
+            fresh.push_back(std::move(key));
         }
     }
     if (fresh.empty())
         return {};
+    // A keyring that gave no keys may hold some: a key written elsewhere meanwhile would split them.
+    if (m_keyringFailure)
+        throw StoreError(Texts::tr("No key was added: %1").arg(*m_keyringFailure));
 
-    const QByteArray folderName = QFile::encodeName(m_folder);
-    if (!makePrivateFolders(folderName)) {
-        const QString reason = systemReason(errno);
-        throw StoreError(Texts::tr("Cannot create the key folder %1: %2").arg(native(m_folder), reason));
+    std::vector<const StoredKey *> keys;
+    for (const StoredKey &key : fresh)
+        keys.push_back(&key);
+    if (m_keyringHolds) {
+        const std::optional<QString> absent = SecretServiceKeys::session(
+            m_keyringWait, [&](SecretServiceKeys &keyring) { keyring.keep(keys); });
+        if (absent)
+            throw StoreError(
+                Texts::tr("No key was added: the system keyring no longer answers (%1)").arg(*absent));
+    } else {
+        m_files.keep(keys);
     }
-    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        throw cannotOpenFolder(m_folder, errno);
-    checkFolder(folder.get(), m_folder);
-    const FolderWriteLock writing(folder.get());
-
-    std::vector<Loaded> added;
-    QList<ChangeStep> links;
-    QList<QByteArray> staged;
-    const auto removeStaged = [&] {
-        for (const QByteArray &name : std::as_const(staged))
-            ::unlinkat(folder.get(), name.constData(), 0);
-    };
-    for (const Member *member : fresh) {
-        Loaded loaded;
-        loaded.id = member->id;
-        loaded.madeAtNs = member->madeAt.toMSecsSinceEpoch() * 1000000;
-        loaded.imported = origin == Origin::Imported;
-        loaded.bytes.reset(static_cast<unsigned char *>(sodium_malloc(Size)));
-        if (!loaded.bytes)
-            throw StoreError(Texts::tr("There is no memory for the key"));
-        std::memcpy(loaded.bytes.get(), member->bytes.constData(), Size);
-        const QByteArray name = QFile::encodeName(member->id + keySuffix);
-        const std::optional<QByteArray> temp =
-            stageKeyFile(folder.get(), name, loaded.bytes.get(), loaded.madeAtNs);
-        if (!temp) {
-            const int error = errno;
-            removeStaged();
-            throw cannotCreateKey(filePath(member->id), error);
-        }
-        staged.append(*temp);
-        links.append({ChangeStep::Kind::Link, QFile::decodeName(*temp), QFile::decodeName(name)});
-        added.push_back(std::move(loaded));
-    }
-    // Imported keys are recorded as such in the same change: cut off in between, a key from
-    // elsewhere would otherwise pass for this user's own.
-    if (origin == Origin::Imported) {
-        QStringList imported = importedIds();
-        for (const Loaded &loaded : added)
-            imported.append(loaded.id);
-        try {
-            const QString stagedRecord = stageImportedRecord(imported);
-            staged.append(QFile::encodeName(stagedRecord));
-            links.append({ChangeStep::Kind::Rename, stagedRecord, importedRecordName});
-        } catch (const StoreError &) {
-            removeStaged();
-            throw;
-        }
-    }
-    // A link never replaces a file, so a key once stored under a name stays; the record makes all
-    // the links one change.
-    const QString record = m_folder + u'/' + addRecordName;
-    try {
-        commitChange(record, m_folder, links);
-    } catch (const StoreError &error) {
-        if (pathExists(record))
-            throw StoreError(Texts::tr("Adding keys to the key folder %1 stopped halfway (%2); it is "
-                                       "finished when the key folder is next read")
-                                 .arg(native(m_folder), error.message()));
-        removeStaged();
-        throw StoreError(
-            Texts::tr("No key was added to the key folder %1: %2").arg(native(m_folder), error.message()));
-    }
-    removeStaged();
-    ::fsync(folder.get()); // a failure here loses nothing that was read
 
     QStringList ids;
-    for (Loaded &loaded : added) {
-        ids.append(loaded.id);
-        insertSorted(std::move(loaded));
+    for (StoredKey &key : fresh) {
+        ids.append(key.id);
+        insertSorted(std::move(key), m_keyringHolds);
     }
     return ids;
 }

@@ -1,14 +1,18 @@
-// The user's keys that protect passwords: on Linux, files of random bytes only their owner can read,
-// kept together in one folder, the key ring. This is the one place that knows where keys come from;
-// another platform would swap this unit (on Windows, DPAPI) and leave the value format alone.
+// The user's keys that protect passwords, the key ring: on Linux kept in the desktop's Secret Service
+// when one answers, otherwise in files only their owner can read, together in one folder. This is
+// the one place that knows where keys come from; another platform would swap this unit (on Windows,
+// DPAPI) and leave the value format alone.
 #pragma once
+
+#include "key_files.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -16,8 +20,23 @@ namespace vantrel {
 class UserKey final
 {
 public:
-    static constexpr qsizetype Size = 32;
-    static constexpr qsizetype IdLength = 8; // hex digits
+    static constexpr qsizetype Size = keySize;
+    static constexpr qsizetype IdLength = keyIdLength;
+
+    // Where the ring keeps its keys, chosen by VANTREL_KEY_STORE: the Secret Service when one
+    // answers and files otherwise (auto, the default), the Secret Service only, or files only.
+    enum class Place
+    {
+        Auto,
+        Keyring,
+        Files,
+        Unknown // a value of VANTREL_KEY_STORE this program does not know: nothing is read
+    };
+    // The choice of VANTREL_KEY_STORE.
+    static Place placeFromEnvironment();
+    // How long the ring waits for the Secret Service, which may be asking the user to unlock it:
+    // VANTREL_KEYRING_TIMEOUT seconds, two minutes without it.
+    static std::chrono::milliseconds keyringWaitFromEnvironment();
 
     // One key of the ring: its id, its bytes and when it was made. Only a key made here writes
     // (the newest of those); an imported one, whatever its time, only reads.
@@ -29,21 +48,36 @@ public:
         bool imported = false;
     };
 
-    // The key files live in folder, which is created (mode 0700) when a key has to be stored.
-    explicit UserKey(QString folder);
+    // The key files live in folder, which is created (mode 0700) when a key has to be stored there.
+    // Key files found where the Secret Service keeps the keys move into it at the first reading.
+    explicit UserKey(QString folder, Place place = placeFromEnvironment(),
+                     std::chrono::milliseconds keyringWait = keyringWaitFromEnvironment());
     ~UserKey();
     Q_DISABLE_COPY_MOVE(UserKey)
 
     // The current user's key folder: "vantrel" in the XDG data folder.
     static QString defaultFolder();
-    // The id that names a key in stored values and in its file name: a keyed hash, so it names the
-    // key without revealing it.
-    static QString idOf(QByteArrayView key);
+    static QString idOf(QByteArrayView key) { return keyIdOf(key); }
 
-    const QString &folder() const { return m_folder; }
-    // Where the key of this id is kept (a key from before the ring may sit in the older name,
-    // "user.key", and is read from there).
-    QString filePath(const QString &id) const;
+    const QString &folder() const { return m_files.folder(); }
+    // Where the key of this id is written as a file (a key from before the ring may sit in the
+    // older name, "user.key", and is read from there).
+    QString filePath(const QString &id) const { return m_files.filePath(id); }
+    // Where the ring keeps the key of this id, in words for a person: the system keyring or its
+    // file. Reads the ring.
+    QString placeOf(const QString &id) const;
+    // Whether the Secret Service keeps the ring's keys. Reads the ring.
+    bool keptInKeyring() const;
+    // Why the ring keeps its keys in files although the Secret Service was asked for first (none
+    // answers); empty when the keyring keeps them or files were chosen. Reads the ring.
+    std::optional<QString> keptInFilesBecause() const;
+    // Why the Secret Service answered but gave no keys (it stayed locked, refused, or did not
+    // answer in time); empty otherwise. Such a ring writes nothing. Reads the ring.
+    std::optional<QString> keyringFailure() const;
+    // Lets the ring go on with the keys of its files when the Secret Service gives none, for the
+    // window, which then shows the passwords it cannot read as such. Without it, such a reading
+    // throws StoreError.
+    void readWithoutFailedKeyring() { m_readWithoutFailedKeyring = true; }
 
     // The key that protects new values: the newest key of the ring made here for this user. A new
     // key is made only when the ring holds none of its own, allowNewKey() was called and no key file
@@ -51,9 +85,11 @@ public:
     // ring that cannot be read.
     QByteArrayView key() const;
     QString keyId() const;
-    // The key of this id, empty when the ring has none (or cannot be read). Never creates.
+    // The key of this id, empty when the ring has none (or cannot be read). Never creates. Throws
+    // only when the Secret Service gave no keys and readWithoutFailedKeyring() was not called.
     QByteArrayView keyWithId(QStringView id) const;
-    // The ids of the ring, newest first; empty when it has none or cannot be read.
+    // The ids of the ring, newest first; empty when it has none or cannot be read (and throws as
+    // keyWithId does).
     QStringList ids() const;
     // Whether the ring holds no key. Throws StoreError when the ring cannot be read.
     bool isEmpty() const;
@@ -76,45 +112,41 @@ public:
     // key whose id the ring holds with other bytes refuses them all: a key is never replaced.
     QStringList addAll(const std::vector<Member> &members);
 
-    // What the first reading of the ring cleaned up after a program cut off while adding keys.
-    const QStringList &resolved() const { return m_resolved; }
+    // What the first reading of the ring did besides reading: cleaned up after a program cut off
+    // while adding keys, moved key files into the Secret Service, or why a file stayed.
+    QStringList resolved() const;
 
 private:
-    struct SecureFree
+    struct Loaded : StoredKey
     {
-        void operator()(unsigned char *bytes) const;
+        bool inKeyring = false;
     };
-    struct Loaded
-    {
-        QString id;
-        std::unique_ptr<unsigned char, SecureFree> bytes;
-        qint64 madeAtNs = 0;
-        bool imported = false;
-    };
-    // The ring read from disk on first need; throws when it cannot be read.
+    // The ring read on first need; throws when it cannot be read.
     const std::vector<Loaded> &ring() const;
-    void insertSorted(Loaded loaded) const;
+    // Reads the Secret Service, moving key files into it; the keys of the files that stay are left
+    // in fileKeys.
+    void readKeyring(std::vector<StoredKey> &fileKeys) const;
+    void insertSorted(StoredKey key, bool inKeyring) const;
     enum class Origin
     {
         MadeHere,
         Imported
     };
     QStringList addMembers(const std::vector<Member> &members, Origin origin) const;
-    // The ids of the ring's imported keys, as recorded in the folder.
-    QStringList importedIds() const;
-    // The record of imported ids holding ids, written beside its place for the change to rename.
-    QString stageImportedRecord(const QStringList &ids) const;
-    // Under the folder's write lock: finishes an adding of keys that was cut off after its commit
-    // point and removes the key files staged for one cut off before it.
-    void finishAdding(int folder) const;
 
-    QString m_folder;
+    mutable KeyFiles m_files;
+    Place m_place;
+    std::chrono::milliseconds m_keyringWait;
     bool m_newKeyAllowed = false;
+    bool m_readWithoutFailedKeyring = false;
     mutable std::recursive_mutex m_mutex;
     mutable bool m_loaded = false;
-    mutable std::vector<Loaded> m_ring; // newest first
-    mutable QStringList m_resolved;
-    mutable QStringList m_skipped;
+    mutable bool m_loading = false;
+    mutable std::vector<Loaded> m_ring;  // newest first
+    mutable bool m_keyringHolds = false; // the Secret Service answered and keeps the keys
+    mutable std::optional<QString> m_keptInFilesBecause;
+    mutable std::optional<QString> m_keyringFailure;
+    mutable QStringList m_moved;
 };
 
 } // namespace vantrel

@@ -142,12 +142,31 @@ void KeyController::noticeMissingKeys(const QStringList &needed)
         return;
     m_missingKeysNoticed = true;
     missing.sort();
+    const std::optional<QString> keyringFailure = m_store.protection().userKey().keyringFailure();
+    const QString keyring =
+        keyringFailure ? u"系统密钥环没有交出密钥：%1\r\n\r\n"_qs.arg(*keyringFailure) : QString();
+    m_services.Msg(u"本资料的部分密码用以下密钥保护，但本机的密钥环中没有它：\r\n%1\r\n\r\n"
+                   u"%4密钥文件存放在：\r\n%2\r\n\r\n"
+                   u"在恢复密钥之前，这些密码显示为“%3”，保存时原样保留。"
+                   u"请用 主菜单 > “恢复密钥…” 从密钥备份恢复。"_qs.arg(
+                       missing.join(u", "), native(m_store.protection().userKey().folder()),
+                       undecryptableText, keyring));
+}
+
+void KeyController::noticeKeysInFiles()
+{
+    if (m_keysInFilesNoticed)
+        return;
+    const std::optional<QString> why = m_store.protection().userKey().keptInFilesBecause();
+    if (!why)
+        return;
+    m_keysInFilesNoticed = true;
     m_services.Msg(
-        u"本资料的部分密码用以下密钥保护，但本机的密钥目录中没有它：\r\n%1\r\n\r\n"
-        u"密钥文件存放在：\r\n%2\r\n\r\n"
-        u"在恢复密钥之前，这些密码显示为“%3”，保存时原样保留。"
-        u"请用 主菜单 > “恢复密钥…” 从密钥备份恢复。"_qs.arg(
-            missing.join(u", "), native(m_store.protection().userKey().folder()), undecryptableText));
+        u"本机没有可用的系统密钥环（Secret Service），保护密码的密钥保存在文件中：\r\n%1\r\n\r\n"
+        u"这些文件只有您能读取，但任何人拿到它们的副本（备份盘、同步的文件夹、未加密的磁盘）"
+        u"就能读出全部密码。有系统密钥环的桌面（GNOME 密钥环、KWallet）会在下次启动时把密钥移入其中。"
+        u"若有意使用文件，请设置环境变量 VANTREL_KEY_STORE=file，此提示便不再出现。\r\n\r\n"
+        u"原因：%2"_qs.arg(native(m_store.protection().userKey().folder()), *why));
 }
 
 } // namespace vantrel

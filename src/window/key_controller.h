@@ -26,6 +26,8 @@ public:
 
     // Once a run: those of the needed keys that the ring lacks, where keys are kept, how to restore.
     void noticeMissingKeys(const QStringList &needed);
+    // Once a run, when no Secret Service answers: the keys are kept in files, and what that means.
+    void noticeKeysInFiles();
     // The key ids the catalogue's site passwords name.
     QStringList catalogueKeyIds() const;
 
@@ -51,6 +53,7 @@ private:
     WindowServices &m_services;
     EntryEditSession &m_session;
     bool m_missingKeysNoticed = false;
+    bool m_keysInFilesNoticed = false;
 };
 
 } // namespace vantrel

@@ -57,6 +57,8 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
     : QMainWindow(parent), m_ui(std::make_unique<MainFormUi>()), ui(*m_ui),
       m_store(appFolder, Catalogue::Use::ReadWrite, UserKey::defaultFolder())
 {
+    // A keyring that stays locked costs the window its passwords, shown as such, not its tree.
+    m_store.protection().userKey().readWithoutFailedKeyring();
     ui.setupUi(this);
     setWindowIcon(resources::programIcon());
     m_status = std::make_unique<StatusMessages>(ui.RzStatusPane2);
@@ -192,6 +194,7 @@ void TMainForm::FormShow()
     PM();
     LoadConfig();
     m_keys->noticeMissingKeys(m_keys->catalogueKeyIds());
+    m_keys->noticeKeysInFiles();
 }
 
 bool TMainForm::hidesInTray() const

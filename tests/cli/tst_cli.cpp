@@ -127,11 +127,14 @@ private slots:
         const QString keyId = UserKey(m_data.path() + "/vantrel").ids().value(0);
         QCOMPARE(keyId.size(), UserKey::IdLength);
         Run run = cli({"check"}, m_data);
-        QCOMPARE(run.out, "key " + keyId.toLatin1() + ": in the key ring\n");
+        const QByteArray keyFolder = QFile::encodeName(m_data.path()) + "/vantrel";
+        QCOMPARE(run.out, "key " + keyId.toLatin1() + ": in the key ring, kept in " + keyFolder + "/" +
+                              keyId.toLatin1() + ".key\nkeys are kept in files in " + keyFolder +
+                              ", as VANTREL_KEY_STORE=file asks\n");
         QCOMPARE(run.exitCode, 0);
         run = cli({"check"}, m_otherData);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.out.endsWith("key " + keyId.toUtf8() + ": missing from the key ring in " +
+        QVERIFY2(run.out.contains("key " + keyId.toUtf8() + ": missing from the key ring in " +
                                   QFile::encodeName(m_otherData.path()) + "/vantrel\n"),
                  run.out.constData());
 
@@ -151,7 +154,7 @@ private slots:
         const QStringList findings =
             QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(findings.size(), 10);
+        QCOMPARE(findings.size(), 11);
         QCOMPARE(findings[0],
                  "section \"G\" stands more than once; only the first is read, a later copy holds: 6=e");
         QCOMPARE(findings[1], "\"a\" and \"A\" name the same section");
@@ -165,7 +168,8 @@ private slots:
                      .size(),
                  1);
         QVERIFY(findings[8].contains("1002.txt is used by no entry"));
-        QVERIFY(findings.last().startsWith("key 00000000: missing from the key ring in "));
+        QVERIFY(findings[findings.size() - 2].startsWith("key 00000000: missing from the key ring in "));
+        QVERIFY(findings.last().startsWith("keys are kept in files in "));
     }
 
     void unreadableDataIsAnErrorNotEmpty()

@@ -148,7 +148,8 @@ private slots:
         QCOMPARE(check.out,
                  (expected.arg(program.filePath("Config.ini.Qx7Tz2")) + "\n" +
                   expected.arg(program.filePath("Backup/.2026-12-15.incomplete")) + "\n" + "removed " + keys +
-                  "/.0a1b2c3d.key-00112233445566ff, left by an interrupted key install\n")
+                  "/.0a1b2c3d.key-00112233445566ff, left by an interrupted key install\n" +
+                  "keys are kept in files in " + keys + ", as VANTREL_KEY_STORE=file asks\n")
                      .toUtf8());
         QCOMPARE(QDir(keys).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(program.filePath("Config.ini.Qx7Tz2")));

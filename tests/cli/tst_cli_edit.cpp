@@ -406,7 +406,8 @@ private slots:
         QCOMPARE(check.exitCode, 0);
         QCOMPARE(check.out.split('\n').first(),
                  "key " + UserKey(m_data->path() + "/vantrel").ids().value(0).toLatin1() +
-                     ": in the key ring");
+                     ": in the key ring, kept in " + QFile::encodeName(m_data->path()) + "/vantrel/" +
+                     UserKey(m_data->path() + "/vantrel").ids().value(0).toLatin1() + ".key");
     }
 
     void badOptionsAreErrors()

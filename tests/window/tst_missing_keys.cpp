@@ -143,6 +143,36 @@ private slots:
         QVERIFY2(!text.contains(ProtectedValues::keyIdOf(mine("x"))), qPrintable(text));
     }
 
+    void keysInFiles_areNoticedOnceUnlessChosen_data()
+    {
+        QTest::addColumn<QByteArray>("keyStore");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("no Secret Service answers") << QByteArray("auto") << 1;
+        QTest::newRow("files chosen") << QByteArray("file") << 0;
+    }
+    void keysInFiles_areNoticedOnceUnlessChosen()
+    {
+        QFETCH(QByteArray, keyStore);
+        QFETCH(int, notices);
+        qputenv("VANTREL_KEY_STORE", keyStore);
+        startWindow(catalogueWith(mine("site"), mine("ftp")), mine("mail"));
+        clickNode(*m_window, entry(0));
+        clickNode(*m_window, entry(1));
+        qputenv("VANTREL_KEY_STORE", "file");
+        // Beside the notice of the other user's key in the list.
+        QList<ScriptedPrompter::Call> shown;
+        for (const ScriptedPrompter::Call &call : callsOf(*m_prompter, ScriptedPrompter::Kind::Notice)) {
+            if (call.text.contains(u"保存在文件中"_qs))
+                shown << call;
+        }
+        QCOMPARE(shown.size(), notices);
+        if (notices == 0)
+            return;
+        QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(keyFolder())) &&
+                     shown[0].text.contains(u"VANTREL_KEY_STORE=file"_qs),
+                 qPrintable(shown[0].text));
+    }
+
     void listOnlyMissingKey_isNoticedWhenTheEntryIsShown()
     {
         startWindow(catalogueWith(QString(), QString()), QString());

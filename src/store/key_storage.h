@@ -1,0 +1,52 @@
+// Where the key ring keeps its keys: the one interface behind which key files and the desktop's
+// Secret Service each keep them. Only the key ring uses it.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+namespace vantrel {
+
+inline constexpr qsizetype keySize = 32;
+inline constexpr qsizetype keyIdLength = 8; // hex digits
+
+// The id that names a key in stored values, in its file name and in the keyring: a keyed hash, so
+// it names the key without revealing it.
+QString keyIdOf(QByteArrayView key);
+
+// Key bytes in memory that is locked and zeroed before it is released (libsodium's guarded heap).
+struct SecureFree
+{
+    void operator()(unsigned char *bytes) const;
+};
+using KeyBytes = std::unique_ptr<unsigned char, SecureFree>;
+// Room for one key; throws StoreError when there is no memory for it.
+KeyBytes allocateKey();
+
+// One key as kept: its id, its bytes, when it was made and whether it came from elsewhere (a key
+// from elsewhere reads values and never protects new ones).
+struct StoredKey
+{
+    QString id;
+    KeyBytes bytes;
+    qint64 madeAtNs = 0;
+    bool imported = false;
+};
+
+class KeyStorage
+{
+public:
+    virtual ~KeyStorage() = default;
+
+    // Every usable key kept here. Throws StoreError when the place cannot be read at all.
+    virtual std::vector<StoredKey> readAll() = 0;
+    // Keeps these keys, all or none: a failure leaves none of them kept and throws StoreError.
+    virtual void keep(const std::vector<const StoredKey *> &keys) = 0;
+    // Where the key of this id is kept, in words for a person.
+    virtual QString placeOf(const QString &id) const = 0;
+};
+
+} // namespace vantrel

@@ -1,0 +1,289 @@
+// The Secret Service through libsecret's synchronous calls, each on a worker thread with a
+// cancellable the waiting thread cancels when the time runs out.
+#include "secret_service_keys.h"
+
+#include "store_error.h"
+#include "texts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+#include <libsecret/secret.h>
+#include <memory>
+#include <sodium.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr char applicationName[] = "vantrel";
+
+// One item per key. "made-at" (nanoseconds since 1970) keeps the time the key was made, which
+// decides the newest of this user's own keys; "origin" tells a key from elsewhere, which only reads.
+const SecretSchema keySchema = {"org.vantrel.Key",
+                                SECRET_SCHEMA_NONE,
+                                {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 {"key-id", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 {"made-at", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 {"origin", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                0,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr};
+
+constexpr char ownOrigin[] = "own";
+constexpr char importedOrigin[] = "imported";
+constexpr char keyContentType[] = "application/octet-stream";
+
+struct GErrorFree
+{
+    void operator()(GError *error) const { g_error_free(error); }
+};
+struct HashTableUnref
+{
+    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+struct ValueUnref
+{
+    void operator()(SecretValue *value) const { secret_value_unref(value); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+
+// The attributes that find one key, or with no id every key of this program; the table owns its
+// strings.
+Attributes attributesOf(const QString &id = {})
+{
+    Attributes attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(attributes.get(), g_strdup("application"), g_strdup(applicationName));
+    if (!id.isEmpty())
+        g_hash_table_insert(attributes.get(), g_strdup("key-id"), g_strdup(id.toLatin1().constData()));
+    return attributes;
+}
+
+QString reasonOf(const GError *error)
+{
+    return QString::fromUtf8(error ? error->message : "");
+}
+
+StoreError keyringFailure(const QString &what, const GError *error)
+{
+    return StoreError(Texts::tr("The system keyring refused %1: %2").arg(what, reasonOf(error)));
+}
+
+bool sameKey(const SecretValue *value, const unsigned char *bytes)
+{
+    gsize length = 0;
+    const gchar *held = secret_value_get(const_cast<SecretValue *>(value), &length);
+    return length == gsize(keySize) && sodium_memcmp(held, bytes, keySize) == 0;
+}
+
+// Waits for the worker; on the application's own thread the events other than the user's go on
+// meanwhile, so the window paints and takes no second command.
+bool waitFor(QThread &worker, std::chrono::milliseconds limit)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return worker.wait(QDeadlineTimer(limit));
+    QEventLoop loop;
+    QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (!worker.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return worker.isFinished();
+}
+
+} // namespace
+
+std::optional<QString> SecretServiceKeys::session(std::chrono::milliseconds limit,
+                                                  const std::function<void(SecretServiceKeys &)> &work)
+{
+    GCancellable *cancellable = g_cancellable_new();
+    std::optional<QString> absent;
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            GError *error = nullptr;
+            SecretService *service =
+                secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+            if (!service) {
+                const ErrorPtr owned(error);
+                if (!g_cancellable_is_cancelled(cancellable))
+                    absent = reasonOf(error);
+                return;
+            }
+            SecretServiceKeys keys(service, cancellable);
+            work(keys);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    worker->start();
+    const bool answered = waitFor(*worker, limit);
+    if (!answered) {
+        g_cancellable_cancel(cancellable);
+        worker->wait();
+    }
+    g_object_unref(cancellable);
+    if (!answered)
+        throw StoreError(
+            Texts::tr("The system keyring did not answer within %1 seconds")
+                .arg(QString::number(std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
+    if (failure)
+        std::rethrow_exception(failure);
+    return absent;
+}
+
+SecretServiceKeys::~SecretServiceKeys()
+{
+    g_object_unref(m_service);
+}
+
+QString SecretServiceKeys::placeOf(const QString &) const
+{
+    return Texts::tr("the system keyring");
+}
+
+// New keys go to the default collection: a locked one is unlocked through the service's prompt
+// first, so that a keyring that stays locked is told even while it holds no key of ours.
+void SecretServiceKeys::unlockDefaultCollection()
+{
+    GError *error = nullptr;
+    SecretCollection *collection = secret_collection_for_alias_sync(
+        m_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to open its default collection"), error);
+    if (!collection)
+        return; // made, and unlocked, when the first key is kept
+    const std::unique_ptr<SecretCollection, void (*)(gpointer)> held(collection, g_object_unref);
+    if (!secret_collection_get_locked(collection))
+        return;
+    GList one = {collection, nullptr, nullptr};
+    GError *unlockError = nullptr;
+    const gint unlocked = secret_service_unlock_sync(m_service, &one, m_cancellable, nullptr, &unlockError);
+    const ErrorPtr ownedUnlock(unlockError);
+    if (unlockError)
+        throw keyringFailure(Texts::tr("to unlock"), unlockError);
+    if (unlocked < 1)
+        throw StoreError(Texts::tr("The system keyring stays locked: it was not unlocked, or the "
+                                   "unlocking was cancelled"));
+}
+
+std::vector<StoredKey> SecretServiceKeys::readAll()
+{
+    unlockDefaultCollection();
+    GError *error = nullptr;
+    GList *items = secret_service_search_sync(
+        m_service, &keySchema, attributesOf().get(),
+        SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+        m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to give the keys"), error);
+    const std::unique_ptr<GList, void (*)(GList *)> list(
+        items, [](GList *all) { g_list_free_full(all, g_object_unref); });
+
+    std::vector<StoredKey> keys;
+    for (GList *at = items; at; at = at->next) {
+        SecretItem *item = SECRET_ITEM(at->data);
+        if (secret_item_get_locked(item))
+            throw StoreError(Texts::tr("The system keyring stays locked: it was not unlocked, or the "
+                                       "unlocking was cancelled"));
+        const ValuePtr value(secret_item_get_secret(item));
+        const Attributes attributes(secret_item_get_attributes(item));
+        const QString id =
+            QString::fromUtf8(static_cast<const char *>(g_hash_table_lookup(attributes.get(), "key-id")));
+        if (!value)
+            throw StoreError(Texts::tr("The system keyring did not give the key %1").arg(id));
+        StoredKey key;
+        key.bytes = allocateKey();
+        gsize length = 0;
+        const gchar *secret = secret_value_get(value.get(), &length);
+        // An item with this program's name that holds no key of its id is not one of ours to use.
+        if (length != gsize(keySize))
+            continue;
+        std::memcpy(key.bytes.get(), secret, keySize);
+        key.id = keyIdOf(QByteArrayView(key.bytes.get(), keySize));
+        if (key.id != id)
+            continue;
+        key.madeAtNs = QByteArray(static_cast<const char *>(g_hash_table_lookup(attributes.get(), "made-at")))
+                           .toLongLong();
+        key.imported = qstrcmp(static_cast<const char *>(g_hash_table_lookup(attributes.get(), "origin")),
+                               importedOrigin) == 0;
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+void SecretServiceKeys::keep(const std::vector<const StoredKey *> &keys)
+{
+    QStringList written;
+    try {
+        for (const StoredKey *key : keys) {
+            store(*key);
+            written.append(key->id);
+            if (!holds(key->id, key->bytes.get()))
+                throw StoreError(
+                    Texts::tr("The system keyring gave back another key than the key %1 it was given")
+                        .arg(key->id));
+        }
+    } catch (const StoreError &) {
+        for (const QString &id : std::as_const(written)) {
+            try {
+                remove(id);
+            } catch (const StoreError &) {
+                // A key that stays behind is a key of this user, and harms nothing.
+            }
+        }
+        throw;
+    }
+}
+
+void SecretServiceKeys::store(const StoredKey &key)
+{
+    const Attributes attributes = attributesOf(key.id);
+    g_hash_table_insert(attributes.get(), g_strdup("made-at"),
+                        g_strdup(QByteArray::number(key.madeAtNs).constData()));
+    g_hash_table_insert(attributes.get(), g_strdup("origin"),
+                        g_strdup(key.imported ? importedOrigin : ownOrigin));
+    const ValuePtr value(
+        secret_value_new(reinterpret_cast<const gchar *>(key.bytes.get()), keySize, keyContentType));
+    GError *error = nullptr;
+    const bool stored = secret_service_store_sync(
+        m_service, &keySchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
+        Texts::tr("Vantrel key %1").arg(key.id).toUtf8().constData(), value.get(), m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (!stored)
+        throw keyringFailure(Texts::tr("to keep the key %1").arg(key.id), error);
+}
+
+bool SecretServiceKeys::holds(const QString &id, const unsigned char *bytes)
+{
+    GError *error = nullptr;
+    const ValuePtr value(
+        secret_service_lookup_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable, &error));
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to give the key %1").arg(id), error);
+    return value && sameKey(value.get(), bytes);
+}
+
+void SecretServiceKeys::remove(const QString &id)
+{
+    GError *error = nullptr;
+    secret_service_clear_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to remove the key %1").arg(id), error);
+}
+
+} // namespace vantrel
