@@ -1,8 +1,8 @@
 // The key ring against a real Secret Service (see with_keyring.sh): the thread that waits for it
 // goes on handling its events, a wait that runs out or a keyring that stays locked leaves a ring
 // that writes nothing, and the window's kind of ring still reads its files then.
-#include "test_files.h"
 #include "store_error.h"
+#include "test_files.h"
 #include "user_key.h"
 
 #include <QProcess>
