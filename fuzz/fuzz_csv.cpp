@@ -55,9 +55,9 @@ void checkPlan(const QString &text)
         }
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        require(checkName(empty, names[i]) == NameCheck::Accepted);
+        require(checkName(empty, IniDocument(), names[i]) == NameCheck::Accepted);
         for (qsizetype j = 0; j < i; ++j)
-            require(!foldedEqual(names[i], names[j]));
+            require(!sameName(names[i], names[j]));
     }
     // Every row after the header is imported, listed as left out, or blank.
     const qsizetype rows = parseCsv(text).records.size() - 1;
