@@ -4,7 +4,7 @@
 # the installed program.
 set -euo pipefail
 
-# The program's path as one argument of Exec=, by the Desktop Entry Specification: quoted, with ",
+# The program's path as one argument of Exec=, as menus parse it: quoted, with ",
 # `, $ and \ escaped inside the quotes and % doubled, then written as a string value, whose own
 # escapes turn \ into \\ and control characters into \n, \t and \r.
 exec_argument() {

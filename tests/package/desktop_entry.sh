@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run command's menu entry, for folder names that hold any character a shell, sed or the entry's
-# own escapes treat specially: installed where menus look, valid, its Exec line escaped as the
-# Desktop Entry Specification says, and starting the installed program.
+# own escapes treat specially: installed where menus look, valid, its Exec line escaped so that
+# menus read back the path as it is, and starting the installed program.
 # Usage: desktop_entry.sh SOURCE_DIR ICON_PNG
 set -euo pipefail
 source=$1
