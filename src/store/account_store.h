@@ -42,12 +42,19 @@ public:
     // Found once, reading every file, and kept until the tree is read again: saves add no key but
     // this user's own.
     const FolderKeys &folderKeys();
-    KeyReadiness keyReadiness() { return vantrel::keyReadiness(folderKeys(), m_protection.userKey()); }
+    // Reads no password when the ring holds every key id the folder's files name.
+    KeyReadiness keyReadiness();
     QStringList missingKeys() { return vantrel::missingKeys(folderKeys(), m_protection.userKey()); }
 
 private:
+    bool treeShowsCatalogue() const;
+
     QStringList m_resolvedAtStart;
     std::optional<FolderKeys> m_folderKeys;
+    // keyIdsNamedInFolder, once searched for.
+    std::optional<std::optional<QSet<QString>>> m_namedKeyIds;
+    // The catalogue the tree was read from, while the tree still shows it as it stood.
+    std::optional<FileIdentity> m_treeReadFrom;
     ProtectedValues m_protection;
     Catalogue m_catalogue;
     AccountTree m_tree;

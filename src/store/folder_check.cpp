@@ -58,18 +58,11 @@ public:
         return m_findings;
     }
 
-    // The key ids alone, as run() finds them, without decrypting a value or making any other
-    // finding: a write pays only for reading the files.
-    void collectKeys()
+    // The key ids alone, as run() finds them in the catalogue's tree, without decrypting a value or
+    // making any other finding: a write pays only for reading the passwords.
+    void collectKeys(const AccountTree &tree)
     {
         m_keysOnly = true;
-        AccountTree tree;
-        try {
-            LoadConfig(m_catalogue, tree);
-        } catch (const StoreError &error) {
-            m_keys.unread << error.message();
-            return;
-        }
         QStringList entries;
         QSet<IniDocument::FoldedName> checked;
         tree.forEachNode([&](const TreeNode &node) {
@@ -245,6 +238,11 @@ private:
         m_readLists.insert(listFile);
         int row = 0;
         try {
+            if (m_keysOnly) {
+                m_entries.readStoredPasswords(name, *type,
+                                              [this](const QString &stored) { noteKey(stored); });
+                return;
+            }
             m_entries.readStoredRecords(name, *type, [&](EntryRecord &&record) {
                 forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
                     checkReadable(
@@ -372,9 +370,37 @@ QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protect
 
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
 {
+    AccountTree tree;
+    try {
+        LoadConfig(catalogue, tree);
+    } catch (const StoreError &error) {
+        return {{}, false, {error.message()}};
+    }
+    return folderKeys(catalogue, protection, tree);
+}
+
+FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection, const AccountTree &tree)
+{
     FolderCheck check(catalogue, protection);
-    check.collectKeys();
+    check.collectKeys(tree);
     return check.keys();
+}
+
+std::optional<QSet<QString>> keyIdsNamedInFolder(const Catalogue &catalogue)
+{
+    QStringList paths = {catalogue.configFilePath()};
+    // Data files are read from the data folder only: what is elsewhere holds no password of it.
+    for (const QString &name : listFolder(catalogue.configPath()).names)
+        paths << catalogue.configPath() + name;
+    QSet<QString> ids;
+    for (const QString &path : std::as_const(paths)) {
+        const FileBytes file = readRegularFile(path);
+        if (file.bytes.startsWith(codec::byteOrderMark(TextEncoding::Utf16LE)) ||
+            file.bytes.startsWith(codec::byteOrderMark(TextEncoding::Utf16BE)))
+            return std::nullopt;
+        ids.unite(ProtectedValues::keyIdsNamedIn(file.bytes));
+    }
+    return ids;
 }
 
 QStringList missingKeys(const FolderKeys &keys, const UserKey &ring)

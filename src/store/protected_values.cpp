@@ -168,6 +168,21 @@ QStringView ProtectedValues::keyIdIn(QStringView stored)
     return hex ? id : QStringView();
 }
 
+QSet<QString> ProtectedValues::keyIdsNamedIn(QByteArrayView bytes)
+{
+    QSet<QString> ids;
+    // The form is ASCII, which stands in such bytes as it does in their text.
+    for (qsizetype at = bytes.indexOf(QByteArrayView(marker)); at >= 0;
+         at = bytes.indexOf(QByteArrayView(marker), at + markerLength)) {
+        const QString header =
+            QString::fromLatin1(bytes.sliced(at, std::min(headerLength, bytes.size() - at)));
+        const QStringView id = keyIdIn(header);
+        if (!id.isEmpty())
+            ids.insert(id.toString());
+    }
+    return ids;
+}
+
 QString ProtectedValues::keyIdOf(QStringView stored)
 {
     return keyIdIn(stored).toString();
