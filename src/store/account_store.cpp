@@ -35,18 +35,20 @@ KeyReadiness AccountStore::keyReadiness()
     const UserKey &ring = m_protection.userKey();
     // A ring that cannot be read says why before anything else.
     const bool hasOwnKey = ring.hasOwnKey();
-    if (!m_folderKeys) {
-        if (!m_namedKeyIds)
-            m_namedKeyIds = keyIdsNamedInFolder(m_catalogue);
-        const QStringList held = ring.ids();
-        const std::optional<QSet<QString>> &named = *m_namedKeyIds;
-        // The ring holds every key a password of the folder could use: none waits for one elsewhere.
-        if (named && !held.isEmpty() && std::all_of(named->begin(), named->end(), [&held](const QString &id) {
-                return held.contains(id);
-            }))
-            return hasOwnKey ? KeyReadiness::Ready : KeyReadiness::MayCreate;
-    }
+    if (!m_folderKeys && ringHoldsEveryNamedKey())
+        return hasOwnKey ? KeyReadiness::Ready : KeyReadiness::MayCreate;
     return vantrel::keyReadiness(folderKeys(), ring);
+}
+
+bool AccountStore::ringHoldsEveryNamedKey()
+{
+    if (!m_namedKeyIds)
+        m_namedKeyIds = keyIdsNamedInFolder(m_catalogue);
+    const QStringList held = m_protection.userKey().ids();
+    const std::optional<QSet<QString>> &named = *m_namedKeyIds;
+    return named && !held.isEmpty() && std::all_of(named->begin(), named->end(), [&held](const QString &id) {
+               return held.contains(id);
+           });
 }
 
 const FolderKeys &AccountStore::folderKeys()

@@ -44,6 +44,9 @@ public:
     const FolderKeys &folderKeys();
     // Reads no password when the ring holds every key id the folder's files name.
     KeyReadiness keyReadiness();
+    // Whether the ring holds every key id that stands in the folder's files (keyIdsNamedInFolder):
+    // then no password of the folder waits for a key kept elsewhere. Searched once a tree read.
+    bool ringHoldsEveryNamedKey();
     QStringList missingKeys() { return vantrel::missingKeys(folderKeys(), m_protection.userKey()); }
 
 private:

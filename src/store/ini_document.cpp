@@ -291,7 +291,9 @@ bool IniDocument::FoldedName::operator==(const FoldedName &other) const
 
 size_t qHash(const IniDocument::FoldedName &name, size_t seed)
 {
-    return name.hash ^ seed;
+    // The table picks buckets by the low bits, which the folded hash mixes poorly: names that
+    // differ in a digit or two ("腾讯企业邮-12-3") would crowd into a few buckets.
+    return ::qHash(quint64(name.hash), seed);
 }
 
 QStringView IniDocument::text(const Line &line) const
@@ -531,11 +533,14 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
     Section section;
     section.name = name.isNull() ? QStringLiteral("") : name; // null marks the text before any header
     const qsizetype index = m_sections.size();
-    FoldedName folded(section.name);
-    if (m_sectionIndex.contains(folded))
+    // One look into the index, which a large catalogue makes too large for the cache: a name met
+    // before adds no entry, and keeps the section that came first.
+    const qsizetype known = m_sectionIndex.size();
+    qsizetype &first = m_sectionIndex[FoldedName(section.name)];
+    if (m_sectionIndex.size() == known)
         m_hasDuplicateSections = true;
     else
-        m_sectionIndex.insert(std::move(folded), index);
+        first = index;
     m_sections.append(std::move(section));
     return m_sections.last();
 }

@@ -193,7 +193,7 @@ void TMainForm::FormShow()
 {
     PM();
     LoadConfig();
-    m_keys->noticeMissingKeys(m_keys->catalogueKeyIds());
+    m_keys->noticeMissingCatalogueKeys();
     m_keys->noticeKeysInFiles();
 }
 
