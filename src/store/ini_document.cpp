@@ -291,9 +291,7 @@ bool IniDocument::FoldedName::operator==(const FoldedName &other) const
 
 size_t qHash(const IniDocument::FoldedName &name, size_t seed)
 {
-    // The table picks buckets by the low bits, which the folded hash mixes poorly: names that
-    // differ in a digit or two ("腾讯企业邮-12-3") would crowd into a few buckets.
-    return ::qHash(quint64(name.hash), seed);
+    return name.hash ^ seed;
 }
 
 QStringView IniDocument::text(const Line &line) const
