@@ -394,11 +394,18 @@ std::optional<QSet<QString>> keyIdsNamedInFolder(const Catalogue &catalogue)
         paths << catalogue.configPath() + name;
     QSet<QString> ids;
     for (const QString &path : std::as_const(paths)) {
-        const FileBytes file = readRegularFile(path);
-        if (file.bytes.startsWith(codec::byteOrderMark(TextEncoding::Utf16LE)) ||
-            file.bytes.startsWith(codec::byteOrderMark(TextEncoding::Utf16BE)))
+        // In pieces: a large catalogue is held parsed already, and must not be held twice.
+        bool first = true, wide = false;
+        forEachPieceOfRegularFile(
+            path, 1 << 20, ProtectedValues::keyIdFormLength(), [&](QByteArrayView piece) {
+                wide = wide || (first && (piece.startsWith(codec::byteOrderMark(TextEncoding::Utf16LE)) ||
+                                          piece.startsWith(codec::byteOrderMark(TextEncoding::Utf16BE))));
+                first = false;
+                if (!wide)
+                    ids.unite(ProtectedValues::keyIdsNamedIn(piece));
+            });
+        if (wide)
             return std::nullopt;
-        ids.unite(ProtectedValues::keyIdsNamedIn(file.bytes));
     }
     return ids;
 }

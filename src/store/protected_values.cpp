@@ -192,6 +192,11 @@ QSet<QString> ProtectedValues::keyIdsNamedIn(QByteArrayView bytes)
     return ids;
 }
 
+qsizetype ProtectedValues::keyIdFormLength()
+{
+    return headerLength;
+}
+
 QString ProtectedValues::keyIdOf(QStringView stored)
 {
     return keyIdIn(stored).toString();
