@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -47,6 +48,17 @@ public:
     virtual void keep(const std::vector<const StoredKey *> &keys) = 0;
     // Where the key of this id is kept, in words for a person.
     virtual QString placeOf(const QString &id) const = 0;
+    // Removes the key of this id as readAll read it, when its bytes are kept elsewhere (the system
+    // keyring, the sealed ring). Throws StoreError when it stays.
+    virtual void removeKey(const QString &id) = 0;
+
+    // The ring sealed with the master passphrase as kept here; nothing when none is.
+    virtual std::optional<QByteArray> readSealedRing() = 0;
+    // Keeps the sealed ring in place of any kept before, in one step: the old one or the new one
+    // stays, never none. Throws StoreError.
+    virtual void keepSealedRing(QByteArrayView sealed) = 0;
+    // Throws StoreError when it stays.
+    virtual void removeSealedRing() = 0;
 };
 
 } // namespace vantrel
