@@ -445,7 +445,7 @@ std::optional<QByteArray> KeyFiles::readSealedRing()
     return std::move(ring.bytes);
 }
 
-void KeyFiles::keepSealedRing(QByteArrayView sealed)
+void KeyFiles::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
 {
     const QByteArray folderName = QFile::encodeName(m_folder);
     if (!makePrivateFolders(folderName)) {
@@ -457,19 +457,21 @@ void KeyFiles::keepSealedRing(QByteArrayView sealed)
         throw cannotOpenFolder(m_folder, errno);
     checkFolder(folder.get(), m_folder);
     const FolderWriteLock writing(folder.get());
+    requireSealedRing(readSealedRing(), replacing);
     if (const std::optional<QString> reason =
             replaceFileAtomically(sealedRingPath(), sealed, FileAccess::OwnerOnly))
         throw StoreError(
             Texts::tr("Cannot create the key file %1: %2").arg(native(sealedRingPath()), *reason));
 }
 
-void KeyFiles::removeSealedRing()
+void KeyFiles::removeSealedRing(const QByteArray &replacing)
 {
     const FileDescriptor folder(
         ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         throw cannotOpenFolder(m_folder, errno);
     const FolderWriteLock writing(folder.get());
+    requireSealedRing(readSealedRing(), replacing);
     if (::unlinkat(folder.get(), QFile::encodeName(sealedRingName).constData(), 0) != 0 && errno != ENOENT)
         throw StoreError(Texts::tr("Cannot remove the key file %1: %2")
                              .arg(native(sealedRingPath()), systemReason(errno)));

@@ -38,8 +38,8 @@ public:
     // "ring.sealed" in the folder, private to the user like the key files it replaces.
     QString sealedRingPath() const;
     std::optional<QByteArray> readSealedRing() override;
-    void keepSealedRing(QByteArrayView sealed) override;
-    void removeSealedRing() override;
+    void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) override;
+    void removeSealedRing(const QByteArray &replacing) override;
 
     // What the last reading cleaned up after a program cut off while adding keys, a line each.
     const QStringList &resolved() const { return m_resolved; }

@@ -37,6 +37,9 @@ struct StoredKey
     bool imported = false;
 };
 
+// Throws StoreError when the sealed ring found is not the one a change was made from.
+void requireSealedRing(const std::optional<QByteArray> &found, const std::optional<QByteArray> &replacing);
+
 class KeyStorage
 {
 public:
@@ -54,11 +57,12 @@ public:
 
     // The ring sealed with the master passphrase as kept here; nothing when none is.
     virtual std::optional<QByteArray> readSealedRing() = 0;
-    // Keeps the sealed ring in place of any kept before, in one step: the old one or the new one
-    // stays, never none. Throws StoreError.
-    virtual void keepSealedRing(QByteArrayView sealed) = 0;
-    // Throws StoreError when it stays.
-    virtual void removeSealedRing() = 0;
+    // Keeps the sealed ring in place of the one kept before, in one step: the old one or the new one
+    // stays, never none. replacing is the sealed ring the change was made from (none: there was
+    // none); when another program kept another one meanwhile, nothing is written. Throws StoreError.
+    virtual void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) = 0;
+    // Removes the sealed ring, when it is still replacing. Throws StoreError when it stays.
+    virtual void removeSealedRing(const QByteArray &replacing) = 0;
 };
 
 } // namespace vantrel

@@ -317,8 +317,9 @@ std::optional<QByteArray> SecretServiceKeys::readSealedRing()
     return QByteArray(sealed, qsizetype(length));
 }
 
-void SecretServiceKeys::keepSealedRing(QByteArrayView sealed)
+void SecretServiceKeys::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
 {
+    requireSealedRing(readSealedRing(), replacing);
     const ValuePtr value(secret_value_new(sealed.data(), gssize(sealed.size()), keyContentType));
     GError *error = nullptr;
     // The service replaces the item of the same attributes: the old ring or the new one is kept.
@@ -333,8 +334,9 @@ void SecretServiceKeys::keepSealedRing(QByteArrayView sealed)
         throw StoreError(Texts::tr("The system keyring gave back another sealed key ring than it was given"));
 }
 
-void SecretServiceKeys::removeSealedRing()
+void SecretServiceKeys::removeSealedRing(const QByteArray &replacing)
 {
+    requireSealedRing(readSealedRing(), replacing);
     GError *error = nullptr;
     secret_service_clear_sync(m_service, &sealedRingSchema, attributesOf().get(), m_cancellable, &error);
     const ErrorPtr owned(error);

@@ -36,8 +36,8 @@ public:
     // One item of its own, apart from the keys' items; replacing it is one call of the service.
     std::optional<QByteArray> readSealedRing() override;
     // The ring is written, read back and compared.
-    void keepSealedRing(QByteArrayView sealed) override;
-    void removeSealedRing() override;
+    void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) override;
+    void removeSealedRing(const QByteArray &replacing) override;
 
     // Whether the keyring holds exactly these bytes under the id, as read back from the service.
     bool holds(const QString &id, const unsigned char *bytes);

@@ -210,9 +210,9 @@ QStringList UserKey::moveSealedRing(SecretServiceKeys &keyring, const QByteArray
                     .arg(file)};
     try {
         if (!inKeyring)
-            keyring.keepSealedRing(inFile);
+            keyring.keepSealedRing(inFile, std::nullopt);
         inKeyring = inFile;
-        m_files.removeSealedRing();
+        m_files.removeSealedRing(inFile);
     } catch (const StoreError &error) {
         return {Texts::tr("the sealed key ring stays in the file %1, not in the system keyring: %2")
                     .arg(file, error.message())};
@@ -466,7 +466,7 @@ void UserKey::inPlace(bool keyring, const std::function<void(KeyStorage &)> &wor
 void UserKey::reseal(const std::vector<const StoredKey *> &keys) const
 {
     const QByteArray sealed = sealRing(keys, *m_sealKey);
-    inPlace(m_sealedInKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed); });
+    inPlace(m_sealedInKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed, m_sealed); });
     m_sealed = sealed;
 }
 
@@ -598,7 +598,7 @@ void UserKey::setPassphrase(const QString &passphrase)
     const bool inKeyring = wasSealed ? m_sealedInKeyring : m_keyringHolds;
     // The commit point: from here the sealed ring is the ring, and plain copies are leftovers that
     // the next opening removes should their removal now fail.
-    inPlace(inKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed); });
+    inPlace(inKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed, m_sealed); });
     m_sealed = sealed;
     m_sealedInKeyring = inKeyring;
     m_sealKey = std::move(key);
@@ -627,7 +627,7 @@ void UserKey::removePassphrase()
     // Cut off in between, the sealed ring stays the ring, and the next opening removes the copies.
     inPlace(m_sealedInKeyring, [&](KeyStorage &place) {
         place.keep(keys);
-        place.removeSealedRing();
+        place.removeSealedRing(*m_sealed);
     });
     m_sealed.reset();
     m_sealKey.reset();
