@@ -33,7 +33,8 @@ void startSodium()
         throw StoreError(Texts::tr("The cryptography library could not be started"));
 }
 
-static_assert(keyBytes == keySize, "the stretched key lives in the memory of a ring key");
+// The stretched key lives in the guarded memory made for a ring key.
+static_assert(keyBytes == keySize);
 
 // The header of a sealed file, as read before anything is known to be sound.
 struct Header
