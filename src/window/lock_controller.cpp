@@ -138,6 +138,8 @@ void LockController::showLockPanel()
         m_panel = new LockPanel(m_stack);
         m_stack->addWidget(m_panel);
         m_parts.window.setCentralWidget(m_stack);
+        // A layout shows a new child of a shown window only later, from the event loop.
+        m_stack->show();
         connect(m_panel, &LockPanel::unlockRequested, this,
                 [this](const QString &passphrase) { m_services.run([&] { unlock(passphrase); }); });
     }

@@ -42,13 +42,14 @@ public:
     {
         ProtectedValues own(m_home.filePath(u"vantrel"_qs));
         own.userKey().allowNewKey();
-        writeCatalogue(m_folder.path(), u"[GroupBy]\n0=G\n[G]\n0=a\n1=qq\n[a]\nImg=2\n3389Pas="_qs +
-                                            own.protect(fixtureSecrets[0]) + u"\nFtpPas="_qs +
-                                            own.protect(fixtureSecrets[1]) +
-                                            u"\nDomain=old.example\n[qq]\nImg=4\nList=1001.ini\nMemo=1002.txt\n"_qs);
+        writeCatalogue(m_folder.path(),
+                       u"[GroupBy]\n0=G\n[G]\n0=a\n1=qq\n[a]\nImg=2\n3389Pas="_qs +
+                           own.protect(fixtureSecrets[0]) + u"\nFtpPas="_qs + own.protect(fixtureSecrets[1]) +
+                           u"\nDomain=old.example\n[qq]\nImg=4\nList=1001.ini\nMemo=1002.txt\n"_qs);
         QVERIFY(QDir(m_folder.path()).mkpath(u"Config"_qs));
-        writeBytes(m_folder.filePath(u"Config/1001.ini"_qs),
-                   gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n密码="_qs + own.protect(fixtureSecrets[2]) + u"\r\n"_qs));
+        writeBytes(
+            m_folder.filePath(u"Config/1001.ini"_qs),
+            gbk(u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n密码="_qs + own.protect(fixtureSecrets[2]) + u"\r\n"_qs));
         writeBytes(m_folder.filePath(u"Config/1002.txt"_qs), gbk(fixtureSecrets[3] + u"\r\n"_qs));
         if (sealed)
             own.userKey().setPassphrase(masterPassphrase);
@@ -80,7 +81,7 @@ public:
     void unlockWith(const QString &passphrase) const
     {
         panel()->passphraseField()->setText(passphrase);
-        QTest::mouseClick(panel()->unlockButton(), Qt::LeftButton);
+        panel()->unlockButton()->click();
     }
 
     void closeWindow()

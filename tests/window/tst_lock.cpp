@@ -195,7 +195,7 @@ private slots:
         showEntry(1);
         ui().RzToolButton2->click();
         // A row being modified: its password stands in the editors.
-        const QTreeView *list = ui().ListView1;
+        QTreeView *list = ui().ListView1;
         list->selectionModel()->select(list->model()->index(0, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         emit list->customContextMenuRequested(QPoint(2, 2));
@@ -228,7 +228,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, f().ring().key());
         QVERIFY_THROWS_EXCEPTION(StoreError, f().ring().ids());
         QVERIFY(f().panel()->isVisible());
-        QVERIFY(f().panel()->passphraseField()->hasFocus());
+        QCOMPARE(f().window().focusWidget(), f().panel()->passphraseField());
 
         // Opened again: the tree, and the entry that was shown.
         f().unlockWith(masterPassphrase);

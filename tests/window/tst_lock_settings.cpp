@@ -29,17 +29,20 @@ private slots:
         QTest::addColumn<double>("minutes");
         QTest::addColumn<std::chrono::milliseconds>("delay");
         QTest::newRow("no file") << QByteArray() << 10.0 << std::chrono::milliseconds(600000);
-        QTest::newRow("no key") << QByteArray("[lock]\nother=1\n") << 10.0 << std::chrono::milliseconds(600000);
-        QTest::newRow("whole") << QByteArray("[lock]\nidleMinutes=3\n") << 3.0 << std::chrono::milliseconds(180000);
+        QTest::newRow("no key") << QByteArray("[lock]\nother=1\n") << 10.0
+                                << std::chrono::milliseconds(600000);
+        QTest::newRow("whole") << QByteArray("[lock]\nidleMinutes=3\n") << 3.0
+                               << std::chrono::milliseconds(180000);
         QTest::newRow("fraction") << QByteArray("[lock]\nidleMinutes=0.0005\n") << 0.0005
                                   << std::chrono::milliseconds(30);
-        QTest::newRow("never") << QByteArray("[lock]\nidleMinutes=0\n") << 0.0 << std::chrono::milliseconds(0);
+        QTest::newRow("never") << QByteArray("[lock]\nidleMinutes=0\n") << 0.0
+                               << std::chrono::milliseconds(0);
         QTest::newRow("negative") << QByteArray("[lock]\nidleMinutes=-5\n") << 10.0
                                   << std::chrono::milliseconds(600000);
         QTest::newRow("text") << QByteArray("[lock]\nidleMinutes=soon\n") << 10.0
                               << std::chrono::milliseconds(600000);
-        QTest::newRow("not a number") << QByteArray("[lock]\nidleMinutes=nan\n") << 10.0
-                                      << std::chrono::milliseconds(600000);
+        QTest::newRow("not a number")
+            << QByteArray("[lock]\nidleMinutes=nan\n") << 10.0 << std::chrono::milliseconds(600000);
         QTest::newRow("infinite") << QByteArray("[lock]\nidleMinutes=inf\n") << 10.0
                                   << std::chrono::milliseconds(600000);
         // Longer than a timer can wait: the longest it can.
