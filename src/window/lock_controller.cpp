@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "screen_lock_watch.h"
 #include "secret_clipboard.h"
+#include "store_error.h"
 #include "window_services.h"
 
 #include <QAction>
@@ -70,7 +71,12 @@ UserKey &LockController::ring() const
 
 bool LockController::lockAtStart()
 {
-    m_sealed = ring().isSealed();
+    try {
+        m_sealed = ring().isSealed();
+    } catch (const StoreError &) {
+        // A ring that cannot be read opens nothing either; the first use of a key says why.
+        m_sealed = false;
+    }
     updateActions();
     if (!m_sealed || ring().isUnlocked())
         return false;

@@ -1,5 +1,8 @@
 #include "lock_panel.h"
 
+#include "program_resources.h"
+
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,8 @@ LockPanel::LockPanel(QWidget *parent)
 {
     setObjectName(u"LockPanel"_qs);
     setAutoFillBackground(true);
+    auto *picture = new QLabel(this);
+    picture->setPixmap(resources::programIcon().pixmap(48, 48));
     auto *title = new QLabel(u"Vantrel 已锁定"_qs, this);
     title->setObjectName(u"LockTitle"_qs);
     QFont bigger = title->font();
@@ -26,7 +31,7 @@ LockPanel::LockPanel(QWidget *parent)
     m_passphrase->setObjectName(u"LockPassphraseEdit"_qs);
     m_passphrase->setEchoMode(QLineEdit::Password);
     m_passphrase->setContextMenuPolicy(Qt::NoContextMenu);
-    m_passphrase->setMinimumWidth(200);
+    m_passphrase->setFixedWidth(220);
     m_unlock->setObjectName(u"UnlockButton"_qs);
     m_unlock->setDefault(true);
     m_problem->setObjectName(u"LockProblem"_qs);
@@ -38,20 +43,17 @@ LockPanel::LockPanel(QWidget *parent)
     auto *field = new QHBoxLayout;
     field->addWidget(m_passphrase);
     field->addWidget(m_unlock);
-    auto *column = new QVBoxLayout;
+    // Its natural size, in the middle of the panel.
+    auto *middle = new QWidget(this);
+    auto *column = new QVBoxLayout(middle);
+    column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(prompt);
     column->addLayout(field);
     column->addWidget(m_problem);
-    auto *centred = new QHBoxLayout;
-    centred->addStretch();
-    centred->addLayout(column);
-    centred->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addLayout(centred);
-    layout->addStretch(2);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(middle, 0, 0, Qt::AlignCenter);
 
     connect(m_unlock, &QPushButton::clicked, this, &LockPanel::requestUnlock);
     connect(m_passphrase, &QLineEdit::returnPressed, this, &LockPanel::requestUnlock);
