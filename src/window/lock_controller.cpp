@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <algorithm>
@@ -87,7 +88,7 @@ bool LockController::lockAtStart()
 
 void LockController::LockClick()
 {
-    lock();
+    lock(Trigger::Command);
 }
 
 void LockController::lockWhenAway()
@@ -101,16 +102,29 @@ void LockController::lockWhenAway()
         m_awayRetry.start();
         return;
     }
-    m_services.run([this] { lock(); });
+    m_services.run([this] { lock(Trigger::Away); });
 }
 
-bool LockController::lock()
+bool LockController::lock(Trigger trigger)
 {
     if (!m_sealed || m_locked || m_locking)
         return false;
     const QScopedValueRollback locking(m_locking, true);
     EntryEditSession &session = m_parts.session;
-    if (session.CheckFileSave() == Prompter::Cancel)
+    // The user is away: the question about unsaved changes waits with nothing shown behind it.
+    QWidget *central = m_parts.window.centralWidget();
+    const bool hideWhileAsking = trigger == Trigger::Away && session.hasPending();
+    if (hideWhileAsking)
+        central->hide();
+    int answer = Prompter::Cancel;
+    {
+        const auto showAgain = qScopeGuard([&] {
+            if (hideWhileAsking)
+                central->show();
+        });
+        answer = session.CheckFileSave();
+    }
+    if (answer == Prompter::Cancel)
         return false;
     const TreeNode *shown = session.shownEntry();
     m_shownBefore = shown ? QStringList{shown->parent()->name(), shown->name()} : QStringList{};

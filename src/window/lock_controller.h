@@ -79,8 +79,13 @@ private:
     // The idle time or the screen lock: a command or a question running meanwhile is cancelled
     // first (its dialog closed), and the lock comes once it has ended.
     void lockWhenAway();
+    enum class Trigger
+    {
+        Command,
+        Away, // the idle time or the screen lock
+    };
     // The guard, then locking; false when the guard was cancelled.
-    bool lock();
+    bool lock(Trigger trigger);
     void clearWindow();
     void showLockPanel();
     void unlock(const QString &passphrase);

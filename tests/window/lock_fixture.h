@@ -55,11 +55,13 @@ public:
             own.userKey().setPassphrase(masterPassphrase);
     }
 
-    void startWindow()
+    // With the scripted prompter unless another is given.
+    void startWindow(Prompter *prompter = nullptr)
     {
         m_ui.reset();
         m_window.reset();
-        m_window = std::make_unique<TMainForm>(m_folder.path(), m_prompter, m_launcher);
+        m_window =
+            std::make_unique<TMainForm>(m_folder.path(), prompter ? *prompter : m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());

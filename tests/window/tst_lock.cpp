@@ -7,6 +7,7 @@
 #include "find_dialog.h"
 #include "lock_fixture.h"
 #include "password_health_controller.h"
+#include "qt_prompter.h"
 #include "record_table_model.h"
 #include "store_error.h"
 #include "tree_clicks.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace vantrel;
@@ -278,6 +280,57 @@ private slots:
         QTRY_VERIFY(f().isLocked());
         QVERIFY(!f().ring().isUnlocked());
         QCOMPARE(f().window().treeModel().rowCount(), 0);
+    }
+
+    // Away from unsaved changes: the question waits, and its answer counts as for 锁定.
+    void idleTime_asksAboutUnsavedChangesFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("yes saves") << int(Prompter::Yes) << true;
+        QTest::newRow("cancel keeps it open") << int(Prompter::Cancel) << false;
+    }
+
+    void idleTime_asksAboutUnsavedChangesFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, locks);
+        QVERIFY(LockSettings(LockSettings::defaultPath()).setIdleMinutes(0.001));
+        startUnlocked();
+        showEntry(0);
+        ui().LabeledEdit4->setText(u"new.example"_qs);
+        f().prompter().answerYesNoCancel(answer);
+        QTRY_COMPARE(f().prompter().calls().size(), 1);
+        QCOMPARE(f().isLocked(), locks);
+        QVERIFY(f().window().centralWidget()->isVisible());
+        if (locks)
+            f().unlockWith(masterPassphrase);
+        QCOMPARE(ui().LabeledEdit4->text(), u"new.example"_qs);
+    }
+
+    // A real question box open when the idle time comes is closed, as if cancelled, and the lock
+    // follows once its command has ended.
+    void idleTime_closesAnOpenQuestion()
+    {
+        QVERIFY(LockSettings(LockSettings::defaultPath()).setIdleMinutes(0.001));
+        f().writeData(true);
+        QtPrompter prompter(nullptr);
+        f().startWindow(&prompter);
+        f().unlockWith(masterPassphrase);
+        // Should the box stay, the test fails rather than waits for ever.
+        bool closedByTest = false;
+        QTimer rescue;
+        connect(&rescue, &QTimer::timeout, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                closedByTest = true;
+                modal->close();
+            }
+        });
+        rescue.start(5000);
+        ui().IdleLockItem->trigger(); // asks for the minutes in a modal box
+        QVERIFY(!closedByTest);
+        QTRY_VERIFY(f().isLocked());
+        QCOMPARE(LockSettings(LockSettings::defaultPath()).idleMinutes(), 0.001);
     }
 
     // The same short idle time, without a passphrase: nothing to lock with.

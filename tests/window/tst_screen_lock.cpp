@@ -43,8 +43,8 @@ class TestScreenLock : public QObject
 
     void sendActiveChanged(const QString &path, bool active)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(path, u"org.freedesktop.ScreenSaver"_qs,
-                                                         u"ActiveChanged"_qs);
+        QDBusMessage signal =
+            QDBusMessage::createSignal(path, u"org.freedesktop.ScreenSaver"_qs, u"ActiveChanged"_qs);
         signal << active;
         QVERIFY(m_desktop.send(signal));
     }
