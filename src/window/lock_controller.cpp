@@ -40,7 +40,7 @@ std::chrono::milliseconds waitAfterFailures(int failures)
 }
 
 // How often a lock that has to wait for a running command looks again.
-constexpr std::chrono::milliseconds awayRetry{100};
+constexpr std::chrono::milliseconds retryDelay{100};
 
 } // namespace
 
@@ -50,11 +50,12 @@ LockController::LockController(const Window &window, AccountStore &store, Window
       m_idle(new IdleWatch(this)), m_screenLock(new ScreenLockWatch(this))
 {
     m_idle->setDelay(m_settings.idleDelay());
-    connect(m_idle, &IdleWatch::idle, this, &LockController::lockWhenAway);
-    connect(m_screenLock, &ScreenLockWatch::screenLocked, this, &LockController::lockWhenAway);
-    m_awayRetry.setSingleShot(true);
-    m_awayRetry.setInterval(awayRetry);
-    connect(&m_awayRetry, &QTimer::timeout, this, &LockController::lockWhenAway);
+    const auto lockWhenAway = [this] { requestLock(Trigger::Away); };
+    connect(m_idle, &IdleWatch::idle, this, lockWhenAway);
+    connect(m_screenLock, &ScreenLockWatch::screenLocked, this, lockWhenAway);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryDelay);
+    connect(&m_retry, &QTimer::timeout, this, [this] { requestLock(m_retryTrigger); });
     m_unlockWait.setSingleShot(true);
     connect(&m_unlockWait, &QTimer::timeout, this, [this] {
         if (m_panel)
@@ -88,10 +89,10 @@ bool LockController::lockAtStart()
 
 void LockController::LockClick()
 {
-    lock(Trigger::Command);
+    requestLock(Trigger::Command);
 }
 
-void LockController::lockWhenAway()
+void LockController::requestLock(Trigger trigger)
 {
     if (!m_sealed || m_locked || m_locking)
         return;
@@ -99,10 +100,12 @@ void LockController::lockWhenAway()
         // A question left open would keep the window open; closing it answers it as cancelled.
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
-        m_awayRetry.start();
+        if (!m_retry.isActive() || trigger == Trigger::Away)
+            m_retryTrigger = trigger;
+        m_retry.start();
         return;
     }
-    m_services.run([this] { lock(Trigger::Away); });
+    m_services.run([&] { lock(trigger); });
 }
 
 bool LockController::lock(Trigger trigger)

@@ -64,7 +64,8 @@ public:
     // At the first show: a ring sealed with a master passphrase starts locked, before the tree is
     // read. True when it did; the window shows its tree at unlocked() then.
     bool lockAtStart();
-    // 锁定: after the unsaved-change guard (Cancel keeps the window open), locks.
+    // 锁定: after the unsaved-change guard (Cancel keeps the window open), locks. Not a command
+    // run as the others: from the tray menu it may come while a question is open, which it closes.
     void LockClick();
     void MasterPassphraseClick();
     void IdleLockClick();
@@ -75,15 +76,16 @@ signals:
     void unlocked(const QString &group, const QString &entry);
 
 private:
-    UserKey &ring() const;
-    // The idle time or the screen lock: a command or a question running meanwhile is cancelled
-    // first (its dialog closed), and the lock comes once it has ended.
-    void lockWhenAway();
     enum class Trigger
     {
         Command,
         Away, // the idle time or the screen lock
     };
+
+    UserKey &ring() const;
+    // A question open meanwhile is closed, as if cancelled, and the lock comes once the command
+    // that asked it has ended.
+    void requestLock(Trigger trigger);
     // The guard, then locking; false when the guard was cancelled.
     bool lock(Trigger trigger);
     void clearWindow();
@@ -105,7 +107,8 @@ private:
     QStackedWidget *m_stack = nullptr;
     QPointer<QWidget> m_client;
     LockPanel *m_panel = nullptr;
-    QTimer m_awayRetry;
+    QTimer m_retry;
+    Trigger m_retryTrigger = Trigger::Command;
     QTimer m_unlockWait;
     std::chrono::milliseconds m_unlockDelay{0};
     int m_failedUnlocks = 0;

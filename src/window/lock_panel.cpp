@@ -60,9 +60,10 @@ LockPanel::LockPanel(QWidget *parent)
     reset();
 }
 
+// setText, unlike clear(), also empties the field's undo history, which would keep the passphrase.
 void LockPanel::reset()
 {
-    m_passphrase->clear();
+    m_passphrase->setText(QString());
     m_problem->clear();
     setWaiting(false);
     m_passphrase->setFocus();
@@ -71,7 +72,7 @@ void LockPanel::reset()
 void LockPanel::showProblem(const QString &text)
 {
     m_problem->setText(text);
-    m_passphrase->clear();
+    m_passphrase->setText(QString());
 }
 
 void LockPanel::setWaiting(bool waiting)

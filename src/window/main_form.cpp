@@ -170,7 +170,7 @@ void TMainForm::connectCommands()
     bind(ui.CsvImportItem, &QAction::triggered, [](TMainForm *form) { form->m_csvImport->CsvImportClick(); });
     bind(ui.PasswordHealthItem, &QAction::triggered,
          [](TMainForm *form) { form->m_health->PasswordHealthClick(); });
-    bind(ui.LockItem, &QAction::triggered, [](TMainForm *form) { form->m_lock->LockClick(); });
+    connect(ui.LockItem, &QAction::triggered, m_lock, &LockController::LockClick);
     bind(ui.MasterPassphraseItem, &QAction::triggered,
          [](TMainForm *form) { form->m_lock->MasterPassphraseClick(); });
     bind(ui.IdleLockItem, &QAction::triggered, [](TMainForm *form) { form->m_lock->IdleLockClick(); });

@@ -142,7 +142,16 @@ private slots:
         QVERIFY(f().isLocked());
         QVERIFY(f().panel()->isVisible());
         QVERIFY(f().panel()->passphraseField()->hasFocus());
-        QCOMPARE(f().panel()->passphraseField()->echoMode(), QLineEdit::Password);
+        // The passphrase is never copied out of its field.
+        QLineEdit *field = f().panel()->passphraseField();
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        field->setText(masterPassphrase);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_qs);
+        field->setText(QString());
         QVERIFY(!ui().client->isVisible());
         QCOMPARE(f().window().treeModel().rowCount(), 0);
         QVERIFY(!f().ring().isUnlocked());
@@ -308,15 +317,26 @@ private slots:
         QCOMPARE(ui().LabeledEdit4->text(), u"new.example"_qs);
     }
 
-    // A real question box open when the idle time comes is closed, as if cancelled, and the lock
-    // follows once its command has ended.
-    void idleTime_closesAnOpenQuestion()
+    // A real question box open when the idle time comes, or when 锁定 is chosen in the tray menu,
+    // is closed, as if cancelled, and the lock follows once its command has ended.
+    void lock_closesAQuestionLeftOpen_data()
     {
-        QVERIFY(LockSettings(LockSettings::defaultPath()).setIdleMinutes(0.001));
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("idle time") << true;
+        QTest::newRow("锁定 in the tray menu") << false;
+    }
+
+    void lock_closesAQuestionLeftOpen()
+    {
+        QFETCH(bool, idle);
+        if (idle)
+            QVERIFY(LockSettings(LockSettings::defaultPath()).setIdleMinutes(0.001));
         f().writeData(true);
         QtPrompter prompter(nullptr);
         f().startWindow(&prompter);
         f().unlockWith(masterPassphrase);
+        if (!idle)
+            QTimer::singleShot(50, ui().LockItem, &QAction::trigger);
         // Should the box stay, the test fails rather than waits for ever.
         bool closedByTest = false;
         QTimer rescue;
@@ -330,7 +350,9 @@ private slots:
         ui().IdleLockItem->trigger(); // asks for the minutes in a modal box
         QVERIFY(!closedByTest);
         QTRY_VERIFY(f().isLocked());
-        QCOMPARE(LockSettings(LockSettings::defaultPath()).idleMinutes(), 0.001);
+        // Cancelled: the setting is as it was.
+        QCOMPARE(LockSettings(LockSettings::defaultPath()).idleMinutes(),
+                 idle ? 0.001 : LockSettings::defaultIdleMinutes);
     }
 
     // The same short idle time, without a passphrase: nothing to lock with.
