@@ -626,6 +626,8 @@ void UserKey::removePassphrase()
     // The plain keys are written first, all or none; removing the sealed ring is the commit point.
     // Cut off in between, the sealed ring stays the ring, and the next opening removes the copies.
     inPlace(m_sealedInKeyring, [&](KeyStorage &place) {
+        // Checked first as well, so that no plain copy is written for a ring changed meanwhile.
+        requireSealedRing(place.readSealedRing(), m_sealed);
         place.keep(keys);
         place.removeSealedRing(*m_sealed);
     });
