@@ -57,7 +57,7 @@ constexpr Command commands[] = {
     {u"set", 2, 3, writing, true, true, setSiteField},
     {u"add-record", 1, 1, writing, true, true, addRecord},
     {u"rm-record", 2, 2, writing, true, true, removeRecord},
-    {u"memo", 1, 1, writing, true, false, setMemo},
+    {u"memo", 1, 1, writing, true, true, setMemo},
     {u"rename", 2, 2, writing, true, false, rename},
     {u"rm", 1, 1, writing, true, false, remove},
     {u"move", 1, 1, writing, true, false, move},

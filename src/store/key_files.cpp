@@ -371,7 +371,10 @@ void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
     // elsewhere would otherwise pass for this user's own.
     if (!imported.isEmpty()) {
         try {
-            const QString stagedRecord = stageImportedRecord(importedIds() + imported);
+            // A key kept here before (then sealed, now back) is already named.
+            QStringList named = importedIds() + imported;
+            named.removeDuplicates();
+            const QString stagedRecord = stageImportedRecord(named);
             staged.append(QFile::encodeName(stagedRecord));
             links.append({ChangeStep::Kind::Rename, stagedRecord, importedRecordName});
         } catch (const StoreError &) {

@@ -43,6 +43,18 @@ qint64 nowNs()
 
 constexpr std::chrono::seconds defaultKeyringWait(120);
 
+// Counts a wait for the Secret Service, during which the window's events run and may call lock().
+class Waiting final
+{
+public:
+    explicit Waiting(int &count) : m_count(count) { ++m_count; }
+    ~Waiting() { --m_count; }
+    Q_DISABLE_COPY_MOVE(Waiting)
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 UserKey::Place UserKey::placeFromEnvironment()
@@ -145,8 +157,8 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys, std::optional<QByteA
     std::optional<QByteArray> keyringSealed;
     QStringList moved;
     std::optional<QString> absent;
-    ++m_busy;
     try {
+        const Waiting waiting(m_busy);
         absent = SecretServiceKeys::session(m_keyringWait, [&](SecretServiceKeys &keyring) {
             keyringSealed = keyring.readSealedRing();
             if (sealed)
@@ -179,7 +191,6 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys, std::optional<QByteA
             Texts::tr("%1; the keys it holds may not all read, and no key is written until it gives them all")
                 .arg(error.message());
     }
-    --m_busy;
     m_moved = moved;
     // Keys it gave before it failed (moved files among them) still read.
     for (StoredKey &key : keyringKeys)
@@ -451,12 +462,7 @@ void UserKey::inPlace(bool keyring, const std::function<void(KeyStorage &)> &wor
         work(m_files);
         return;
     }
-    ++m_busy;
-    struct Done
-    {
-        int &busy;
-        ~Done() { --busy; }
-    } done{m_busy};
+    const Waiting waiting(m_busy);
     const std::optional<QString> absent =
         SecretServiceKeys::session(m_keyringWait, [&](SecretServiceKeys &keys) { work(keys); });
     if (absent)
@@ -626,6 +632,8 @@ void UserKey::removePassphrase()
     // The plain keys are written first, all or none; removing the sealed ring is the commit point.
     // Cut off in between, the sealed ring stays the ring, and the next opening removes the copies.
     inPlace(m_sealedInKeyring, [&](KeyStorage &place) {
+        // Checked first as well, so that no plain copy is written for a ring changed meanwhile.
+        requireSealedRing(place.readSealedRing(), m_sealed);
         place.keep(keys);
         place.removeSealedRing(*m_sealed);
     });

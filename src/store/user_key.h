@@ -139,8 +139,9 @@ public:
     bool unlock(const QString &passphrase);
     // Forgets every key read (their bytes zeroed) and what opened the seal; a sealed ring then needs
     // unlock() again before any key is used. Harmless on an unsealed ring (it is read again at the
-    // next need). Called while the ring waits for the Secret Service, it takes effect once that is
-    // done. Views given by key() and keyWithId() are invalid afterwards.
+    // next need). Called while the ring waits for the Secret Service (the window's events go on
+    // then), the ring counts as locked at once and forgets its keys at its next use, once the wait
+    // is over. Views given by key() and keyWithId() are invalid afterwards.
     void lock();
     // Seals the ring with this passphrase, setting or changing it; needs the ring readable (unsealed
     // or unlocked). One atomic step: the old form or the new one stays, never none. Throws
@@ -205,7 +206,7 @@ private:
     mutable std::unique_ptr<PassphraseKey> m_sealKey;
     // Keys found in plain form beside the sealed ring, and whether each was in the Secret Service.
     mutable std::vector<Loaded> m_plainBesideSeal;
-    // lock() was called while the ring was busy with the Secret Service; done once it is not.
+    // Waits for the Secret Service under way, and a lock() called during one.
     mutable int m_busy = 0;
     mutable bool m_lockWhenIdle = false;
 };

@@ -249,6 +249,28 @@ private slots:
         QCOMPARE(values.reveal(fixture.own).text, QString("own password"));
     }
 
+    // Two programs hold the ring open; what one changes the other never overwrites with what it
+    // read before.
+    void aChangeByAnotherProgram_isNeverOverwritten()
+    {
+        Fixture fixture;
+        sealWith(fixture.folder, "first");
+        UserKey window(fixture.folder);
+        QVERIFY(window.unlock("first"));
+        UserKey other(fixture.folder);
+        QVERIFY(other.unlock("first"));
+        other.setPassphrase("second");
+        const QMap<QString, QByteArray> changed = folderBytes(fixture.folder);
+
+        QVERIFY_THROWS_EXCEPTION(StoreError, window.add(randomKey(1'000)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, window.setPassphrase("third"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, window.removePassphrase());
+        QCOMPARE(folderBytes(fixture.folder), changed);
+        window.lock();
+        QVERIFY(window.unlock("second"));
+        QCOMPARE(describe(window.members()), fixture.members);
+    }
+
     // A damaged header is told as such; damaged sealed content cannot be told from another
     // passphrase, and opens nothing either way.
     void damagedSealedRing_opensNothing_data()
