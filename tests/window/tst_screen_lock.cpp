@@ -1,12 +1,14 @@
 // The screen locking locks the window: the screen saver's ActiveChanged(true), at either path the
-// desktops use, sent on a session bus of the test's own. ActiveChanged(false), and any signal
-// without a master passphrase, change nothing.
+// desktops use, and logind's Lock of this login session, sent on a bus of the test's own (which
+// stands for the system bus too, with a logind of the test's). ActiveChanged(false), and any
+// signal without a master passphrase, change nothing.
 #include "account_tree_model.h"
 #include "lock_fixture.h"
 #include "screen_lock_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 
@@ -28,6 +30,29 @@ public slots:
     void ping() {}
 };
 
+// logind's manager, as much of it as the window asks: this process's session.
+class Login1Manager final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    static inline const QString sessionPath = u"/org/freedesktop/login1/session/_34"_qs;
+    QStringList asked;
+
+public slots:
+    QDBusObjectPath GetSession(const QString &id)
+    {
+        asked << u"GetSession "_qs + id;
+        return QDBusObjectPath(sessionPath);
+    }
+    QDBusObjectPath GetSessionByPID(uint pid)
+    {
+        asked << u"GetSessionByPID "_qs + QString::number(pid);
+        return QDBusObjectPath(sessionPath);
+    }
+};
+
 } // namespace
 
 class TestScreenLock : public QObject
@@ -35,9 +60,10 @@ class TestScreenLock : public QObject
     Q_OBJECT
 
     std::unique_ptr<LockFixture> m_fixture;
-    // The desktop: a connection of its own to the test's session bus.
-    QDBusConnection m_desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"desktop"_qs);
+    // The desktop and logind: a connection of their own to the test's bus, made in initTestCase.
+    QDBusConnection m_desktop{QString()};
     Probe m_probe;
+    Login1Manager m_login1;
 
     LockFixture &f() { return *m_fixture; }
 
@@ -73,7 +99,14 @@ class TestScreenLock : public QObject
 private slots:
     void initTestCase()
     {
+        // The system bus is the test's bus too; set before the first connection to any bus, when
+        // libdbus reads the addresses once for the process.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        m_desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"desktop"_qs);
         QVERIFY2(m_desktop.isConnected(), "no session bus: run under with_session_bus.sh");
+        QVERIFY(m_desktop.registerService(u"org.freedesktop.login1"_qs));
+        QVERIFY(m_desktop.registerObject(u"/org/freedesktop/login1"_qs, &m_login1,
+                                         QDBusConnection::ExportAllSlots));
         QVERIFY(QDBusConnection::sessionBus().registerObject(u"/probe"_qs, &m_probe,
                                                              QDBusConnection::ExportAllSlots));
     }
@@ -112,6 +145,39 @@ private slots:
         sendActiveChanged(path, false);
         QVERIFY(roundTrip());
         QVERIFY(!f().isLocked());
+    }
+
+    // logind's session is found by XDG_SESSION_ID where the login sets it, else by this process.
+    void loginSessionLock_locks_data()
+    {
+        QTest::addColumn<QByteArray>("sessionId");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("session id") << QByteArray("34") << u"GetSession 34"_qs;
+        QTest::newRow("no session id")
+            << QByteArray() << u"GetSessionByPID "_qs + QString::number(QCoreApplication::applicationPid());
+    }
+
+    void loginSessionLock_locks()
+    {
+        QFETCH(QByteArray, sessionId);
+        QFETCH(QString, asked);
+        qputenv("XDG_SESSION_ID", sessionId);
+        m_login1.asked.clear();
+        f().writeData(true);
+        f().startWindow();
+        f().unlockWith(masterPassphrase);
+        QVERIFY(!f().isLocked());
+        // The watch asks for the session without waiting, and listens once it has the answer.
+        const QDBusMessage lock = QDBusMessage::createSignal(
+            Login1Manager::sessionPath, u"org.freedesktop.login1.Session"_qs, u"Lock"_qs);
+        for (int tries = 0; tries < 100 && !f().isLocked(); ++tries) {
+            QVERIFY(m_desktop.send(lock));
+            QTest::qWait(50);
+        }
+        QVERIFY(f().isLocked());
+        QVERIFY(!f().ring().isUnlocked());
+        QCOMPARE(m_login1.asked, QStringList{asked});
+        qunsetenv("XDG_SESSION_ID");
     }
 
     void screenSaverActive_withoutPassphrase_changesNothing()
