@@ -656,6 +656,11 @@ where none answers in $XDG_DATA_HOME/vantrel; VANTREL_KEY_STORE=file|keyring|aut
 chooses. Closing the window hides it in the tray; a second start brings it to the
 front. vantrel-cli reads and changes the same data from a terminal.
 
+With a master passphrase (main menu, or vantrel-cli key passphrase) the window
+starts locked, and locks on Ctrl+L, after some minutes without input and when the
+screen locks. The minutes (10 by default, 0 never) are idleMinutes under [lock] in
+$XDG_CONFIG_HOME/vantrel/vantrel.conf (by default ~/.config/vantrel/vantrel.conf).
+
 Options:
   -h, --help     Displays this help.
   -v, --version  Displays version information.
@@ -668,6 +673,11 @@ Options:
 加密密码所用的密钥保存在桌面的密钥环（Secret Service）中，没有可响应的密钥环时
 保存在 $XDG_DATA_HOME/vantrel 中；用 VANTREL_KEY_STORE=file|keyring|auto 选择。
 关闭窗口只是把它隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
+
+设置了主密码（主菜单中，或 vantrel-cli key passphrase）后，窗口启动时即锁定，
+并在按 Ctrl+L、一段时间无操作和屏幕锁定时锁定。无操作的分钟数（默认 10，0 表示从不）
+是 $XDG_CONFIG_HOME/vantrel/vantrel.conf（默认为 ~/.config/vantrel/vantrel.conf）
+中 [lock] 组的 idleMinutes。
 
 选项：
   -h, --help     显示本帮助。
