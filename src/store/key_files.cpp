@@ -331,19 +331,25 @@ QString KeyFiles::stageImportedRecord(const QStringList &ids) const
     return name;
 }
 
-void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
+int KeyFiles::openForWriting() const
 {
-    if (keys.empty())
-        return;
     const QByteArray folderName = QFile::encodeName(m_folder);
     if (!makePrivateFolders(folderName)) {
         const QString reason = systemReason(errno);
         throw StoreError(Texts::tr("Cannot create the key folder %1: %2").arg(native(m_folder), reason));
     }
-    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         throw cannotOpenFolder(m_folder, errno);
     checkFolder(folder.get(), m_folder);
+    return folder.release();
+}
+
+void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
+{
+    if (keys.empty())
+        return;
+    const FileDescriptor folder(openForWriting());
     const FolderWriteLock writing(folder.get());
 
     QList<ChangeStep> links;
@@ -450,15 +456,7 @@ std::optional<QByteArray> KeyFiles::readSealedRing()
 
 void KeyFiles::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
 {
-    const QByteArray folderName = QFile::encodeName(m_folder);
-    if (!makePrivateFolders(folderName)) {
-        const QString reason = systemReason(errno);
-        throw StoreError(Texts::tr("Cannot create the key folder %1: %2").arg(native(m_folder), reason));
-    }
-    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        throw cannotOpenFolder(m_folder, errno);
-    checkFolder(folder.get(), m_folder);
+    const FileDescriptor folder(openForWriting());
     const FolderWriteLock writing(folder.get());
     requireSealedRing(readSealedRing(), replacing);
     if (const std::optional<QString> reason =

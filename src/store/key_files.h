@@ -47,6 +47,9 @@ public:
     const QStringList &skipped() const { return m_skipped; }
 
 private:
+    // The key folder, made when missing and checked to be private, opened for a change: a descriptor
+    // the caller closes.
+    int openForWriting() const;
     QStringList importedIds() const;
     QString stageImportedRecord(const QStringList &ids) const;
     void finishAdding(int folder);

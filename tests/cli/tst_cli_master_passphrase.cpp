@@ -8,7 +8,6 @@
 
 #include <QDirIterator>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,7 +206,7 @@ private slots:
         else
             input += (newPassphrase + "\n" + newPassphrase + "\n").toUtf8();
 
-        QList<std::pair<QString, int>> calls;
+        QList<TracedCall> calls;
         {
             Workspace work;
             prepare(work);
@@ -216,18 +215,12 @@ private slots:
                 work.cli(arguments, input,
                          {m_strace, "-f", "-qq", "-o", log, "-e", "trace=" + watchedCalls.join(u',')});
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-            QHash<QString, int> seen;
-            static const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
-            for (const QByteArray &line : readBytes(log).split('\n')) {
-                const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
-                if (match.hasMatch() && watchedCalls.contains(match.captured(1)))
-                    calls.append({match.captured(1), ++seen[match.captured(1)]});
-            }
+            calls = tracedCalls(readBytes(log), watchedCalls);
         }
         QVERIFY(!calls.isEmpty());
         QStringList names;
-        for (const auto &[name, occurrence] : std::as_const(calls))
-            names << name;
+        for (const TracedCall &call : std::as_const(calls))
+            names << call.name;
         qInfo("killed at each of %s", qPrintable(names.join(u' ')));
 
         for (const auto &[name, occurrence] : std::as_const(calls)) {
