@@ -64,10 +64,6 @@
         <translation>已将 %1 个密钥写入 %2</translation>
     </message>
     <message>
-        <source>key takes list, export FILE or import FILE; try --help</source>
-        <translation>key 的用法是 list、export FILE 或 import FILE；请看 --help</translation>
-    </message>
-    <message>
         <source>there is no folder %1</source>
         <translation>目录 %1 不存在</translation>
     </message>
@@ -159,23 +155,6 @@
                               帐号----密码----名称）追加到普通类项目
   restore DATE                用备份 DATE（名称同 backups 所列）替换 Config.ini 和 Config/；
                               现有资料先另存为一个备份
-</translation>
-    </message>
-    <message>
-        <source>Keys and moving the data (a passphrase is read from the terminal without echo, or from the first
-line of standard input when that is not a terminal):
-  key list                    the keys of this user&apos;s key ring
-  key export FILE             the key ring, sealed with a passphrase (mode 0600)
-  key import FILE             adds the keys of such a file to the key ring
-  backup FILE                 Config.ini, Config/ and the keys their passwords need, sealed
-  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the ring
-</source>
-        <translation>密钥与资料迁移（口令从终端读取，不回显；标准输入不是终端时读取其第一行）：
-  key list                    列出本用户密钥环中的密钥
-  key export FILE             把密钥环用口令加密写入文件（文件权限 0600）
-  key import FILE             把这种文件中的密钥加入密钥环
-  backup FILE                 把 Config.ini、Config/ 及其密码所需的密钥加密写入文件
-  restore FILE DIR            把这种文件解到空目录 DIR 中，密钥加入密钥环
 </translation>
     </message>
     <message>
@@ -677,6 +656,11 @@ where none answers in $XDG_DATA_HOME/vantrel; VANTREL_KEY_STORE=file|keyring|aut
 chooses. Closing the window hides it in the tray; a second start brings it to the
 front. vantrel-cli reads and changes the same data from a terminal.
 
+With a master passphrase (main menu, or vantrel-cli key passphrase) the window
+starts locked, and locks on Ctrl+L, after some minutes without input and when the
+screen locks. The minutes (10 by default, 0 never) are idleMinutes under [lock] in
+$XDG_CONFIG_HOME/vantrel/vantrel.conf (by default ~/.config/vantrel/vantrel.conf).
+
 Options:
   -h, --help     Displays this help.
   -v, --version  Displays version information.
@@ -689,6 +673,11 @@ Options:
 加密密码所用的密钥保存在桌面的密钥环（Secret Service）中，没有可响应的密钥环时
 保存在 $XDG_DATA_HOME/vantrel 中；用 VANTREL_KEY_STORE=file|keyring|auto 选择。
 关闭窗口只是把它隐藏到托盘；再次启动会把窗口调到最前。vantrel-cli 可在终端中读取和修改同样的资料。
+
+设置了主密码（主菜单中，或 vantrel-cli key passphrase）后，窗口启动时即锁定，
+并在按 Ctrl+L、一段时间无操作和屏幕锁定时锁定。无操作的分钟数（默认 10，0 表示从不）
+是 $XDG_CONFIG_HOME/vantrel/vantrel.conf（默认为 ~/.config/vantrel/vantrel.conf）
+中 [lock] 组的 idleMinutes。
 
 选项：
   -h, --help     显示本帮助。
@@ -1076,6 +1065,164 @@ Options:
     <message>
         <source>to unlock</source>
         <translation>解锁</translation>
+    </message>
+    <message>
+        <source>the key ring is sealed with a master passphrase</source>
+        <translation>密钥环已用主密码封存</translation>
+    </message>
+    <message>
+        <source>no master passphrase is set; nothing was changed</source>
+        <translation>未设置主密码，未作任何改动</translation>
+    </message>
+    <message>
+        <source>Current master passphrase: </source>
+        <translation>当前主密码：</translation>
+    </message>
+    <message>
+        <source>the master passphrase is removed; the keys are kept unsealed</source>
+        <translation>已删除主密码；密钥不再以主密码封存</translation>
+    </message>
+    <message>
+        <source>the master passphrase is changed</source>
+        <translation>已更改主密码</translation>
+    </message>
+    <message>
+        <source>the master passphrase is set</source>
+        <translation>已设置主密码</translation>
+    </message>
+    <message>
+        <source>key takes list, export FILE, import FILE or passphrase [--remove]; try --help</source>
+        <translation>key 的用法是 list、export FILE、import FILE 或 passphrase [--remove]；请看 --help</translation>
+    </message>
+    <message>
+        <source>Keys and moving the data (a passphrase is read from the terminal without echo, or from the first
+line of standard input when that is not a terminal):
+  key list                    the keys of this user&apos;s key ring
+  key export FILE             the key ring, sealed with a passphrase (mode 0600)
+  key import FILE             adds the keys of such a file to the key ring
+  key passphrase [--remove]   sets or changes the master passphrase that seals the key ring (the
+                              new one asked twice), or removes it; with one set, every command
+                              that uses the keys first asks for it
+  backup FILE                 Config.ini, Config/ and the keys their passwords need, sealed
+  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the ring
+</source>
+        <translation>密钥与资料迁移（口令从终端读取，不回显；标准输入不是终端时读取其第一行）：
+  key list                    列出本用户密钥环中的密钥
+  key export FILE             把密钥环用口令加密写入文件（文件权限 0600）
+  key import FILE             把这种文件中的密钥加入密钥环
+  key passphrase [--remove]   设置或更改封存密钥环的主密码（新主密码输入两次），或删除主密码；
+                              设置后，每个用到密钥的命令都先询问主密码
+  backup FILE                 把 Config.ini、Config/ 及其密码所需的密钥加密写入文件
+  restore FILE DIR            把这种文件解到空目录 DIR 中，密钥加入密钥环
+</translation>
+    </message>
+    <message>
+        <source>key passphrase: remove the master passphrase.</source>
+        <translation>key passphrase：删除主密码。</translation>
+    </message>
+    <message>
+        <source>New master passphrase: </source>
+        <translation>新主密码：</translation>
+    </message>
+    <message>
+        <source>The new master passphrase again: </source>
+        <translation>再输入一次新主密码：</translation>
+    </message>
+    <message>
+        <source>Master passphrase: </source>
+        <translation>主密码：</translation>
+    </message>
+    <message>
+        <source>the key ring is sealed with a master passphrase, and none was given; nothing was changed</source>
+        <translation>密钥环已用主密码封存，但未输入主密码；未作任何改动</translation>
+    </message>
+    <message>
+        <source>the master passphrase does not open the key ring; nothing was changed</source>
+        <translation>主密码无法打开密钥环；未作任何改动</translation>
+    </message>
+    <message>
+        <source>key %1: not checked, the key ring is sealed</source>
+        <translation>密钥 %1：未检查，密钥环已封存</translation>
+    </message>
+    <message>
+        <source>Another program changed the key ring meanwhile; nothing was changed. Lock it and open it again</source>
+        <translation>其间另一个程序改动了密钥环；未作任何改动。请锁定后重新解锁</translation>
+    </message>
+    <message>
+        <source>key ring sealed with the master passphrase</source>
+        <translation>以主密码封存的密钥环</translation>
+    </message>
+    <message>
+        <source>to give the sealed key ring</source>
+        <translation>交出封存的密钥环</translation>
+    </message>
+    <message>
+        <source>Vantrel key ring, sealed with the master passphrase</source>
+        <translation>Vantrel 密钥环（以主密码封存）</translation>
+    </message>
+    <message>
+        <source>to keep the sealed key ring</source>
+        <translation>保存封存的密钥环</translation>
+    </message>
+    <message>
+        <source>The system keyring gave back another sealed key ring than it was given</source>
+        <translation>系统密钥环交回的封存密钥环与存入的不同</translation>
+    </message>
+    <message>
+        <source>to remove the sealed key ring</source>
+        <translation>删除封存的密钥环</translation>
+    </message>
+    <message>
+        <source>The key ring is locked with a master passphrase; unlock it first</source>
+        <translation>密钥环已用主密码锁定，请先解锁</translation>
+    </message>
+    <message>
+        <source>the sealed key ring in the file %1 stays: the system keyring holds another one</source>
+        <translation>文件 %1 中的封存密钥环保留原处：系统密钥环中已有另一个</translation>
+    </message>
+    <message>
+        <source>the sealed key ring stays in the file %1, not in the system keyring: %2</source>
+        <translation>封存的密钥环仍在文件 %1 中，未移入系统密钥环：%2</translation>
+    </message>
+    <message>
+        <source>moved the sealed key ring from the file %1 into the system keyring</source>
+        <translation>已把封存的密钥环从文件 %1 移入系统密钥环</translation>
+    </message>
+    <message>
+        <source>the system keyring, sealed with the master passphrase</source>
+        <translation>系统密钥环中（以主密码封存）</translation>
+    </message>
+    <message>
+        <source>%1, sealed with the master passphrase</source>
+        <translation>%1（以主密码封存）</translation>
+    </message>
+    <message>
+        <source>The system keyring no longer answers (%1)</source>
+        <translation>系统密钥环不再应答（%1）</translation>
+    </message>
+    <message>
+        <source>keys kept unsealed beside the sealed key ring joined it</source>
+        <translation>封存密钥环之外未封存的密钥已并入其中</translation>
+    </message>
+    <message>
+        <source>keys kept unsealed beside the sealed key ring stay so: %1</source>
+        <translation>封存密钥环之外未封存的密钥仍未封存：%1</translation>
+    </message>
+    <message>
+        <source>an unsealed copy of a key of the sealed key ring stays, until the ring is next opened: %1</source>
+        <translation>封存密钥环中某个密钥的未封存副本仍在，下次解锁密钥环时删除：%1</translation>
+    </message>
+    <message>
+        <source>The master passphrase is empty</source>
+        <translation>主密码为空</translation>
+    </message>
+    <message>
+        <source>The master passphrase was not set: %1</source>
+        <translation>未设置主密码：%1</translation>
+    </message>
+    <message>
+        <source>The master passphrase was not removed: %1</source>
+        <translation>未删除主密码：%1</translation>
     </message>
 </context>
 </TS>

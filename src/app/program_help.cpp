@@ -31,6 +31,11 @@ QString helpText()
                "chooses. Closing the window hides it in the tray; a second start brings it to the\n"
                "front. vantrel-cli reads and changes the same data from a terminal.\n"
                "\n"
+               "With a master passphrase (main menu, or vantrel-cli key passphrase) the window\n"
+               "starts locked, and locks on Ctrl+L, after some minutes without input and when the\n"
+               "screen locks. The minutes (10 by default, 0 never) are idleMinutes under [lock] in\n"
+               "$XDG_CONFIG_HOME/vantrel/vantrel.conf (by default ~/.config/vantrel/vantrel.conf).\n"
+               "\n"
                "Options:\n"
                "  -h, --help     Displays this help.\n"
                "  -v, --version  Displays version information.\n")

@@ -115,6 +115,8 @@ void printLine(const QString &text, FILE *stream)
 void printKeyPlace(const UserKey &ring)
 {
     const QString folder = QDir::toNativeSeparators(ring.folder());
+    if (ring.isSealed())
+        printLine(Texts::tr("the key ring is sealed with a master passphrase"), stdout);
     if (ring.keptInKeyring())
         printLine(Texts::tr("keys are kept in the system keyring"), stdout);
     else if (const std::optional<QString> why = ring.keptInFilesBecause())

@@ -34,6 +34,7 @@ struct Invocation
     bool withName = false;
     bool showProtected = false;
     bool breakLock = false;
+    bool remove = false;            // key passphrase: remove the master passphrase
     QString group;                  // import-csv: the group of rows that name none
     bool passwords = false;         // check: the passwords' health instead of the folder's
     QString length, words;          // generate, as given
@@ -62,7 +63,8 @@ bool isStandardOutput(const QString &path);
 void writeStandardOutput(const QByteArray &bytes);
 
 void printLine(const QString &text, FILE *stream);
-// One line on where the key ring keeps its keys, and what that means when it is files.
+// One line on where the key ring keeps its keys, and what that means when it is files; one before
+// it when a master passphrase seals them.
 void printKeyPlace(const UserKey &ring);
 void printJson(const QJsonObject &object);
 void printJson(const QStringList &list);

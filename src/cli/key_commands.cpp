@@ -4,84 +4,17 @@
 #include "folder_lock.h"
 #include "interrupted_change.h"
 #include "key_backup.h"
+#include "passphrase_input.h"
 #include "texts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdio>
 #include <optional>
-#include <termios.h>
-#include <unistd.h>
 
 namespace vantrel::cli {
 
 namespace {
-
-QString readLine(FILE *stream)
-{
-    QByteArray line;
-    for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream))
-        line += char(c);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
-// Echo off while the passphrase is typed, and back on whatever happens.
-class EchoOff final
-{
-public:
-    EchoOff()
-    {
-        m_active = ::tcgetattr(STDIN_FILENO, &m_saved) == 0;
-        if (m_active) {
-            struct termios quiet = m_saved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        }
-    }
-    ~EchoOff()
-    {
-        if (m_active)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-    }
-    Q_DISABLE_COPY_MOVE(EchoOff)
-
-private:
-    struct termios m_saved = {};
-    bool m_active = false;
-};
-
-QString askOnTerminal(const QString &prompt)
-{
-    std::fputs(prompt.toUtf8().constData(), stderr);
-    std::fflush(stderr);
-    QString text;
-    {
-        const EchoOff echoOff;
-        text = readLine(stdin);
-    }
-    std::fputs("\n", stderr);
-    return text;
-}
-
-// From the terminal without echo, asked twice when it protects a new file; from the first line of
-// standard input when that is not a terminal. Never from the command line, where others can see it.
-QString passphrase(bool newFile)
-{
-    QString text;
-    if (::isatty(STDIN_FILENO)) {
-        text = askOnTerminal(Texts::tr("Passphrase: "));
-        if (newFile && askOnTerminal(Texts::tr("The passphrase again: ")) != text)
-            throw CliError{Texts::tr("the two passphrases differ; nothing was written")};
-    } else {
-        text = readLine(stdin);
-    }
-    if (text.isEmpty())
-        throw CliError{Texts::tr("the passphrase is empty")};
-    return text;
-}
 
 QString native(const QString &path)
 {
@@ -96,6 +29,27 @@ int listKeys(const UserKey &ring)
                       .arg(member.id, member.madeAt.toString(Qt::ISODate), ring.placeOf(member.id)),
                   stdout);
     printLine(Texts::tr("%1 key(s)").arg(QString::number(members.size())), stdout);
+    printKeyPlace(ring);
+    return 0;
+}
+
+int setMasterPassphrase(UserKey &ring, bool remove)
+{
+    const bool sealed = ring.isSealed();
+    if (remove && !sealed)
+        throw CliError{Texts::tr("no master passphrase is set; nothing was changed")};
+    unlockRing(ring, Texts::tr("Current master passphrase: "));
+    if (remove) {
+        ring.removePassphrase();
+        printLine(Texts::tr("the master passphrase is removed; the keys are kept unsealed"), stdout);
+    } else {
+        ring.setPassphrase(newMasterPassphrase());
+        printLine(sealed ? Texts::tr("the master passphrase is changed")
+                         : Texts::tr("the master passphrase is set"),
+                  stdout);
+    }
+    for (const QString &line : ring.resolved())
+        printLine(line, stderr);
     printKeyPlace(ring);
     return 0;
 }
@@ -124,9 +78,17 @@ int key(const Invocation &invocation)
     const QStringList &arguments = invocation.arguments;
     UserKey ring(UserKey::defaultFolder());
     const QString action = arguments.value(0);
-    if (action == u"list" && arguments.size() == 1)
+    if (action == u"passphrase" && arguments.size() == 1)
+        return setMasterPassphrase(ring, invocation.remove);
+    const bool known = (action == u"list" && arguments.size() == 1) ||
+                       ((action == u"export" || action == u"import") && arguments.size() == 2);
+    if (!known || invocation.remove)
+        throw CliError{
+            Texts::tr("key takes list, export FILE, import FILE or passphrase [--remove]; try --help")};
+    unlockRing(ring, masterPassphrasePrompt());
+    if (action == u"list")
         return listKeys(ring);
-    if (action == u"export" && arguments.size() == 2) {
+    if (action == u"export") {
         requireKeysToExport(ring);
         exportKeys(ring, arguments[1], passphrase(true));
         printLine(Texts::tr("%1 key(s) written to %2")
@@ -134,11 +96,8 @@ int key(const Invocation &invocation)
                   stdout);
         return 0;
     }
-    if (action == u"import" && arguments.size() == 2) {
-        printAdded(importKeys(ring, arguments[1], passphrase(false)));
-        return 0;
-    }
-    throw CliError{Texts::tr("key takes list, export FILE or import FILE; try --help")};
+    printAdded(importKeys(ring, arguments[1], passphrase(false)));
+    return 0;
 }
 
 int backupData(const Invocation &invocation)
@@ -148,6 +107,7 @@ int backupData(const Invocation &invocation)
     // An interrupted change is finished first: the archive holds one whole state.
     const FolderLock lock(invocation.folder);
     AccountStore store(invocation.folder, Catalogue::Use::ReadOnly, UserKey::defaultFolder());
+    unlockRing(store.protection().userKey(), masterPassphrasePrompt());
     const QString file = invocation.arguments[0];
     const ArchiveSummary summary =
         writeDataArchive(store.catalogue(), store.protection(), file, passphrase(true));
@@ -180,6 +140,7 @@ int restoreData(const Invocation &invocation)
             throw CliError{Texts::tr("%1 is not empty; restore into an empty folder").arg(native(folder))};
     }
     UserKey ring(UserKey::defaultFolder());
+    unlockRing(ring, masterPassphrasePrompt());
     const ArchiveSummary summary = restoreDataArchive(file, passphrase(false), folder, ring);
     printLine(
         Texts::tr("%1 file(s) restored to %2; %3 key(s) in the key ring")

@@ -8,6 +8,7 @@
 #include "heap_reuse.h"
 #include "ini_command.h"
 #include "key_commands.h"
+#include "passphrase_input.h"
 #include "password_commands.h"
 #include "read_commands.h"
 #include "store_error.h"
@@ -35,6 +36,8 @@ struct Command
     // Whether it works on the tree, read before it runs. check reads the catalogue itself, so it can
     // report one it cannot read.
     bool readsTree;
+    // Whether it reads or writes passwords, and so needs the master passphrase of a sealed ring.
+    bool usesKeys;
     int (*run)(AccountStore &store, const Invocation &invocation);
 };
 
@@ -42,25 +45,26 @@ constexpr auto reading = Catalogue::Use::ReadOnly;
 constexpr auto writing = Catalogue::Use::ReadWrite;
 
 // Argument counts leave options out; the help text below names each command's arguments.
+// check --passwords uses the keys as well; check alone says that the ring is sealed.
 constexpr Command commands[] = {
-    {u"tree", 0, 0, reading, true, tree},
-    {u"show", 1, 1, reading, true, show},
-    {u"check", 0, 0, reading, false, check},
-    {u"export", 2, 2, reading, true, exportAccounts},
-    {u"export-csv", 1, 1, reading, true, exportCsv},
-    {u"add-group", 1, 1, writing, true, addGroup},
-    {u"add-entry", 2, 2, writing, true, addEntry},
-    {u"set", 2, 3, writing, true, setSiteField},
-    {u"add-record", 1, 1, writing, true, addRecord},
-    {u"rm-record", 2, 2, writing, true, removeRecord},
-    {u"memo", 1, 1, writing, true, setMemo},
-    {u"rename", 2, 2, writing, true, rename},
-    {u"rm", 1, 1, writing, true, remove},
-    {u"move", 1, 1, writing, true, move},
-    {u"import", 2, 2, writing, true, importAccounts},
-    {u"import-csv", 1, 1, writing, true, importCsv},
-    {u"backups", 0, 0, reading, false, listBackups},
-    {u"restore", 1, 1, writing, false, restoreBackup},
+    {u"tree", 0, 0, reading, true, false, tree},
+    {u"show", 1, 1, reading, true, true, show},
+    {u"check", 0, 0, reading, false, false, check},
+    {u"export", 2, 2, reading, true, true, exportAccounts},
+    {u"export-csv", 1, 1, reading, true, true, exportCsv},
+    {u"add-group", 1, 1, writing, true, false, addGroup},
+    {u"add-entry", 2, 2, writing, true, false, addEntry},
+    {u"set", 2, 3, writing, true, true, setSiteField},
+    {u"add-record", 1, 1, writing, true, true, addRecord},
+    {u"rm-record", 2, 2, writing, true, true, removeRecord},
+    {u"memo", 1, 1, writing, true, true, setMemo},
+    {u"rename", 2, 2, writing, true, false, rename},
+    {u"rm", 1, 1, writing, true, false, remove},
+    {u"move", 1, 1, writing, true, false, move},
+    {u"import", 2, 2, writing, true, true, importAccounts},
+    {u"import-csv", 1, 1, writing, true, true, importCsv},
+    {u"backups", 0, 0, reading, false, false, listBackups},
+    {u"restore", 1, 1, writing, false, false, restoreBackup},
 };
 
 // In parts, so that each part of the help is laid out in its own language.
@@ -114,6 +118,11 @@ QString description()
                "  key list                    the keys of this user's key ring\n"
                "  key export FILE             the key ring, sealed with a passphrase (mode 0600)\n"
                "  key import FILE             adds the keys of such a file to the key ring\n"
+               "  key passphrase [--remove]   sets or changes the master passphrase that seals the key "
+               "ring (the\n"
+               "                              new one asked twice), or removes it; with one set, every "
+               "command\n"
+               "                              that uses the keys first asks for it\n"
                "  backup FILE                 Config.ini, Config/ and the keys their passwords need, "
                "sealed\n"
                "  restore FILE DIR            unpacks such a file into the empty folder DIR, keys to the "
@@ -141,6 +150,9 @@ QString description()
 // folder would end up split between two keys. There is no one to ask, so the change is refused.
 void allowFirstKey(AccountStore &store)
 {
+    // A sealed ring not opened makes no key: the command uses none.
+    if (!store.protection().userKey().isUnlocked())
+        return;
     switch (store.keyReadiness()) {
     case KeyReadiness::Ready:
         return;
@@ -175,6 +187,9 @@ int run(const Command &command, const Invocation &invocation)
     AccountStore store(invocation.folder, command.use, UserKey::defaultFolder());
     if (command.use == Catalogue::Use::ReadOnly)
         lock.reset();
+    // Before the command reads its own input, which follows the passphrase's line.
+    if (command.usesKeys || (command.name == u"check" && invocation.passwords))
+        unlockRing(store.protection().userKey(), masterPassphrasePrompt());
     if (command.readsTree)
         store.loadTree();
     if (command.use == Catalogue::Use::ReadWrite)
@@ -242,8 +257,10 @@ int main(int argc, char *argv[])
         QStringLiteral("break-lock"),
         Texts::tr(
             "Take over the lock a program on another computer left, when none there has the folder open."));
+    const QCommandLineOption removeOption(QStringLiteral("remove"),
+                                          Texts::tr("key passphrase: remove the master passphrase."));
     parser.addOptions({dirOption, showProtectedOption, typeOption, beforeOption, intoOption, withNameOption,
-                       breakLockOption});
+                       breakLockOption, removeOption});
     const QCommandLineOption groupOption(QStringLiteral("group"),
                                          Texts::tr("import-csv: the group of rows that name none."),
                                          QStringLiteral("NAME"));
@@ -285,6 +302,7 @@ int main(int argc, char *argv[])
     invocation.withName = parser.isSet(withNameOption);
     invocation.showProtected = parser.isSet(showProtectedOption);
     invocation.breakLock = parser.isSet(breakLockOption);
+    invocation.remove = parser.isSet(removeOption);
     invocation.group = parser.value(groupOption);
     invocation.passwords = parser.isSet(passwordsOption);
     invocation.length = parser.value(lengthOption);

@@ -120,7 +120,9 @@ int check(AccountStore &store, const Invocation &invocation)
         return passwordHealth(store, invocation);
     // Read first: the first reading of the ring cleans up after an interrupted adding of keys.
     const UserKey &ring = store.protection().userKey();
-    const QStringList held = ring.ids();
+    // A sealed ring is not opened: which keys it holds is not told without the master passphrase.
+    const bool sealed = !ring.isUnlocked();
+    const QStringList held = sealed ? QStringList() : ring.ids();
     const QStringList findings = store.resolvedAtStart() + ring.resolved() + ring.skippedFiles() +
                                  checkDataFolder(store.catalogue(), store.protection());
     for (const QString &finding : findings)
@@ -128,6 +130,10 @@ int check(AccountStore &store, const Invocation &invocation)
     // The keys the passwords need, and whether this user's key ring has them.
     bool missing = false;
     for (const QString &id : store.folderKeys().used) {
+        if (sealed) {
+            printLine(Texts::tr("key %1: not checked, the key ring is sealed").arg(id), stdout);
+            continue;
+        }
         missing = missing || !held.contains(id);
         printLine(held.contains(id)
                       ? Texts::tr("key %1: in the key ring, kept in %2").arg(id, ring.placeOf(id))

@@ -58,6 +58,9 @@ public:
         return m_findings;
     }
 
+    // run() then reads no value: whether each decrypts is not checked.
+    void leaveValuesUnread() { m_keysOnly = true; }
+
     // The key ids alone, as run() finds them in the catalogue's tree, without decrypting a value or
     // making any other finding: a write pays only for reading the passwords.
     void collectKeys(const AccountTree &tree)
@@ -365,7 +368,18 @@ private:
 
 QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protection)
 {
-    return FolderCheck(catalogue, protection).run();
+    FolderCheck check(catalogue, protection);
+    // A ring sealed with the master passphrase and not opened reads no password; the rest of the
+    // folder is checked all the same.
+    bool locked = false;
+    try {
+        locked = !protection.userKey().isUnlocked();
+    } catch (const StoreError &) {
+        // Read as before: each value that cannot be decrypted is a finding.
+    }
+    if (locked)
+        check.leaveValuesUnread();
+    return check.run();
 }
 
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)

@@ -8,7 +8,8 @@
 
 namespace vantrel {
 
-// One line per finding, in the order found; empty when the folder is sound.
+// One line per finding, in the order found; empty when the folder is sound. With a key ring sealed
+// and not opened, whether the passwords decrypt is not checked.
 QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protection);
 
 // The keys a folder's passwords are protected with.

@@ -190,6 +190,8 @@ const QString addRecordName = QStringLiteral(".adding-keys");
 // The ids of the keys that came from elsewhere, a line each: they read, and never write. Renamed
 // into place by the change that adds them, from a staged copy named ".imported-keys-<16 hex>".
 const QString importedRecordName = QStringLiteral(".imported-keys");
+// The ring sealed with the master passphrase, in place of the key files.
+const QString sealedRingName = QStringLiteral("ring.sealed");
 
 bool isStagedImportedRecord(const QString &name)
 {
@@ -240,7 +242,8 @@ void KeyFiles::finishAdding(int folder)
     if (finishChange(m_folder + u'/' + addRecordName, m_folder))
         m_resolved << Texts::tr("finished adding keys to %1, which was interrupted").arg(native(m_folder));
     for (const QString &name : listFolder(m_folder).names) {
-        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName) && !isStagedImportedRecord(name))
+        if (!isStagedKeyName(name) && !isTemporaryOf(name, addRecordName) && !isStagedImportedRecord(name) &&
+            !isTemporaryOf(name, sealedRingName))
             continue;
         const bool removed = ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
         m_resolved << (removed
@@ -328,19 +331,25 @@ QString KeyFiles::stageImportedRecord(const QStringList &ids) const
     return name;
 }
 
-void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
+int KeyFiles::openForWriting() const
 {
-    if (keys.empty())
-        return;
     const QByteArray folderName = QFile::encodeName(m_folder);
     if (!makePrivateFolders(folderName)) {
         const QString reason = systemReason(errno);
         throw StoreError(Texts::tr("Cannot create the key folder %1: %2").arg(native(m_folder), reason));
     }
-    const FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         throw cannotOpenFolder(m_folder, errno);
     checkFolder(folder.get(), m_folder);
+    return folder.release();
+}
+
+void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
+{
+    if (keys.empty())
+        return;
+    const FileDescriptor folder(openForWriting());
     const FolderWriteLock writing(folder.get());
 
     QList<ChangeStep> links;
@@ -368,7 +377,10 @@ void KeyFiles::keep(const std::vector<const StoredKey *> &keys)
     // elsewhere would otherwise pass for this user's own.
     if (!imported.isEmpty()) {
         try {
-            const QString stagedRecord = stageImportedRecord(importedIds() + imported);
+            // A key kept here before (then sealed, now back) is already named.
+            QStringList named = importedIds() + imported;
+            named.removeDuplicates();
+            const QString stagedRecord = stageImportedRecord(named);
             staged.append(QFile::encodeName(stagedRecord));
             links.append({ChangeStep::Kind::Rename, stagedRecord, importedRecordName});
         } catch (const StoreError &) {
@@ -424,6 +436,49 @@ void KeyFiles::removeKey(const QString &id)
     }
     m_names.remove(id);
     ::fsync(folder.get());
+}
+
+QString KeyFiles::sealedRingPath() const
+{
+    return m_folder + u'/' + sealedRingName;
+}
+
+std::optional<QByteArray> KeyFiles::readSealedRing()
+{
+    FileBytes ring = readRegularFile(sealedRingPath());
+    if (ring.failure)
+        throw StoreError(
+            Texts::tr("Cannot read the key file %1: %2").arg(native(sealedRingPath()), *ring.failure));
+    if (!ring.exists)
+        return std::nullopt;
+    return std::move(ring.bytes);
+}
+
+void KeyFiles::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
+{
+    const FileDescriptor folder(openForWriting());
+    const FolderWriteLock writing(folder.get());
+    requireSealedRing(readSealedRing(), replacing);
+    if (const std::optional<QString> reason =
+            replaceFileAtomically(sealedRingPath(), sealed, FileAccess::OwnerOnly))
+        throw StoreError(
+            Texts::tr("Cannot create the key file %1: %2").arg(native(sealedRingPath()), *reason));
+}
+
+void KeyFiles::removeSealedRing(const QByteArray &replacing)
+{
+    const FileDescriptor folder(
+        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        throw cannotOpenFolder(m_folder, errno);
+    const FolderWriteLock writing(folder.get());
+    requireSealedRing(readSealedRing(), replacing);
+    if (::unlinkat(folder.get(), QFile::encodeName(sealedRingName).constData(), 0) != 0 && errno != ENOENT)
+        throw StoreError(Texts::tr("Cannot remove the key file %1: %2")
+                             .arg(native(sealedRingPath()), systemReason(errno)));
+    if (::fsync(folder.get()) != 0)
+        throw StoreError(Texts::tr("Cannot remove the key file %1: %2")
+                             .arg(native(sealedRingPath()), systemReason(errno)));
 }
 
 } // namespace vantrel

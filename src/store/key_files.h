@@ -33,7 +33,13 @@ public:
     // then overwritten, flushed and unlinked, so no copy of the key stays readable on the disk.
     // Throws StoreError when a file stays in the ring; a leftover outside it is removed at the
     // next reading.
-    void removeKey(const QString &id);
+    void removeKey(const QString &id) override;
+
+    // "ring.sealed" in the folder, private to the user like the key files it replaces.
+    QString sealedRingPath() const;
+    std::optional<QByteArray> readSealedRing() override;
+    void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) override;
+    void removeSealedRing(const QByteArray &replacing) override;
 
     // What the last reading cleaned up after a program cut off while adding keys, a line each.
     const QStringList &resolved() const { return m_resolved; }
@@ -41,6 +47,9 @@ public:
     const QStringList &skipped() const { return m_skipped; }
 
 private:
+    // The key folder, made when missing and checked to be private, opened for a change: a descriptor
+    // the caller closes.
+    int openForWriting() const;
     QStringList importedIds() const;
     QString stageImportedRecord(const QStringList &ids) const;
     void finishAdding(int folder);

@@ -32,4 +32,11 @@ KeyBytes allocateKey()
     return bytes;
 }
 
+void requireSealedRing(const std::optional<QByteArray> &found, const std::optional<QByteArray> &replacing)
+{
+    if (found != replacing)
+        throw StoreError(Texts::tr("Another program changed the key ring meanwhile; nothing was changed. "
+                                   "Lock it and open it again"));
+}
+
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -36,6 +37,9 @@ struct StoredKey
     bool imported = false;
 };
 
+// Throws StoreError when the sealed ring found is not the one a change was made from.
+void requireSealedRing(const std::optional<QByteArray> &found, const std::optional<QByteArray> &replacing);
+
 class KeyStorage
 {
 public:
@@ -47,6 +51,18 @@ public:
     virtual void keep(const std::vector<const StoredKey *> &keys) = 0;
     // Where the key of this id is kept, in words for a person.
     virtual QString placeOf(const QString &id) const = 0;
+    // Removes the key of this id as readAll read it, when its bytes are kept elsewhere (the system
+    // keyring, the sealed ring). Throws StoreError when it stays.
+    virtual void removeKey(const QString &id) = 0;
+
+    // The ring sealed with the master passphrase as kept here; nothing when none is.
+    virtual std::optional<QByteArray> readSealedRing() = 0;
+    // Keeps the sealed ring in place of the one kept before, in one step: the old one or the new one
+    // stays, never none. replacing is the sealed ring the change was made from (none: there was
+    // none); when another program kept another one meanwhile, nothing is written. Throws StoreError.
+    virtual void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) = 0;
+    // Removes the sealed ring, when it is still replacing. Throws StoreError when it stays.
+    virtual void removeSealedRing(const QByteArray &replacing) = 0;
 };
 
 } // namespace vantrel

@@ -33,26 +33,49 @@ void startSodium()
         throw StoreError(Texts::tr("The cryptography library could not be started"));
 }
 
-class StretchedKey final
+// The stretched key lives in the guarded memory made for a ring key.
+static_assert(keyBytes == keySize);
+
+// The header of a sealed file, as read before anything is known to be sound.
+struct Header
 {
-public:
-    StretchedKey(const QString &passphrase, QByteArrayView salt, const StretchLimits &limits)
-    {
-        QByteArray utf8 = passphrase.toUtf8();
-        const int failed = crypto_pwhash(m_key, keyBytes, utf8.constData(), size_t(utf8.size()), bytes(salt),
-                                         limits.operations, limits.memory, crypto_pwhash_ALG_ARGON2ID13);
-        sodium_memzero(utf8.data(), size_t(utf8.size()));
-        if (failed != 0)
-            throw StoreError(Texts::tr("There is not enough memory to open the passphrase"));
-    }
-    ~StretchedKey() { sodium_memzero(m_key, sizeof m_key); }
-    Q_DISABLE_COPY_MOVE(StretchedKey)
-
-    const unsigned char *get() const { return m_key; }
-
-private:
-    unsigned char m_key[keyBytes];
+    QByteArrayView salt;
+    StretchLimits limits;
+    QByteArrayView nonce;
+    qsizetype length = 0;
 };
+
+Header readHeader(const SealedKind &kind, QByteArrayView file)
+{
+    if (!file.startsWith(kind.magic))
+        throw StoreError(Texts::tr("This is not a %1").arg(Texts::tr(kind.name)));
+    qsizetype at = kind.magic.size();
+    if (file.size() <= at)
+        throw damagedFile(kind);
+    if (file[at] != version)
+        throw StoreError(
+            Texts::tr("The %1 was made by a later version of the program; this one cannot read it")
+                .arg(Texts::tr(kind.name)));
+    ++at;
+    Header header;
+    header.length = at + saltBytes + 16 + nonceBytes;
+    if (file.size() < header.length + tagBytes)
+        throw damagedFile(kind);
+    header.salt = file.sliced(at, saltBytes);
+    at += saltBytes;
+    header.limits = {qFromLittleEndian<quint64>(file.data() + at),
+                     size_t(qFromLittleEndian<quint64>(file.data() + at + 8))};
+    at += 16;
+    if (header.limits.operations < crypto_pwhash_OPSLIMIT_MIN ||
+        header.limits.memory < crypto_pwhash_MEMLIMIT_MIN)
+        throw damagedFile(kind);
+    if (header.limits.operations > maxOperations || header.limits.memory > maxMemory)
+        throw StoreError(Texts::tr("The %1 asks for more work to open than this program ever sets; it "
+                                   "is damaged or was not made by this program")
+                             .arg(Texts::tr(kind.name)));
+    header.nonce = file.sliced(at, nonceBytes);
+    return header;
+}
 
 } // namespace
 
@@ -68,71 +91,83 @@ StoreError damagedFile(const SealedKind &kind)
     return StoreError(Texts::tr("The %1 is damaged").arg(Texts::tr(kind.name)));
 }
 
-QByteArray seal(const SealedKind &kind, QByteArrayView content, const QString &passphrase,
-                const StretchLimits &limits)
+PassphraseKey::PassphraseKey(QByteArray salt, const StretchLimits &limits, const QString &passphrase)
+    : m_salt(std::move(salt)), m_limits(limits), m_key(allocateKey())
 {
     startSodium();
-    QByteArray file = kind.magic.toByteArray();
-    file += version;
+    QByteArray utf8 = passphrase.toUtf8();
+    const int failed = crypto_pwhash(m_key.get(), keyBytes, utf8.constData(), size_t(utf8.size()),
+                                     reinterpret_cast<const unsigned char *>(m_salt.constData()),
+                                     limits.operations, limits.memory, crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    if (failed != 0)
+        throw StoreError(Texts::tr("There is not enough memory to open the passphrase"));
+}
+
+PassphraseKey PassphraseKey::forNewSeal(const QString &passphrase, const StretchLimits &limits)
+{
+    startSodium();
     QByteArray salt(saltBytes, Qt::Uninitialized);
     randombytes_buf(salt.data(), size_t(salt.size()));
-    file += salt;
+    return PassphraseKey(std::move(salt), limits, passphrase);
+}
+
+PassphraseKey PassphraseKey::forSealed(const SealedKind &kind, QByteArrayView file, const QString &passphrase)
+{
+    const Header header = readHeader(kind, file);
+    return PassphraseKey(header.salt.toByteArray(), header.limits, passphrase);
+}
+
+QByteArray seal(const SealedKind &kind, QByteArrayView content, const PassphraseKey &key)
+{
+    QByteArray file = kind.magic.toByteArray();
+    file += version;
+    file += key.salt();
     char number[8];
-    qToLittleEndian<quint64>(limits.operations, number);
+    qToLittleEndian<quint64>(key.limits().operations, number);
     file.append(number, 8);
-    qToLittleEndian<quint64>(limits.memory, number);
+    qToLittleEndian<quint64>(key.limits().memory, number);
     file.append(number, 8);
     QByteArray nonce(nonceBytes, Qt::Uninitialized);
     randombytes_buf(nonce.data(), size_t(nonce.size()));
     file += nonce;
 
-    const StretchedKey key(passphrase, salt, limits);
     const qsizetype header = file.size();
     file.resize(header + content.size() + tagBytes);
     unsigned char *out = reinterpret_cast<unsigned char *>(file.data()) + header;
     crypto_aead_xchacha20poly1305_ietf_encrypt(out, nullptr, bytes(content), size_t(content.size()),
-                                               bytes(file), size_t(header), nullptr, bytes(nonce), key.get());
+                                               bytes(file), size_t(header), nullptr, bytes(nonce),
+                                               key.bytes());
     return file;
+}
+
+std::optional<QByteArray> openSealed(const SealedKind &kind, QByteArrayView file, const PassphraseKey &key)
+{
+    const Header header = readHeader(kind, file);
+    QByteArray content(file.size() - header.length - tagBytes, Qt::Uninitialized);
+    unsigned long long length = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char *>(content.data()), &length, nullptr, bytes(file) + header.length,
+            size_t(file.size() - header.length), bytes(file), size_t(header.length), bytes(header.nonce),
+            key.bytes()) != 0)
+        return std::nullopt;
+    return content;
+}
+
+QByteArray seal(const SealedKind &kind, QByteArrayView content, const QString &passphrase,
+                const StretchLimits &limits)
+{
+    return seal(kind, content, PassphraseKey::forNewSeal(passphrase, limits));
 }
 
 QByteArray unseal(const SealedKind &kind, QByteArrayView file, const QString &passphrase)
 {
-    startSodium();
-    if (!file.startsWith(kind.magic))
-        throw StoreError(Texts::tr("This is not a %1").arg(Texts::tr(kind.name)));
-    qsizetype at = kind.magic.size();
-    if (file.size() <= at)
-        throw damagedFile(kind);
-    if (file[at] != version)
-        throw StoreError(
-            Texts::tr("The %1 was made by a later version of the program; this one cannot read it")
-                .arg(Texts::tr(kind.name)));
-    ++at;
-    const qsizetype header = at + saltBytes + 16 + nonceBytes;
-    if (file.size() < header + tagBytes)
-        throw damagedFile(kind);
-    const QByteArrayView salt = file.sliced(at, saltBytes);
-    at += saltBytes;
-    const StretchLimits limits{qFromLittleEndian<quint64>(file.data() + at),
-                               size_t(qFromLittleEndian<quint64>(file.data() + at + 8))};
-    at += 16;
-    if (limits.operations < crypto_pwhash_OPSLIMIT_MIN || limits.memory < crypto_pwhash_MEMLIMIT_MIN)
-        throw damagedFile(kind);
-    if (limits.operations > maxOperations || limits.memory > maxMemory)
-        throw StoreError(Texts::tr("The %1 asks for more work to open than this program ever sets; it "
-                                   "is damaged or was not made by this program")
-                             .arg(Texts::tr(kind.name)));
-    const QByteArrayView nonce = file.sliced(at, nonceBytes);
-
-    const StretchedKey key(passphrase, salt, limits);
-    QByteArray content(file.size() - header - tagBytes, Qt::Uninitialized);
-    unsigned long long length = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char *>(content.data()), &length, nullptr, bytes(file) + header,
-            size_t(file.size() - header), bytes(file), size_t(header), bytes(nonce), key.get()) != 0)
+    std::optional<QByteArray> content =
+        openSealed(kind, file, PassphraseKey::forSealed(kind, file, passphrase));
+    if (!content)
         throw StoreError(Texts::tr("The passphrase does not open this %1, or the file is damaged")
                              .arg(Texts::tr(kind.name)));
-    return content;
+    return std::move(*content);
 }
 
 } // namespace vantrel

@@ -2,9 +2,12 @@
 // the content encrypted with a key stretched from the passphrase.
 #pragma once
 
+#include "key_storage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace vantrel {
 
@@ -33,9 +36,36 @@ inline constexpr SealedKind keyBackupKind{"VANTREL-KEYS\n",
                                           QT_TRANSLATE_NOOP("Vantrel", "Vantrel key backup")};
 inline constexpr SealedKind dataArchiveKind{"VANTREL-DATA\n",
                                             QT_TRANSLATE_NOOP("Vantrel", "Vantrel data archive")};
+inline constexpr SealedKind sealedRingKind{
+    "VANTREL-RING\n", QT_TRANSLATE_NOOP("Vantrel", "key ring sealed with the master passphrase")};
 
 // The error for a file of the kind whose content does not read as the kind's content.
 StoreError damagedFile(const SealedKind &kind);
+
+// A passphrase stretched once, with the salt and limits that stretched it, the key in guarded
+// memory: it opens a sealed file, and seals new content for the same passphrase without asking
+// for it again.
+class PassphraseKey final
+{
+public:
+    // A new salt: for a passphrase that seals something for the first time.
+    static PassphraseKey forNewSeal(const QString &passphrase,
+                                    const StretchLimits &limits = StretchLimits::forNewFiles());
+    // The salt and limits a sealed file records. Throws StoreError as unseal does for a file of
+    // another kind, of a later version or with a damaged header.
+    static PassphraseKey forSealed(const SealedKind &kind, QByteArrayView file, const QString &passphrase);
+
+    const QByteArray &salt() const { return m_salt; }
+    const StretchLimits &limits() const { return m_limits; }
+    const unsigned char *bytes() const { return m_key.get(); }
+
+private:
+    PassphraseKey(QByteArray salt, const StretchLimits &limits, const QString &passphrase);
+
+    QByteArray m_salt;
+    StretchLimits m_limits;
+    KeyBytes m_key;
+};
 
 // Layout: magic, version (1 byte), salt, operations and memory limit (8 bytes each, little-endian),
 // nonce, then XChaCha20-Poly1305 of the content with everything before it as associated data.
@@ -44,5 +74,11 @@ QByteArray seal(const SealedKind &kind, QByteArrayView content, const QString &p
 // The content; throws StoreError saying whether the file is of another kind, of a later version,
 // damaged, or not opened by the passphrase.
 QByteArray unseal(const SealedKind &kind, QByteArrayView file, const QString &passphrase);
+
+// The same with a key stretched before: a fresh nonce, the key's salt and limits in the header.
+QByteArray seal(const SealedKind &kind, QByteArrayView content, const PassphraseKey &key);
+// The content, or nothing when the key does not open the file (another passphrase, or damaged
+// content: the cipher cannot tell them apart). Throws StoreError as unseal does for the rest.
+std::optional<QByteArray> openSealed(const SealedKind &kind, QByteArrayView file, const PassphraseKey &key);
 
 } // namespace vantrel

@@ -86,7 +86,9 @@ public:
     // looks like a stored value too. Throws StoreError rather than store a password in plain text
     // when there is no usable key.
     QString protect(const QString &text) const;
-    // The password in a stored value. A plain value is itself. Never throws.
+    // The password in a stored value. A plain value is itself. Throws StoreError only when the ring
+    // cannot be used at all: sealed with the master passphrase and not opened, or a Secret Service
+    // that gave no keys.
     RevealedValue reveal(const QString &stored) const;
 
     QString ReadProtected(const ProfileAccess &profile, const QString &section, const QString &key) const;

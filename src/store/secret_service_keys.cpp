@@ -38,6 +38,21 @@ const SecretSchema keySchema = {"org.vantrel.Key",
                                 nullptr,
                                 nullptr};
 
+// The ring sealed with the master passphrase: one item under a schema of its own, which a search
+// for the keys' items never finds.
+const SecretSchema sealedRingSchema = {
+    "org.vantrel.SealedRing",
+    SECRET_SCHEMA_NONE,
+    {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
+
 constexpr char ownOrigin[] = "own";
 constexpr char importedOrigin[] = "imported";
 constexpr char keyContentType[] = "application/octet-stream";
@@ -239,7 +254,7 @@ void SecretServiceKeys::keep(const std::vector<const StoredKey *> &keys)
     } catch (const StoreError &) {
         for (const QString &id : std::as_const(written)) {
             try {
-                remove(id);
+                removeKey(id);
             } catch (const StoreError &) {
                 // A key that stays behind is a key of this user, and harms nothing.
             }
@@ -277,13 +292,56 @@ bool SecretServiceKeys::holds(const QString &id, const unsigned char *bytes)
     return value && sameKey(value.get(), bytes);
 }
 
-void SecretServiceKeys::remove(const QString &id)
+void SecretServiceKeys::removeKey(const QString &id)
 {
     GError *error = nullptr;
     secret_service_clear_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable, &error);
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to remove the key %1").arg(id), error);
+}
+
+std::optional<QByteArray> SecretServiceKeys::readSealedRing()
+{
+    unlockDefaultCollection();
+    GError *error = nullptr;
+    const ValuePtr value(secret_service_lookup_sync(m_service, &sealedRingSchema, attributesOf().get(),
+                                                    m_cancellable, &error));
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to give the sealed key ring"), error);
+    if (!value)
+        return std::nullopt;
+    gsize length = 0;
+    const gchar *sealed = secret_value_get(value.get(), &length);
+    return QByteArray(sealed, qsizetype(length));
+}
+
+void SecretServiceKeys::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
+{
+    requireSealedRing(readSealedRing(), replacing);
+    const ValuePtr value(secret_value_new(sealed.data(), gssize(sealed.size()), keyContentType));
+    GError *error = nullptr;
+    // The service replaces the item of the same attributes: the old ring or the new one is kept.
+    const bool stored = secret_service_store_sync(
+        m_service, &sealedRingSchema, attributesOf().get(), SECRET_COLLECTION_DEFAULT,
+        Texts::tr("Vantrel key ring, sealed with the master passphrase").toUtf8().constData(), value.get(),
+        m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (!stored)
+        throw keyringFailure(Texts::tr("to keep the sealed key ring"), error);
+    if (readSealedRing() != sealed)
+        throw StoreError(Texts::tr("The system keyring gave back another sealed key ring than it was given"));
+}
+
+void SecretServiceKeys::removeSealedRing(const QByteArray &replacing)
+{
+    requireSealedRing(readSealedRing(), replacing);
+    GError *error = nullptr;
+    secret_service_clear_sync(m_service, &sealedRingSchema, attributesOf().get(), m_cancellable, &error);
+    const ErrorPtr owned(error);
+    if (error)
+        throw keyringFailure(Texts::tr("to remove the sealed key ring"), error);
 }
 
 } // namespace vantrel

@@ -32,6 +32,12 @@ public:
     // Each key is written, read back and compared; a failure removes the ones this call wrote.
     void keep(const std::vector<const StoredKey *> &keys) override;
     QString placeOf(const QString &id) const override;
+    void removeKey(const QString &id) override;
+    // One item of its own, apart from the keys' items; replacing it is one call of the service.
+    std::optional<QByteArray> readSealedRing() override;
+    // The ring is written, read back and compared.
+    void keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing) override;
+    void removeSealedRing(const QByteArray &replacing) override;
 
     // Whether the keyring holds exactly these bytes under the id, as read back from the service.
     bool holds(const QString &id, const unsigned char *bytes);
@@ -43,7 +49,6 @@ private:
     }
     void unlockDefaultCollection();
     void store(const StoredKey &key);
-    void remove(const QString &id);
 
     SecretService *m_service;
     GCancellable *m_cancellable;

@@ -3,6 +3,7 @@
 #include "user_key.h"
 
 #include "data_folder.h"
+#include "sealed_ring.h"
 #include "secret_service_keys.h"
 #include "store_error.h"
 #include "texts.h"
@@ -42,6 +43,18 @@ qint64 nowNs()
 
 constexpr std::chrono::seconds defaultKeyringWait(120);
 
+// Counts a wait for the Secret Service, during which the window's events run and may call lock().
+class Waiting final
+{
+public:
+    explicit Waiting(int &count) : m_count(count) { ++m_count; }
+    ~Waiting() { --m_count; }
+    Q_DISABLE_COPY_MOVE(Waiting)
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 UserKey::Place UserKey::placeFromEnvironment()
@@ -77,12 +90,27 @@ QString UserKey::defaultFolder()
     return userDataFolder();
 }
 
+StoreError lockedRing()
+{
+    return StoreError(Texts::tr("The key ring is locked with a master passphrase; unlock it first"));
+}
+
 const std::vector<UserKey::Loaded> &UserKey::ring() const
 {
+    readPlaces();
+    if (isLockedNow())
+        throw lockedRing();
+    return m_ring;
+}
+
+void UserKey::readPlaces() const
+{
+    if (m_lockWhenIdle && m_busy == 0)
+        forget();
     if (m_loaded) {
         if (m_keyringFailure && !m_readWithoutFailedKeyring)
             throw StoreError(*m_keyringFailure);
-        return m_ring;
+        return;
     }
     // The window goes on painting while the Secret Service prompts; nothing it does then may read
     // a ring that is half read.
@@ -101,29 +129,44 @@ const std::vector<UserKey::Loaded> &UserKey::ring() const
         ~Done() { loading = false; }
     } done{m_loading};
 
+    forget();
     std::vector<StoredKey> fileKeys = m_files.readAll();
+    std::optional<QByteArray> sealed = m_files.readSealedRing();
     m_moved.clear();
     m_keyringHolds = false;
     m_keptInFilesBecause.reset();
     m_keyringFailure.reset();
     if (m_place != Place::Files)
-        readKeyring(fileKeys);
+        readKeyring(fileKeys, sealed);
     for (StoredKey &key : fileKeys)
         insertSorted(std::move(key), false);
+    if (sealed) {
+        // Keys in plain form beside a sealed ring wait, unused, until it is opened.
+        m_sealed = std::move(sealed);
+        m_plainBesideSeal = std::move(m_ring);
+        m_ring.clear();
+    }
     m_loaded = true;
     if (m_keyringFailure && !m_readWithoutFailedKeyring)
         throw StoreError(*m_keyringFailure);
-    return m_ring;
 }
 
-void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
+void UserKey::readKeyring(std::vector<StoredKey> &fileKeys, std::optional<QByteArray> &sealed) const
 {
     std::vector<StoredKey> keyringKeys;
+    std::optional<QByteArray> keyringSealed;
     QStringList moved;
     std::optional<QString> absent;
     try {
+        const Waiting waiting(m_busy);
         absent = SecretServiceKeys::session(m_keyringWait, [&](SecretServiceKeys &keyring) {
+            keyringSealed = keyring.readSealedRing();
+            if (sealed)
+                moved << moveSealedRing(keyring, *sealed, keyringSealed);
             keyringKeys = keyring.readAll();
+            // Plain key files beside a sealed ring join it when it is opened, not the keyring.
+            if (keyringSealed || sealed)
+                return;
             // A file goes only once the keyring gives its key back, byte for byte.
             for (auto key = fileKeys.begin(); key != fileKeys.end();) {
                 const QString file = m_files.placeOf(key->id);
@@ -152,6 +195,10 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
     // Keys it gave before it failed (moved files among them) still read.
     for (StoredKey &key : keyringKeys)
         insertSorted(std::move(key), true);
+    if (keyringSealed) {
+        sealed = std::move(keyringSealed);
+        m_sealedInKeyring = true;
+    }
     if (m_keyringFailure)
         return;
     if (absent) {
@@ -162,6 +209,26 @@ void UserKey::readKeyring(std::vector<StoredKey> &fileKeys) const
         return;
     }
     m_keyringHolds = true;
+}
+
+QStringList UserKey::moveSealedRing(SecretServiceKeys &keyring, const QByteArray &inFile,
+                                    std::optional<QByteArray> &inKeyring) const
+{
+    const QString file = QDir::toNativeSeparators(m_files.sealedRingPath());
+    // A ring sealed elsewhere (another passphrase, perhaps) is never replaced: the user decides.
+    if (inKeyring && *inKeyring != inFile)
+        return {Texts::tr("the sealed key ring in the file %1 stays: the system keyring holds another one")
+                    .arg(file)};
+    try {
+        if (!inKeyring)
+            keyring.keepSealedRing(inFile, std::nullopt);
+        inKeyring = inFile;
+        m_files.removeSealedRing(inFile);
+    } catch (const StoreError &error) {
+        return {Texts::tr("the sealed key ring stays in the file %1, not in the system keyring: %2")
+                    .arg(file, error.message())};
+    }
+    return {Texts::tr("moved the sealed key ring from the file %1 into the system keyring").arg(file)};
 }
 
 // Newest first; the same key under two names (the older file and its id, a file and the keyring)
@@ -184,6 +251,10 @@ QString UserKey::placeOf(const QString &id) const
     const std::lock_guard lock(m_mutex);
     const auto held =
         std::find_if(ring().begin(), ring().end(), [&](const Loaded &member) { return member.id == id; });
+    if (m_sealed)
+        return m_sealedInKeyring
+                   ? Texts::tr("the system keyring, sealed with the master passphrase")
+                   : Texts::tr("%1, sealed with the master passphrase").arg(native(m_files.sealedRingPath()));
     if (held != ring().end() && held->inKeyring)
         return Texts::tr("the system keyring");
     return m_files.placeOf(id);
@@ -192,14 +263,16 @@ QString UserKey::placeOf(const QString &id) const
 bool UserKey::keptInKeyring() const
 {
     const std::lock_guard lock(m_mutex);
-    ring();
-    return m_keyringHolds;
+    readPlaces();
+    return m_sealed ? m_sealedInKeyring : m_keyringHolds;
 }
 
 std::optional<QString> UserKey::keptInFilesBecause() const
 {
     const std::lock_guard lock(m_mutex);
-    ring();
+    readPlaces();
+    if (m_sealed && m_sealedInKeyring)
+        return std::nullopt;
     return m_keptInFilesBecause;
 }
 
@@ -207,7 +280,7 @@ std::optional<QString> UserKey::keyringFailure() const
 {
     const std::lock_guard lock(m_mutex);
     try {
-        ring();
+        readPlaces();
     } catch (const StoreError &) {
         // The failure itself is the answer.
     }
@@ -264,9 +337,9 @@ QByteArrayView UserKey::keyWithId(QStringView id) const
                 return QByteArrayView(member.bytes.get(), Size);
         }
     } catch (const StoreError &) {
-        // An unreadable ring reads nothing; a write reports why. A keyring that gave no keys
-        // stops a reader that did not ask to go on without them.
-        if (m_keyringFailure && !m_readWithoutFailedKeyring)
+        // An unreadable ring reads nothing; a write reports why. A keyring that gave no keys, or
+        // a sealed ring not opened, stops a reader that did not ask to go on without them.
+        if (isLockedNow() || (m_keyringFailure && !m_readWithoutFailedKeyring))
             throw;
     }
     return {};
@@ -281,7 +354,7 @@ QStringList UserKey::ids() const
             ids.append(member.id);
     } catch (const StoreError &) {
         // As keyWithId: nothing can be read with such a ring.
-        if (m_keyringFailure && !m_readWithoutFailedKeyring)
+        if (isLockedNow() || (m_keyringFailure && !m_readWithoutFailedKeyring))
             throw;
     }
     return ids;
@@ -360,7 +433,12 @@ QStringList UserKey::addMembers(const std::vector<Member> &members, Origin origi
     std::vector<const StoredKey *> keys;
     for (const StoredKey &key : fresh)
         keys.push_back(&key);
-    if (m_keyringHolds) {
+    if (m_sealed) {
+        // The sealed ring is kept whole: the new keys join it in one replace.
+        for (const Loaded &held : m_ring)
+            keys.push_back(&held);
+        reseal(keys);
+    } else if (m_keyringHolds) {
         const std::optional<QString> absent = SecretServiceKeys::session(
             m_keyringWait, [&](SecretServiceKeys &keyring) { keyring.keep(keys); });
         if (absent)
@@ -373,9 +451,194 @@ QStringList UserKey::addMembers(const std::vector<Member> &members, Origin origi
     QStringList ids;
     for (StoredKey &key : fresh) {
         ids.append(key.id);
-        insertSorted(std::move(key), m_keyringHolds);
+        insertSorted(std::move(key), m_sealed ? m_sealedInKeyring : m_keyringHolds);
     }
     return ids;
+}
+
+void UserKey::inPlace(bool keyring, const std::function<void(KeyStorage &)> &work) const
+{
+    if (!keyring) {
+        work(m_files);
+        return;
+    }
+    const Waiting waiting(m_busy);
+    const std::optional<QString> absent =
+        SecretServiceKeys::session(m_keyringWait, [&](SecretServiceKeys &keys) { work(keys); });
+    if (absent)
+        throw StoreError(Texts::tr("The system keyring no longer answers (%1)").arg(*absent));
+}
+
+void UserKey::reseal(const std::vector<const StoredKey *> &keys) const
+{
+    const QByteArray sealed = sealRing(keys, *m_sealKey);
+    inPlace(m_sealedInKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed, m_sealed); });
+    m_sealed = sealed;
+}
+
+bool UserKey::isSealed() const
+{
+    const std::lock_guard lock(m_mutex);
+    readPlaces();
+    return m_sealed.has_value();
+}
+
+bool UserKey::isUnlocked() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_lockWhenIdle)
+        return false;
+    readPlaces();
+    return !isLockedNow();
+}
+
+bool UserKey::unlock(const QString &passphrase)
+{
+    const std::lock_guard lock(m_mutex);
+    readPlaces();
+    if (!m_sealed)
+        return true;
+    PassphraseKey key = PassphraseKey::forSealed(sealedRingKind, *m_sealed, passphrase);
+    std::optional<std::vector<StoredKey>> keys = openRing(*m_sealed, key);
+    if (!keys)
+        return false;
+    m_ring.clear();
+    for (StoredKey &opened : *keys)
+        insertSorted(std::move(opened), m_sealedInKeyring);
+    m_sealKey = std::make_unique<PassphraseKey>(std::move(key));
+    absorbPlainKeys();
+    return true;
+}
+
+void UserKey::absorbPlainKeys() const
+{
+    if (m_plainBesideSeal.empty() || m_keyringFailure)
+        return;
+    std::vector<std::pair<QString, bool>> copies;
+    bool joined = false;
+    for (Loaded &plain : m_plainBesideSeal) {
+        copies.emplace_back(plain.id, plain.inKeyring);
+        if (std::none_of(m_ring.begin(), m_ring.end(),
+                         [&](const Loaded &held) { return held.id == plain.id; })) {
+            insertSorted(std::move(plain), m_sealedInKeyring);
+            joined = true;
+        }
+    }
+    m_plainBesideSeal.clear();
+    try {
+        if (joined) {
+            std::vector<const StoredKey *> keys;
+            for (const Loaded &held : m_ring)
+                keys.push_back(&held);
+            reseal(keys);
+            m_moved << Texts::tr("keys kept unsealed beside the sealed key ring joined it");
+        }
+    } catch (const StoreError &error) {
+        // They still read; their plain copies stay until a later opening seals them.
+        m_moved
+            << Texts::tr("keys kept unsealed beside the sealed key ring stay so: %1").arg(error.message());
+        return;
+    }
+    removePlainCopies(copies);
+}
+
+void UserKey::removePlainCopies(const std::vector<std::pair<QString, bool>> &copies) const
+{
+    for (const bool keyring : {false, true}) {
+        QStringList ids;
+        for (const auto &[id, inKeyring] : copies) {
+            if (inKeyring == keyring)
+                ids.append(id);
+        }
+        if (ids.isEmpty())
+            continue;
+        try {
+            inPlace(keyring, [&](KeyStorage &place) {
+                for (const QString &id : std::as_const(ids))
+                    place.removeKey(id);
+            });
+        } catch (const StoreError &error) {
+            m_moved << Texts::tr("an unsealed copy of a key of the sealed key ring stays, until the ring is "
+                                 "next opened: %1")
+                           .arg(error.message());
+        }
+    }
+}
+
+void UserKey::lock()
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_busy > 0) {
+        m_lockWhenIdle = true;
+        return;
+    }
+    forget();
+}
+
+void UserKey::forget() const
+{
+    m_ring.clear();
+    m_plainBesideSeal.clear();
+    m_sealKey.reset();
+    m_sealed.reset();
+    m_sealedInKeyring = false;
+    m_loaded = false;
+    m_lockWhenIdle = false;
+}
+
+void UserKey::setPassphrase(const QString &passphrase)
+{
+    const std::lock_guard lock(m_mutex);
+    if (passphrase.isEmpty())
+        throw StoreError(Texts::tr("The master passphrase is empty"));
+    ring();
+    // A keyring that gave no keys may hold some that the sealed ring would leave out.
+    if (m_keyringFailure)
+        throw StoreError(Texts::tr("The master passphrase was not set: %1").arg(*m_keyringFailure));
+    auto key = std::make_unique<PassphraseKey>(PassphraseKey::forNewSeal(passphrase));
+    std::vector<const StoredKey *> keys;
+    for (const Loaded &held : m_ring)
+        keys.push_back(&held);
+    const QByteArray sealed = sealRing(keys, *key);
+    const bool wasSealed = m_sealed.has_value();
+    const bool inKeyring = wasSealed ? m_sealedInKeyring : m_keyringHolds;
+    // The commit point: from here the sealed ring is the ring, and plain copies are leftovers that
+    // the next opening removes should their removal now fail.
+    inPlace(inKeyring, [&](KeyStorage &place) { place.keepSealedRing(sealed, m_sealed); });
+    m_sealed = sealed;
+    m_sealedInKeyring = inKeyring;
+    m_sealKey = std::move(key);
+    if (wasSealed)
+        return;
+    std::vector<std::pair<QString, bool>> copies;
+    for (Loaded &held : m_ring) {
+        copies.emplace_back(held.id, held.inKeyring);
+        held.inKeyring = inKeyring;
+    }
+    removePlainCopies(copies);
+}
+
+void UserKey::removePassphrase()
+{
+    const std::lock_guard lock(m_mutex);
+    ring();
+    if (!m_sealed)
+        return;
+    if (m_keyringFailure)
+        throw StoreError(Texts::tr("The master passphrase was not removed: %1").arg(*m_keyringFailure));
+    std::vector<const StoredKey *> keys;
+    for (const Loaded &held : m_ring)
+        keys.push_back(&held);
+    // The plain keys are written first, all or none; removing the sealed ring is the commit point.
+    // Cut off in between, the sealed ring stays the ring, and the next opening removes the copies.
+    inPlace(m_sealedInKeyring, [&](KeyStorage &place) {
+        // Checked first as well, so that no plain copy is written for a ring changed meanwhile.
+        requireSealedRing(place.readSealedRing(), m_sealed);
+        place.keep(keys);
+        place.removeSealedRing(*m_sealed);
+    });
+    m_sealed.reset();
+    m_sealKey.reset();
 }
 
 } // namespace vantrel

@@ -11,11 +11,16 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace vantrel {
+
+class PassphraseKey;
+class SecretServiceKeys;
 
 class UserKey final
 {
@@ -116,16 +121,63 @@ public:
     // while adding keys, moved key files into the Secret Service, or why a file stayed.
     QStringList resolved() const;
 
+    // A master passphrase may seal the ring: every key is then kept in one sealed whole, in the
+    // Secret Service or as the file "ring.sealed", and no key is used until unlock() opens it. Any
+    // use of a key (key(), keyWithId(), ids(), members(), isEmpty(), hasOwnKey(), add ...) of a
+    // sealed ring that is not unlocked throws StoreError; it never passes for a ring without keys.
+    //
+    // Whether a master passphrase seals the ring. Reads only what says so, never needs the
+    // passphrase. Throws StoreError when the ring's place cannot be read.
+    bool isSealed() const;
+    // Whether the keys may be used now: the ring is not sealed, or unlock() opened it. Throws as
+    // isSealed().
+    bool isUnlocked() const;
+    // Opens a sealed ring (true at once for a ring that is not sealed). False, changing nothing,
+    // when the passphrase does not open it; throws StoreError when the ring cannot be read for
+    // another reason (damaged, unreadable). Keys found beside the sealed ring in plain form (left by
+    // a program cut off while sealing, or added by an older one) then join it.
+    bool unlock(const QString &passphrase);
+    // Forgets every key read (their bytes zeroed) and what opened the seal; a sealed ring then needs
+    // unlock() again before any key is used. Harmless on an unsealed ring (it is read again at the
+    // next need). Called while the ring waits for the Secret Service (the window's events go on
+    // then), the ring counts as locked at once and forgets its keys at its next use, once the wait
+    // is over. Views given by key() and keyWithId() are invalid afterwards.
+    void lock();
+    // Seals the ring with this passphrase, setting or changing it; needs the ring readable (unsealed
+    // or unlocked). One atomic step: the old form or the new one stays, never none. Throws
+    // StoreError.
+    void setPassphrase(const QString &passphrase);
+    // Stores the ring unsealed again, as before any passphrase (one atomic step). Needs it unlocked;
+    // harmless when it is not sealed.
+    void removePassphrase();
+
 private:
     struct Loaded : StoredKey
     {
         bool inKeyring = false;
     };
-    // The ring read on first need; throws when it cannot be read.
+    // The ring read on first need; throws when it cannot be read or is sealed and locked.
     const std::vector<Loaded> &ring() const;
-    // Reads the Secret Service, moving key files into it; the keys of the files that stay are left
-    // in fileKeys.
-    void readKeyring(std::vector<StoredKey> &fileKeys) const;
+    // Reads where the keys are on first need, and throws when the Secret Service gave no keys
+    // (unless readWithoutFailedKeyring() was called); a sealed ring stays closed.
+    void readPlaces() const;
+    // Reads the Secret Service, moving key files into it, or a sealed ring in a file when the
+    // Secret Service holds none; the keys of the files that stay are left in fileKeys, and sealed
+    // becomes the sealed ring the Secret Service holds, if any.
+    void readKeyring(std::vector<StoredKey> &fileKeys, std::optional<QByteArray> &sealed) const;
+    // Moves a sealed ring in a file into the Secret Service, which holds inKeyring; says what it did.
+    QStringList moveSealedRing(SecretServiceKeys &keyring, const QByteArray &inFile,
+                               std::optional<QByteArray> &inKeyring) const;
+    bool isLockedNow() const { return m_sealed && !m_sealKey; }
+    // Runs work on the Secret Service or on the key files; throws when the Secret Service no longer
+    // answers.
+    void inPlace(bool keyring, const std::function<void(KeyStorage &)> &work) const;
+    // Seals these keys with the key that opened the ring, and keeps them in its place.
+    void reseal(const std::vector<const StoredKey *> &keys) const;
+    // Plain keys found beside an opened sealed ring join it and their plain copies go.
+    void absorbPlainKeys() const;
+    void removePlainCopies(const std::vector<std::pair<QString, bool>> &copies) const;
+    void forget() const;
     void insertSorted(StoredKey key, bool inKeyring) const;
     enum class Origin
     {
@@ -147,6 +199,16 @@ private:
     mutable std::optional<QString> m_keptInFilesBecause;
     mutable std::optional<QString> m_keyringFailure;
     mutable QStringList m_moved;
+    // The ring as sealed, when a master passphrase seals it, and whether the Secret Service keeps it.
+    mutable std::optional<QByteArray> m_sealed;
+    mutable bool m_sealedInKeyring = false;
+    // What opened the seal, which seals changes of the ring without asking again.
+    mutable std::unique_ptr<PassphraseKey> m_sealKey;
+    // Keys found in plain form beside the sealed ring, and whether each was in the Secret Service.
+    mutable std::vector<Loaded> m_plainBesideSeal;
+    // Waits for the Secret Service under way, and a lock() called during one.
+    mutable int m_busy = 0;
+    mutable bool m_lockWhenIdle = false;
 };
 
 } // namespace vantrel

@@ -253,6 +253,16 @@ int EntryEditSession::CheckFileSave()
     return answer;
 }
 
+void EntryEditSession::forget()
+{
+    endRowModification();
+    m_curNode = nullptr;
+    m_curType.reset();
+    m_isNew = false;
+    m_isChanged = false;
+    showNothing();
+}
+
 // Nothing of a new entry was ever written, so dropping it is taking it out of the tree.
 void EntryEditSession::discardNewEntry()
 {

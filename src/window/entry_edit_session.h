@@ -70,6 +70,10 @@ public:
     // answer, or NothingPending.
     int CheckFileSave();
 
+    // Before a lock, once the guard has let the pending edits go: no entry shown or edited, no row
+    // being modified, the About panel in front.
+    void forget();
+
     // EditIndex: the row of the shown list that the record editors modify, -1 while they add. While
     // a row is modified the shown entry cannot change.
     int modifiedRow() const { return m_modifiedRow; }

@@ -135,17 +135,31 @@ void FindController::startIndexBuild()
         });
     });
     m_indexThread->setParent(this);
-    connect(m_indexThread, &QThread::finished, this, [this] {
-        m_indexThread->deleteLater();
-        m_indexThread = nullptr;
-        m_searchIndex = std::move(m_indexBuilding);
-        if (m_dialog) {
-            m_dialog->showProgress(QString());
-            // The tree or the files may have changed while it was built.
-            m_services.run([this] { refreshFound(); });
-        }
-    });
+    connect(m_indexThread, &QThread::finished, this,
+            [this, thread = m_indexThread, generation = m_indexGeneration] {
+                thread->deleteLater();
+                if (generation != m_indexGeneration)
+                    return;
+                m_indexThread = nullptr;
+                m_searchIndex = std::move(m_indexBuilding);
+                if (m_dialog) {
+                    m_dialog->showProgress(QString());
+                    // The tree or the files may have changed while it was built.
+                    m_services.run([this] { refreshFound(); });
+                }
+            });
     m_indexThread->start();
+}
+
+void FindController::forget()
+{
+    stopIndexBuild();
+    ++m_indexGeneration;
+    m_indexThread = nullptr; // deletes itself at its end
+    m_indexBuilding.reset();
+    m_searchIndex.reset();
+    delete m_dialog;
+    m_hiddenWithWindow = false;
 }
 
 void FindController::stopIndexBuild()

@@ -38,6 +38,8 @@ public:
     // Opens the dialog, and starts building the index the first time.
     void N25Click();
     FindDialog *dialog() const { return m_dialog; }
+    // Closes the dialog and drops the index, a build in progress too, for a lock.
+    void forget();
 
 signals:
     // The user chose a hit.
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<SearchIndex> m_indexBuilding; // on the worker thread until it is done
     QThread *m_indexThread = nullptr;
     std::atomic<bool> m_stopIndexBuild = false;
+    int m_indexGeneration = 0; // a build's end from before a forget() is dropped
 };
 
 } // namespace vantrel

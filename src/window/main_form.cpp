@@ -11,6 +11,7 @@
 #include "error_guard.h"
 #include "find_controller.h"
 #include "key_controller.h"
+#include "lock_controller.h"
 #include "main_form_ui.h"
 #include "main_form_ui_widgets.h"
 #include "my_http.h"
@@ -79,6 +80,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
 // deletes the window's children: those go first.
 TMainForm::~TMainForm()
 {
+    delete m_lock;
     delete m_find;
     delete m_treeModel;
     delete ui.client;
@@ -111,6 +113,14 @@ void TMainForm::connectControllers()
     m_backups = new BackupController(m_store, *m_services, *m_session, this);
     m_csvImport = new CsvImportController(m_store, *m_services, *m_session, this);
     m_health = new PasswordHealthController(*this, m_store);
+    QList<QAction *> lockedOut = ui.N7->menu()->actions();
+    lockedOut.removeIf([this](const QAction *action) {
+        return action->isSeparator() || action == ui.N23 || action == ui.LockItem;
+    });
+    m_lock = new LockController({*this, *m_session, *m_panels, *m_find, *m_health, ui.LockItem, lockedOut},
+                                m_store, *m_services, LockSettings(LockSettings::defaultPath()), this);
+    // Emitted inside the unlock command, which guards it.
+    connect(m_lock, &LockController::unlocked, this, &TMainForm::showUnlocked);
     const auto showHit = [this](const SearchHit &hit) {
         m_services->run([&] { showNode(m_store.tree().find(hit.group, hit.entry), hit.recordRow); });
     };
@@ -160,6 +170,10 @@ void TMainForm::connectCommands()
     bind(ui.CsvImportItem, &QAction::triggered, [](TMainForm *form) { form->m_csvImport->CsvImportClick(); });
     bind(ui.PasswordHealthItem, &QAction::triggered,
          [](TMainForm *form) { form->m_health->PasswordHealthClick(); });
+    connect(ui.LockItem, &QAction::triggered, m_lock, &LockController::LockClick);
+    bind(ui.MasterPassphraseItem, &QAction::triggered,
+         [](TMainForm *form) { form->m_lock->MasterPassphraseClick(); });
+    bind(ui.IdleLockItem, &QAction::triggered, [](TMainForm *form) { form->m_lock->IdleLockClick(); });
     connect(ui.TreeV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { m_services->run([&] { PopTreeViewPopup(position); }); });
 }
@@ -192,9 +206,19 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::FormShow()
 {
     PM();
+    // A master passphrase keeps the tree unread until it is given.
+    if (m_lock->lockAtStart())
+        return;
+    showUnlocked(QString(), QString());
+}
+
+void TMainForm::showUnlocked(const QString &group, const QString &entry)
+{
     LoadConfig();
     m_keys->noticeMissingCatalogueKeys();
     m_keys->noticeKeysInFiles();
+    if (!entry.isEmpty())
+        showNode(m_store.tree().find(group, entry), -1);
 }
 
 bool TMainForm::hidesInTray() const

@@ -21,6 +21,7 @@ class EntryEditSession;
 class FindController;
 class KeyController;
 class Launcher;
+class LockController;
 class MainFormUi;
 class PanelStack;
 class PasswordHealthController;
@@ -44,6 +45,7 @@ public:
     AccountTreeModel &treeModel() { return *m_treeModel; }
     const PanelStack &panels() const { return *m_panels; }
     const EntryEditSession &session() const { return *m_session; }
+    const LockController &lock() const { return *m_lock; }
 
     // Window services.
     void PM();
@@ -72,6 +74,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // The tree read and shown, and the entry shown before a lock when it is still there.
+    void showUnlocked(const QString &group, const QString &entry);
     void setupTree();
     void setupTray();
     void connectCommands();
@@ -117,6 +121,7 @@ private:
     BackupController *m_backups = nullptr;
     CsvImportController *m_csvImport = nullptr;
     PasswordHealthController *m_health = nullptr;
+    LockController *m_lock = nullptr;
     UpdateSource m_updateSource;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     bool m_shown = false;

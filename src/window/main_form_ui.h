@@ -71,6 +71,11 @@ public:
     QAction *PasswordSeparator = nullptr;
     QAction *CsvImportItem = nullptr;
     QAction *PasswordHealthItem = nullptr;
+    // Locking: 锁定 is in the tray popup too.
+    QAction *LockSeparator = nullptr;
+    QAction *LockItem = nullptr;
+    QAction *MasterPassphraseItem = nullptr;
+    QAction *IdleLockItem = nullptr;
     QAction *N21 = nullptr;
     QAction *N23 = nullptr;
     QAction *N8 = nullptr;

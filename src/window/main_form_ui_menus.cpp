@@ -29,6 +29,11 @@ void MainFormUi::setupMainMenu(QMainWindow *window)
     PasswordSeparator = separator(N7->menu(), "PasswordSeparator");
     CsvImportItem = item(N7->menu(), "CsvImportItem", u"导入其他密码管理器的CSV[&V]…"_qs, noImage);
     PasswordHealthItem = item(N7->menu(), "PasswordHealthItem", u"密码体检[&P]…"_qs, noImage);
+    LockSeparator = separator(N7->menu(), "LockSeparator");
+    LockItem = item(N7->menu(), "LockItem", u"锁定[&L]"_qs, noImage);
+    LockItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    MasterPassphraseItem = item(N7->menu(), "MasterPassphraseItem", u"设置主密码[&W]…"_qs, noImage);
+    IdleLockItem = item(N7->menu(), "IdleLockItem", u"自动锁定[&T]…"_qs, noImage);
     N21 = separator(N7->menu(), "N21");
     N23 = item(N7->menu(), "N23", u"退出程序[&X]"_qs, noImage);
 
@@ -57,6 +62,7 @@ void MainFormUi::setupPopupMenus(QMainWindow *window)
     PopupExit = popup(window, "PopupExit");
     N20 = item(PopupExit, "N20", u"官方网站[&H]"_qs, noImage);
     N14 = separator(PopupExit, "N14");
+    PopupExit->addAction(LockItem);
     N13 = item(PopupExit, "N13", u"退出程序[&X]"_qs, 10);
 }
 

@@ -87,6 +87,15 @@ void PanelStack::RzToolButton2Click()
     m_memo->raise();
 }
 
+void PanelStack::clearAll()
+{
+    m_site->clear();
+    for (RecordPanel *panel : {m_bank, m_general, m_trade})
+        panel->showEmpty();
+    m_memo->show(std::nullopt);
+    showAbout();
+}
+
 void PanelStack::showAbout()
 {
     m_about->setVisible(true);

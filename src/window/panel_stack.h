@@ -49,6 +49,9 @@ public:
     // The memo button: the memo panel to the front.
     void RzToolButton2Click();
 
+    // Every panel emptied, its editors too, and the About panel in front: nothing an entry showed stays.
+    void clearAll();
+
     void showAbout() override;
     void showEntry(std::optional<EntryType> type, const EntryContent &content) override;
     void showNewEntry(EntryType type) override;

@@ -55,6 +55,14 @@ void PasswordHealthController::makeDialog()
     });
 }
 
+void PasswordHealthController::forget()
+{
+    delete m_dialog;
+    m_list = nullptr;
+    m_summary = nullptr;
+    m_places.clear();
+}
+
 void PasswordHealthController::PasswordHealthClick()
 {
     if (!m_dialog)

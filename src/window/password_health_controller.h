@@ -31,6 +31,8 @@ public:
     // Checks the stored passwords (what is saved, not what is being edited) and shows the list.
     void PasswordHealthClick();
     QDialog *dialog() const { return m_dialog; }
+    // Closes the list and forgets it, for a lock.
+    void forget();
 
 signals:
     // The user chose a finding: its group, entry and record row.

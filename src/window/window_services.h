@@ -40,6 +40,8 @@ public:
     // and says so; one this user cannot decrypt is refused with the reason.
     void copyPassword(const QString &password, bool undecryptable) const;
 
+    // Whether a command's handler is running (it may be waiting for an answer).
+    bool isBusy() const { return m_busy.isBusy(); }
     // Runs a command's handler unless another is running, and shows an error it lets escape.
     void run(const std::function<void()> &handler);
     // Runs handler as a command whenever sender emits signal, while context lives.

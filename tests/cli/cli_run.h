@@ -1,9 +1,13 @@
 // Runs the built vantrel-cli on a program folder, as a user whose data folder is dataHome.
 #pragma once
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace vantrel::test {
 
@@ -40,6 +44,28 @@ inline Run runCli(const QString &program, const QString &dataHome, const QString
     process.waitForFinished(60000);
     return {process.exitCode(), process.readAllStandardOutput(),
             QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+// One system call of a traced run: its name and which call of that name it was, from 1, as
+// strace's inject=NAME:when=N counts them.
+struct TracedCall
+{
+    QString name;
+    int occurrence = 0;
+};
+
+// The calls of these names in a log of strace -f -qq -o LOG, in the order they were made.
+inline QList<TracedCall> tracedCalls(const QByteArray &log, const QStringList &names)
+{
+    static const QRegularExpression callLine(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
+    QList<TracedCall> calls;
+    QHash<QString, int> seen;
+    for (const QByteArray &line : log.split('\n')) {
+        const QRegularExpressionMatch match = callLine.match(QString::fromUtf8(line));
+        if (match.hasMatch() && names.contains(match.captured(1)))
+            calls.append({match.captured(1), ++seen[match.captured(1)]});
+    }
+    return calls;
 }
 
 } // namespace vantrel::test

@@ -29,12 +29,6 @@ const QByteArray listText = u"[0]\r\n名称=QQ号\r\n帐号=10001\r\n"_qs.toUtf8
 // What a kill may stop at.
 const QStringList watchedCalls = {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"};
 
-struct Call
-{
-    QString name;
-    int occurrence = 0; // 1 for the first call of that name
-};
-
 using Snapshot = QMap<QString, QByteArray>;
 
 // Every file and folder below root but those left out, with the contents of files, root itself in
@@ -145,20 +139,14 @@ class TestCrashMultiFile : public QObject
     QTemporaryDir m_sources; // archives and key backups the commands read
 
     // The rename, link and unlink calls of a whole run, in order.
-    void listCalls(const Workspace &work, const Scenario &scenario, QList<Call> &calls)
+    void listCalls(const Workspace &work, const Scenario &scenario, QList<TracedCall> &calls)
     {
         const QString log = work.path("strace.log");
         const Run run =
             work.cli(scenario.arguments, scenario.input,
                      {m_strace, "-f", "-qq", "-o", log, "-e", "trace=" + watchedCalls.join(u',')});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QHash<QString, int> seen;
-        static const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
-        for (const QByteArray &line : readBytes(log).split('\n')) {
-            const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
-            if (match.hasMatch() && watchedCalls.contains(match.captured(1)))
-                calls.append({match.captured(1), ++seen[match.captured(1)]});
-        }
+        calls = tracedCalls(readBytes(log), watchedCalls);
         QFile::remove(log);
     }
 
@@ -244,17 +232,17 @@ private slots:
 
         const Workspace whole(templateDir.path());
         const QList<Snapshot> before = whole.snapshots(scenario);
-        QList<Call> calls;
+        QList<TracedCall> calls;
         listCalls(whole, scenario, calls);
         const QList<Snapshot> after = whole.snapshots(scenario);
         QVERIFY(before != after);
         QVERIFY(!calls.isEmpty());
         QStringList names;
-        for (const Call &call : std::as_const(calls))
+        for (const TracedCall &call : std::as_const(calls))
             names << call.name;
         qInfo("%s: killed at each of %s", qPrintable(name), qPrintable(names.join(u' ')));
 
-        for (const Call &call : calls) {
+        for (const TracedCall &call : calls) {
             const QString where = QString("killed at %1 #%2").arg(call.name).arg(call.occurrence);
             const Workspace work(templateDir.path());
             const QString kill = QString("inject=%1:signal=KILL:when=%2").arg(call.name).arg(call.occurrence);

@@ -1,6 +1,7 @@
 // The key ring against a real Secret Service (see with_keyring.sh): the thread that waits for it
 // goes on handling its events, a wait that runs out or a keyring that stays locked leaves a ring
-// that writes nothing, and the window's kind of ring still reads its files then.
+// that writes nothing, and the window's kind of ring still reads its files then. A ring sealed with
+// a master passphrase is one item of its own there, and one sealed in a file moves into it.
 #include "store_error.h"
 #include "test_files.h"
 #include "user_key.h"
@@ -40,6 +41,25 @@ private:
     pid_t m_daemon;
 };
 
+QByteArray secretTool(const QStringList &attributes)
+{
+    QProcess process;
+    process.start("secret-tool", QStringList{"lookup"} + attributes);
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput();
+}
+
+// The key the test's Secret Service holds in an item of its own under the id.
+QByteArray keyringKey(const QString &id)
+{
+    return secretTool({"application", "vantrel", "key-id", id});
+}
+
+QByteArray sealedRingInKeyring()
+{
+    return secretTool({"xdg:schema", "org.vantrel.SealedRing", "application", "vantrel"});
+}
+
 UserKey::Member fileKey(const QString &folder)
 {
     UserKey files(folder, UserKey::Place::Files);
@@ -55,6 +75,62 @@ class TestKeyring : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { qputenv("VANTREL_KDF_LIMITS", "min"); }
+    // The keyring is the whole test's: each test starts without this program's items (secret-tool
+    // fails when there are none).
+    void init() { QProcess::execute("secret-tool", {"clear", "application", "vantrel"}); }
+
+    void sealedRing_isOneItemOfItsOwnInTheKeyring_data()
+    {
+        QTest::addColumn<bool>("sealedInFileFirst"); // where no Secret Service was asked
+        QTest::newRow("sealed in the keyring") << false;
+        QTest::newRow("moved from the file") << true;
+    }
+    void sealedRing_isOneItemOfItsOwnInTheKeyring()
+    {
+        QFETCH(bool, sealedInFileFirst);
+        QTemporaryDir home;
+        const QString folder = home.filePath("vantrel");
+        QStringList ids;
+        {
+            UserKey ring(folder, sealedInFileFirst ? UserKey::Place::Files : UserKey::Place::Auto);
+            ring.allowNewKey();
+            ids << ring.keyId();
+            ring.setPassphrase("master");
+        }
+        QCOMPARE(keyringKey(ids.first()), QByteArray());
+        QCOMPARE(QFileInfo::exists(folder + "/ring.sealed"), sealedInFileFirst);
+
+        UserKey ring(folder, UserKey::Place::Auto);
+        QVERIFY(ring.isSealed());
+        QVERIFY(!ring.isUnlocked());
+        QVERIFY(ring.keptInKeyring());
+        QVERIFY(!QFileInfo::exists(folder + "/ring.sealed"));
+        QVERIFY(!sealedRingInKeyring().isEmpty());
+        if (sealedInFileFirst)
+            QVERIFY2(ring.resolved().join("\n").contains("moved the sealed key ring"),
+                     qPrintable(ring.resolved().join("\n")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, ring.ids());
+        QVERIFY(!ring.unlock("other"));
+        QVERIFY(ring.unlock("master"));
+        QCOMPARE(ring.ids(), ids);
+        QVERIFY(ring.placeOf(ids.first()).contains("sealed"));
+
+        // A key made now joins the sealed item; no item of its own appears.
+        UserKey::Member imported = fileKey(home.filePath("elsewhere"));
+        QVERIFY(ring.add(imported));
+        QCOMPARE(keyringKey(imported.id), QByteArray());
+
+        ring.removePassphrase();
+        QCOMPARE(sealedRingInKeyring(), QByteArray());
+        for (const QString &id : ring.ids())
+            QCOMPARE(keyringKey(id).size(), UserKey::Size);
+        UserKey reread(folder, UserKey::Place::Auto);
+        QVERIFY(!reread.isSealed());
+        QVERIFY(reread.ids().contains(imported.id));
+        QVERIFY(reread.keptInKeyring());
+    }
+
     void waiting_keepsTheEventsGoingAndIsBounded()
     {
         QTemporaryDir home;

@@ -354,6 +354,10 @@ private slots:
         row("PasswordSeparator", u"-"_qs, -1);
         row("CsvImportItem", u"导入其他密码管理器的CSV[&V]…"_qs, -1);
         row("PasswordHealthItem", u"密码体检[&P]…"_qs, -1);
+        row("LockSeparator", u"-"_qs, -1);
+        row("LockItem", u"锁定[&L]"_qs, -1, QKeySequence(Qt::CTRL | Qt::Key_L));
+        row("MasterPassphraseItem", u"设置主密码[&W]…"_qs, -1);
+        row("IdleLockItem", u"自动锁定[&T]…"_qs, -1);
         row("N21", u"-"_qs, -1);
         row("N23", u"退出程序[&X]"_qs, -1);
         row("N8", u"帮助[&H]"_qs, -1);
@@ -415,6 +419,10 @@ private slots:
                                            "PasswordSeparator",
                                            "CsvImportItem",
                                            "PasswordHealthItem",
+                                           "LockSeparator",
+                                           "LockItem",
+                                           "MasterPassphraseItem",
+                                           "IdleLockItem",
                                            "N21",
                                            "N23"};
         QTest::newRow("N8") << QStringList{"N24"};
@@ -423,7 +431,8 @@ private slots:
         QTest::newRow("PopQQ") << QStringList{"N10", "N15",           "N18",         "N9",
                                               "N19", "CopySeparator", "CopyAccount", "CopyPassword"};
         QTest::newRow("N15") << QStringList{"N17", "N16"};
-        QTest::newRow("PopupExit") << QStringList{"N20", "N14", "N13"};
+        // 锁定 is the main menu's item, shown in the tray popup too.
+        QTest::newRow("PopupExit") << QStringList{"N20", "N14", "LockItem", "N13"};
     }
 
     void menu_holdsItsItemsInOrder()
