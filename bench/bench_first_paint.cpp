@@ -178,6 +178,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    // Keys in files by choice, as the window's notice advises where no keyring answers: that notice
+    // is a dialog, which no benchmark may wait on.
+    qputenv("VANTREL_KEY_STORE", "file");
     int qtArgc = 1; // the benchmark flags are not Qt's
     QApplication application(qtArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -42,12 +42,22 @@ public:
     // Found once, reading every file, and kept until the tree is read again: saves add no key but
     // this user's own.
     const FolderKeys &folderKeys();
-    KeyReadiness keyReadiness() { return vantrel::keyReadiness(folderKeys(), m_protection.userKey()); }
+    // Reads no password when the ring holds every key id the folder's files name.
+    KeyReadiness keyReadiness();
+    // Whether the ring holds every key id that stands in the folder's files (keyIdsNamedInFolder):
+    // then no password of the folder waits for a key kept elsewhere. Searched once a tree read.
+    bool ringHoldsEveryNamedKey();
     QStringList missingKeys() { return vantrel::missingKeys(folderKeys(), m_protection.userKey()); }
 
 private:
+    bool treeShowsCatalogue() const;
+
     QStringList m_resolvedAtStart;
     std::optional<FolderKeys> m_folderKeys;
+    // keyIdsNamedInFolder, once searched for.
+    std::optional<std::optional<QSet<QString>>> m_namedKeyIds;
+    // The catalogue the tree was read from, while the tree still shows it as it stood.
+    std::optional<FileIdentity> m_treeReadFrom;
     ProtectedValues m_protection;
     Catalogue m_catalogue;
     AccountTree m_tree;

@@ -122,6 +122,15 @@ std::optional<QByteArray> encodeAnsi(QStringView text)
     return bytes;
 }
 
+AnsiDecoder::AnsiDecoder() : m_decoder(ansiCodePageName(), stateless) {}
+
+QString AnsiDecoder::decode(QByteArrayView bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte >= 0; }))
+        return QString::fromLatin1(bytes);
+    return m_decoder.decode(bytes);
+}
+
 AnsiEncoder::AnsiEncoder() : m_encoder(ansiCodePageName(), stateless) {}
 
 quint32 AnsiEncoder::bytesOf(char16_t c)
@@ -234,6 +243,13 @@ std::optional<DecodedText> decodeByMarkOrContentExactly(QByteArrayView bytes)
     if (body != bytes)
         return std::nullopt;
     return decoded;
+}
+
+TextEncoding profileEncoding(QByteArrayView bytes)
+{
+    if (startsWith(bytes, utf16LEMark))
+        return TextEncoding::Utf16LE;
+    return startsWith(bytes, utf8Mark) ? TextEncoding::Utf8 : TextEncoding::Ansi;
 }
 
 DecodedText decodeProfile(QByteArrayView bytes)

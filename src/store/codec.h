@@ -53,6 +53,18 @@ private:
     std::vector<quint32> m_known; // by character; 0 while not yet asked
 };
 
+// decodeAnsi for many small pieces of one text, such as the names in a file's lines: one converter
+// for all of them, and ASCII, which the code page keeps as it is, without it.
+class AnsiDecoder final
+{
+public:
+    AnsiDecoder();
+    QString decode(QByteArrayView bytes);
+
+private:
+    QStringDecoder m_decoder;
+};
+
 // Decodes bytes that carry no mark in the given encoding.
 QString decode(QByteArrayView bytes, TextEncoding encoding);
 
@@ -71,6 +83,8 @@ std::optional<DecodedText> decodeByMarkOrContentExactly(QByteArrayView bytes);
 
 // The profile-file rule: FF FE is UTF-16LE, EF BB BF UTF-8; anything else is ANSI from the first byte.
 DecodedText decodeProfile(QByteArrayView bytes);
+// The encoding decodeProfile reads bytes in, found without decoding them.
+TextEncoding profileEncoding(QByteArrayView bytes);
 
 QByteArray byteOrderMark(TextEncoding encoding);
 

@@ -141,6 +141,25 @@ void EntryStore::readStoredRecords(const QString &entry, EntryType type,
     });
 }
 
+void EntryStore::readStoredPasswords(const QString &entry, EntryType type,
+                                     const std::function<void(const QString &)> &take) const
+{
+    QStringList passwordKeys;
+    for (const FieldKey &key : recordKeys(type)) {
+        if (key.isProtected)
+            passwordKeys.append(key.key);
+    }
+    const QString path = dataFilePath(entry, CatalogueKey::List);
+    if (passwordKeys.isEmpty() || path.isEmpty())
+        return;
+    ProfileFile(path).forEachSectionOfKeys(passwordKeys, [&take](const QString &, QStringList &&values) {
+        for (const QString &value : values) {
+            if (!value.isEmpty())
+                take(value);
+        }
+    });
+}
+
 void EntryStore::ReadRecordList(const QString &entry, EntryType type,
                                 const std::function<void(EntryRecord &&)> &take, QSet<QString> *undecryptable,
                                 StoredForms *storedForms) const
@@ -257,21 +276,43 @@ QStringList EntryStore::AppendRecords(AccountTree &tree, TreeNode &entry, EntryT
         return SaveEntry(tree, entry, type, content);
     }
     const QList<FieldKey> &keys = recordKeys(type);
+    const QStringList names = keyNames(keys);
     ProfileFile list(path);
-    ProfileBatch writes(list);
-    qsizetype number = list.document().ReadSections().size();
+    QByteArray bytes = list.bytes();
+    // The file is not parsed: its section names are all an append needs of it.
+    const QStringList sections = IniDocument::sectionNamesIn(bytes);
+    QSet<IniDocument::FoldedName> taken;
+    for (const QString &section : sections)
+        taken.insert(IniDocument::FoldedName(section));
+    qsizetype number = sections.size();
+    QList<std::pair<QString, QStringList>> rows;
+    NewProfileFile added;
+    QVarLengthArray<QStringView, 16> views(keys.size());
     for (const EntryRecord &record : records) {
         // A name no section bears, so that the record reads back as the last one.
-        while (list.document().hasSection(QString::number(number)))
+        while (taken.contains(IniDocument::FoldedName(QString::number(number))))
             ++number;
-        const QString section = QString::number(number++);
+        auto &[section, values] = rows.emplaceBack(QString::number(number++), QStringList());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const QString value = k == 0 ? record.Caption : record.SubItems.value(k - 1);
-            writes.WriteString(section, keys[k].key,
-                               keys[k].isProtected ? m_protection.protect(value) : value);
+            values.append(keys[k].isProtected ? m_protection.protect(value) : value);
+            views[k] = values[k];
         }
+        added.appendSection(section, names, views);
     }
     m_catalogue.backup().beforeWrite();
+    if (const std::optional<QByteArray> appended =
+            IniDocument::withSectionsAppended(std::move(bytes), added)) {
+        if (const std::optional<QString> reason = replaceFileAtomically(path, *appended))
+            throw StoreError::unableToWrite(path, *reason);
+        return {};
+    }
+    // Text the code page lacks, or a file in another encoding: the file is written whole.
+    ProfileBatch writes(list);
+    for (const auto &[section, values] : std::as_const(rows)) {
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            writes.WriteString(section, names[k], values[k]);
+    }
     writes.commit();
     return {};
 }

@@ -72,6 +72,10 @@ public:
     QStringList siteKeyIds(const QStringList &entries) const;
     void readStoredRecords(const QString &entry, EntryType type,
                            const std::function<void(EntryRecord &&)> &take) const;
+    // The stored passwords of the entry's records that are not empty, in file order: of its list
+    // file only what they need is read.
+    void readStoredPasswords(const QString &entry, EntryType type,
+                             const std::function<void(const QString &)> &take) const;
     // The data file a stored "List" or "Memo" stands for; empty when there is none.
     QString dataFilePath(const QString &entry, const QString &key) const;
     // The memo in the editor's form; nothing when the entry has no memo file. Remembers the file's

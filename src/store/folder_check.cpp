@@ -61,18 +61,11 @@ public:
     // run() then reads no value: whether each decrypts is not checked.
     void leaveValuesUnread() { m_keysOnly = true; }
 
-    // The key ids alone, as run() finds them, without decrypting a value or making any other
-    // finding: a write pays only for reading the files.
-    void collectKeys()
+    // The key ids alone, as run() finds them in the catalogue's tree, without decrypting a value or
+    // making any other finding: a write pays only for reading the passwords.
+    void collectKeys(const AccountTree &tree)
     {
         m_keysOnly = true;
-        AccountTree tree;
-        try {
-            LoadConfig(m_catalogue, tree);
-        } catch (const StoreError &error) {
-            m_keys.unread << error.message();
-            return;
-        }
         QStringList entries;
         QSet<IniDocument::FoldedName> checked;
         tree.forEachNode([&](const TreeNode &node) {
@@ -248,6 +241,11 @@ private:
         m_readLists.insert(listFile);
         int row = 0;
         try {
+            if (m_keysOnly) {
+                m_entries.readStoredPasswords(name, *type,
+                                              [this](const QString &stored) { noteKey(stored); });
+                return;
+            }
             m_entries.readStoredRecords(name, *type, [&](EntryRecord &&record) {
                 forEachProtected(keys, 1, record.SubItems, [&](const FieldKey &key, const QString &value) {
                     checkReadable(
@@ -386,9 +384,44 @@ QStringList checkDataFolder(Catalogue &catalogue, const ProtectedValues &protect
 
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection)
 {
+    AccountTree tree;
+    try {
+        LoadConfig(catalogue, tree);
+    } catch (const StoreError &error) {
+        return {{}, false, {error.message()}};
+    }
+    return folderKeys(catalogue, protection, tree);
+}
+
+FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection, const AccountTree &tree)
+{
     FolderCheck check(catalogue, protection);
-    check.collectKeys();
+    check.collectKeys(tree);
     return check.keys();
+}
+
+std::optional<QSet<QString>> keyIdsNamedInFolder(const Catalogue &catalogue)
+{
+    QStringList paths = {catalogue.configFilePath()};
+    // Data files are read from the data folder only: what is elsewhere holds no password of it.
+    for (const QString &name : listFolder(catalogue.configPath()).names)
+        paths << catalogue.configPath() + name;
+    QSet<QString> ids;
+    for (const QString &path : std::as_const(paths)) {
+        // In pieces: a large catalogue is held parsed already, and must not be held twice.
+        bool first = true, wide = false;
+        forEachPieceOfRegularFile(
+            path, 1 << 20, ProtectedValues::keyIdFormLength(), [&](QByteArrayView piece) {
+                wide = wide || (first && (piece.startsWith(codec::byteOrderMark(TextEncoding::Utf16LE)) ||
+                                          piece.startsWith(codec::byteOrderMark(TextEncoding::Utf16BE))));
+                first = false;
+                if (!wide)
+                    ids.unite(ProtectedValues::keyIdsNamedIn(piece));
+            });
+        if (wide)
+            return std::nullopt;
+    }
+    return ids;
 }
 
 QStringList missingKeys(const FolderKeys &keys, const UserKey &ring)

@@ -4,6 +4,8 @@
 #include "catalogue.h"
 #include "protected_values.h"
 
+#include <optional>
+
 namespace vantrel {
 
 // One line per finding, in the order found; empty when the folder is sound. With a key ring sealed
@@ -18,6 +20,13 @@ struct FolderKeys
     QStringList unread;        // what could not be read, so may hold keys not in used
 };
 FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection);
+// The same for the tree read from the catalogue as it stands, which it does not read again.
+FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection, const AccountTree &tree);
+
+// Every key id the folder's files name, found by a search of their bytes (ProtectedValues::
+// keyIdsNamedIn): the ids of its passwords, and perhaps more. Nothing when a file in UTF-16 hides
+// them from such a search.
+std::optional<QSet<QString>> keyIdsNamedInFolder(const Catalogue &catalogue);
 
 // Whether a save may go ahead as far as keys are concerned: the ring holds every key the folder's
 // passwords use and a key of its own (Ready); it holds every key they use but none of its own (an

@@ -25,20 +25,6 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-qsizetype skipBlanks(QStringView text, qsizetype from)
-{
-    while (from < text.size() && isBlank(text[from]))
-        ++from;
-    return from;
-}
-
-qsizetype trimBlanksBack(QStringView text, qsizetype end, qsizetype start)
-{
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return end;
-}
-
 qsizetype lineBreakLength(QStringView line)
 {
     if (line.endsWith(u"\r\n"))
@@ -124,23 +110,35 @@ struct LineClass
     qsizetype valueStart = 0, valueLength = 0; // key: the value
 };
 
-LineClass classifyLine(QStringView content)
+// The classifier looks only at blanks, "[", "]", "=" and quotation marks, so it reads a line of
+// the ANSI code page in its bytes as well as in its text, as long as none of those can be the
+// second byte of a character there (see classifyAnsiLine).
+template <typename Char> LineClass classifyChars(const Char *chars, qsizetype size)
 {
+    const auto blank = [chars](qsizetype i) { return chars[i] == u' ' || chars[i] == u'\t'; };
     LineClass result;
-    const qsizetype start = skipBlanks(content, 0);
-    if (start == content.size())
+    qsizetype start = 0;
+    while (start < size && blank(start))
+        ++start;
+    if (start == size)
         return result; // blank lines carry no meaning
 
-    const char16_t *chars = content.utf16();
+    const auto trimmedEnd = [&blank](qsizetype end, qsizetype from) {
+        while (end > from && blank(end - 1))
+            --end;
+        return end;
+    };
     if (chars[start] == u'[') {
         // A header: the name runs from "[" to the last "]", without surrounding blanks.
-        qsizetype close = content.size() - 1;
+        qsizetype close = size - 1;
         while (close > start && chars[close] != u']')
             --close;
         if (close > start) {
             result.kind = LineClass::Header;
-            result.nameStart = skipBlanks(content, start + 1);
-            result.nameLength = trimBlanksBack(content, close, result.nameStart) - result.nameStart;
+            result.nameStart = start + 1;
+            while (result.nameStart < close && blank(result.nameStart))
+                ++result.nameStart;
+            result.nameLength = trimmedEnd(close, result.nameStart) - result.nameStart;
             return result;
         }
     }
@@ -148,22 +146,24 @@ LineClass classifyLine(QStringView content)
     // A key: the first "=" ends the name. A line without one (a stray note, an editor's NUL) is no
     // key at all, as Windows lists only lines with "=".
     qsizetype equals = start;
-    while (equals < content.size() && chars[equals] != u'=')
+    while (equals < size && chars[equals] != u'=')
         ++equals;
-    if (equals == content.size()) {
+    if (equals == size) {
         if (chars[start] == u'[')
             result.kind = LineClass::BrokenHeader;
         return result;
     }
     result.kind = LineClass::Key;
     result.nameStart = start;
-    result.nameLength = trimBlanksBack(content, equals, start) - start;
-    qsizetype valueStart = skipBlanks(content, equals + 1);
-    qsizetype valueEnd = trimBlanksBack(content, content.size(), valueStart);
+    result.nameLength = trimmedEnd(equals, start) - start;
+    qsizetype valueStart = equals + 1;
+    while (valueStart < size && blank(valueStart))
+        ++valueStart;
+    qsizetype valueEnd = trimmedEnd(size, valueStart);
     // A value enclosed in a matching pair of quotation marks is read without them.
     if (valueEnd - valueStart >= 2) {
-        const QChar first = content[valueStart];
-        if ((first == u'"' || first == u'\'') && content[valueEnd - 1] == first) {
+        const auto first = chars[valueStart];
+        if ((first == u'"' || first == u'\'') && chars[valueEnd - 1] == first) {
             ++valueStart;
             --valueEnd;
         }
@@ -171,6 +171,11 @@ LineClass classifyLine(QStringView content)
     result.valueStart = valueStart;
     result.valueLength = valueEnd - valueStart;
     return result;
+}
+
+LineClass classifyLine(QStringView content)
+{
+    return classifyChars(content.utf16(), content.size());
 }
 
 [[noreturn]] void refuseLineBreak()
@@ -526,11 +531,14 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
     Section section;
     section.name = name.isNull() ? QStringLiteral("") : name; // null marks the text before any header
     const qsizetype index = m_sections.size();
-    FoldedName folded(section.name);
-    if (m_sectionIndex.contains(folded))
+    // One look into the index, which a large catalogue makes too large for the cache: a name met
+    // before adds no entry, and keeps the section that came first.
+    const qsizetype known = m_sectionIndex.size();
+    qsizetype &first = m_sectionIndex[FoldedName(section.name)];
+    if (m_sectionIndex.size() == known)
         m_hasDuplicateSections = true;
     else
-        m_sectionIndex.insert(std::move(folded), index);
+        first = index;
     m_sections.append(std::move(section));
     return m_sections.last();
 }
@@ -852,6 +860,150 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
         pos = nextLine(text, end);
     }
     close();
+}
+
+namespace {
+
+// The lines of a file in the ANSI code page, read in its bytes: its lines are the lines of its text
+// (CR and LF never stand inside a character), and none of the characters that classify a line can
+// be the second byte of a character either, except "[" and "]". A line that starts with "[" is
+// therefore decoded before it is classified; any other is classified in its bytes as they are.
+class AnsiLines final
+{
+public:
+    explicit AnsiLines(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool atEnd() const { return m_pos == m_bytes.size(); }
+    // Reads the next line: its bytes, how it classifies, and its text when it starts with "[", to
+    // which the class's offsets then refer.
+    void next()
+    {
+        m_lineStart = m_pos;
+        const qsizetype end = byteLineEnd(m_bytes, m_pos);
+        line = m_bytes.sliced(m_pos, end - m_pos);
+        m_pos = nextByteLine(m_bytes, end);
+        const auto *chars = reinterpret_cast<const unsigned char *>(line.data());
+        qsizetype first = 0;
+        while (first < line.size() && (chars[first] == ' ' || chars[first] == '\t'))
+            ++first;
+        decoded = first < line.size() && chars[first] == '[';
+        text = decoded ? decodeAt(m_lineStart, line.size()) : QString();
+        parsed = decoded ? classifyLine(text) : classifyChars(chars, line.size());
+    }
+    QString name() { return piece(parsed.nameStart, parsed.nameLength); }
+    QString value() { return piece(parsed.valueStart, parsed.valueLength); }
+
+    QByteArrayView line;
+    bool decoded = false;
+    QString text;
+    LineClass parsed;
+
+private:
+    QString piece(qsizetype start, qsizetype length)
+    {
+        const QString piece = decoded ? QStringView(text).sliced(start, length).toString()
+                                      : decodeAt(m_lineStart + start, length);
+        return piece.isNull() ? QStringLiteral("") : piece;
+    }
+
+    // The text of the bytes at start as a decoding of the whole file gives it. A piece ends where a
+    // blank, a quotation mark, "=" or a line break follows, or at the file's end; decoded with that
+    // byte, half a character at its end reads as the whole file's decoding reads it.
+    QString decodeAt(qsizetype start, qsizetype length)
+    {
+        if (start + length == m_bytes.size())
+            return decoder.decode(m_bytes.sliced(start, length));
+        QString text = decoder.decode(m_bytes.sliced(start, length + 1));
+        text.chop(1);
+        return text;
+    }
+
+    codec::AnsiDecoder decoder;
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0, m_lineStart = 0;
+};
+
+} // namespace
+
+void IniDocument::forEachSectionOfKeysIn(QByteArrayView bytes, const QStringList &keys,
+                                         const std::function<void(const QString &, QStringList &&)> &visit)
+{
+    if (codec::profileEncoding(bytes) != TextEncoding::Ansi) {
+        forEachSectionIn(bytes, keys, visit);
+        return;
+    }
+    const auto indexOf = [&keys](QStringView name) {
+        const auto found = std::find_if(keys.begin(), keys.end(),
+                                        [name](const QString &key) { return foldedEqual(name, key); });
+        return found == keys.end() ? qsizetype(-1) : qsizetype(found - keys.begin());
+    };
+    // A file repeats a few key names on every row: each spelling is decoded once. A list, since
+    // there are so few; a hostile file's many other names are decoded each time.
+    constexpr qsizetype spellingsKept = 64;
+    std::vector<std::pair<QByteArrayView, qsizetype>> indexOfName;
+    std::optional<QString> section; // none before the first header
+    QStringList values(keys.size());
+    QVarLengthArray<bool, 16> found(keys.size());
+    const auto close = [&] {
+        if (section)
+            visit(*section, std::move(values));
+        values = QStringList(keys.size());
+        std::fill(found.begin(), found.end(), false);
+    };
+    for (AnsiLines lines(bytes); !lines.atEnd();) {
+        lines.next();
+        if (lines.parsed.kind == LineClass::Header) {
+            close();
+            section = lines.name();
+            continue;
+        }
+        if (!section || lines.parsed.kind != LineClass::Key)
+            continue;
+        qsizetype k = -1;
+        if (lines.decoded) {
+            k = indexOf(lines.name());
+        } else {
+            const QByteArrayView name = lines.line.sliced(lines.parsed.nameStart, lines.parsed.nameLength);
+            const auto known = std::find_if(indexOfName.begin(), indexOfName.end(),
+                                            [name](const auto &spelling) { return spelling.first == name; });
+            if (known != indexOfName.end()) {
+                k = known->second;
+            } else {
+                k = indexOf(lines.name());
+                if (qsizetype(indexOfName.size()) < spellingsKept)
+                    indexOfName.emplace_back(name, k);
+            }
+        }
+        // What a read sees: the first key of the name.
+        if (k >= 0 && !found[k]) {
+            found[k] = true;
+            values[k] = lines.value();
+        }
+    }
+    close();
+}
+
+QStringList IniDocument::sectionNamesIn(QByteArrayView bytes)
+{
+    if (codec::profileEncoding(bytes) != TextEncoding::Ansi)
+        return fromBytes(bytes.toByteArray()).ReadSections();
+    QStringList names;
+    for (AnsiLines lines(bytes); !lines.atEnd();) {
+        lines.next();
+        if (lines.parsed.kind == LineClass::Header)
+            names.append(lines.name());
+    }
+    return names;
+}
+
+std::optional<QByteArray> IniDocument::withSectionsAppended(QByteArray file, const NewProfileFile &sections)
+{
+    if (codec::profileEncoding(file) != TextEncoding::Ansi || !sections.isAnsi())
+        return std::nullopt;
+    // Only the file's last line may lack a break, as toBytes() writes it.
+    if (!file.isEmpty() && !endsWithBreak(file))
+        file += "\r\n";
+    return file + sections.toBytes();
 }
 
 void IniDocument::EraseSection(const QString &section)

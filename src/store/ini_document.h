@@ -18,6 +18,8 @@ namespace vantrel {
 bool foldedEqual(QStringView a, QStringView b);
 size_t foldedHash(QStringView text, size_t seed = 0);
 
+class NewProfileFile;
+
 class IniDocument final : public ProfileAccess
 {
 public:
@@ -86,6 +88,17 @@ public:
     // read once.
     static void forEachSectionIn(QByteArrayView bytes, const QStringList &keys,
                                  const std::function<void(const QString &, QStringList &&)> &visit);
+    // forEachSectionIn for a few keys of a large file: of a file in the ANSI code page only the
+    // headers, the key names (each spelling once) and the values of keys are decoded.
+    static void forEachSectionOfKeysIn(QByteArrayView bytes, const QStringList &keys,
+                                       const std::function<void(const QString &, QStringList &&)> &visit);
+    // ReadSections() of a document of the bytes; of a file in the ANSI code page only the headers
+    // are decoded.
+    static QStringList sectionNamesIn(QByteArrayView bytes);
+    // toBytes() of a document of the file with the sections written after its last one, made
+    // without a document: the file's bytes as they stand, then the sections'. Nothing when the
+    // file or the sections are not in the ANSI code page: the document must then be written whole.
+    static std::optional<QByteArray> withSectionsAppended(QByteArray file, const NewProfileFile &sections);
     // Whether the format gives the text back unchanged as a value written as it is, or as a
     // section name.
     static bool readsBackAsValue(QStringView value);
@@ -166,6 +179,7 @@ public:
     void appendSection(QStringView section, const QStringList &keys, std::span<const QStringView> values);
     // In the ANSI code page, or UTF-16LE with its mark when that cannot hold the text.
     QByteArray toBytes() const;
+    bool isAnsi() const { return m_isAnsi; }
 
 private:
     // Sections are encoded as they come, while the code page holds every character so far; from

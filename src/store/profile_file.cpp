@@ -60,6 +60,19 @@ void ProfileFile::forEachSection(const QStringList &keys,
     IniDocument::forEachSectionIn(bytes(), keys, visit);
 }
 
+void ProfileFile::forEachSectionOfKeys(
+    const QStringList &keys, const std::function<void(const QString &, QStringList &&)> &visit) const
+{
+    const Identity now = fileIdentity(m_path);
+    if (m_identity == now) {
+        m_document.forEachSection(keys, visit);
+        return;
+    }
+    if (!now.exists)
+        return;
+    IniDocument::forEachSectionOfKeysIn(bytes(), keys, visit);
+}
+
 void ProfileFile::replaceWith(IniDocument document)
 {
     if (m_beforeWrite)

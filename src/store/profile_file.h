@@ -24,6 +24,12 @@ public:
     // either.
     void forEachSection(const QStringList &keys,
                         const std::function<void(const QString &, QStringList &&)> &visit) const;
+    // The same for a few keys of a large file: one whose parse is not kept is read with
+    // IniDocument::forEachSectionOfKeysIn.
+    void forEachSectionOfKeys(const QStringList &keys,
+                              const std::function<void(const QString &, QStringList &&)> &visit) const;
+    // The file's bytes as they are now; throws "Cannot open file".
+    QByteArray bytes() const;
     // Replaces the file with the document in one atomic write; throws "Unable to write to".
     void replaceWith(IniDocument document);
     // Runs before every write of the file; what it throws stops the write.
@@ -48,9 +54,6 @@ public:
     };
 
 private:
-    // The file's bytes as they are now; throws "Cannot open file".
-    QByteArray bytes() const;
-
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;

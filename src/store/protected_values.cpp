@@ -168,6 +168,35 @@ QStringView ProtectedValues::keyIdIn(QStringView stored)
     return hex ? id : QStringView();
 }
 
+QSet<QString> ProtectedValues::keyIdsNamedIn(QByteArrayView bytes)
+{
+    QSet<QString> ids;
+    QByteArrayView last; // the id found last: the next value most likely names it too
+    // The form is ASCII, which stands in such bytes as it does in their text.
+    const char *const end = bytes.data() + bytes.size();
+    for (const char *at = bytes.data(); at != end;) {
+        const void *found = ::memmem(at, size_t(end - at), marker, markerLength);
+        if (!found)
+            break;
+        at = static_cast<const char *>(found);
+        const QByteArrayView header(at, std::min(headerLength, qsizetype(end - at)));
+        at += markerLength;
+        if (header.size() < headerLength || header.sliced(markerLength, keyIdLength) == last)
+            continue;
+        const QString text = QString::fromLatin1(header);
+        if (const QStringView id = keyIdIn(text); !id.isEmpty()) {
+            ids.insert(id.toString());
+            last = header.sliced(markerLength, keyIdLength);
+        }
+    }
+    return ids;
+}
+
+qsizetype ProtectedValues::keyIdFormLength()
+{
+    return headerLength;
+}
+
 QString ProtectedValues::keyIdOf(QStringView stored)
 {
     return keyIdIn(stored).toString();

@@ -69,6 +69,11 @@ public:
     static QString keyIdOf(QStringView stored);
     // The same as a view into stored.
     static QStringView keyIdIn(QStringView stored);
+    // Every key id that a stored value in these bytes (ASCII, GBK or UTF-8) names, and more: each
+    // place the form stands is counted, in a value or not. Found without reading the bytes as a file.
+    static QSet<QString> keyIdsNamedIn(QByteArrayView bytes);
+    // The length of the part of the form that keyIdsNamedIn reads.
+    static qsizetype keyIdFormLength();
     // The key ids of the values revealed so far that the ring does not hold, sorted.
     QStringList missingKeyIds() const;
 

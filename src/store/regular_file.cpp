@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +57,36 @@ FileBytes readRegularFile(const QString &path, Links links)
     }
     result.bytes.truncate(done);
     return result;
+}
+
+void forEachPieceOfRegularFile(const QString &path, qsizetype pieceSize, qsizetype overlap,
+                               const std::function<void(QByteArrayView)> &visit)
+{
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info = {};
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    qsizetype filled = 0, visited = 0; // visited: how much of the piece the last visit saw
+    for (;;) {
+        const ssize_t got = ::read(file.get(), piece.data() + filled, size_t(piece.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return;
+        filled += got;
+        if (got > 0 && filled < piece.size())
+            continue;
+        if (filled > visited)
+            visit(QByteArrayView(piece).first(filled));
+        if (got == 0)
+            return;
+        // The piece is full: its last bytes begin the next.
+        const qsizetype kept = std::min(overlap, filled);
+        std::memmove(piece.data(), piece.constData() + filled - kept, size_t(kept));
+        filled = visited = kept;
+    }
 }
 
 FolderNames listFolder(const QString &path)

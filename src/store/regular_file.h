@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -26,6 +27,13 @@ struct FileBytes
 
 // Reads the whole file when it is a regular file, opened without blocking.
 FileBytes readRegularFile(const QString &path, Links links = Links::Refuse);
+
+// Hands a regular file over in pieces of at most pieceSize bytes, each but the first starting with
+// the last overlap bytes of the one before, so that a search finds whatever is no longer than that
+// within one piece, while the file is never held whole; what is no regular file, or cannot be read,
+// gives nothing more.
+void forEachPieceOfRegularFile(const QString &path, qsizetype pieceSize, qsizetype overlap,
+                               const std::function<void(QByteArrayView)> &visit);
 
 struct FolderNames
 {

@@ -118,14 +118,16 @@ void KeyController::DataImportClick()
         emit treeReloaded();
 }
 
-QStringList KeyController::catalogueKeyIds() const
+void KeyController::noticeMissingCatalogueKeys()
 {
+    if (m_missingKeysNoticed || m_store.ringHoldsEveryNamedKey())
+        return;
     QStringList siteEntries;
     m_store.tree().forEachNode([&](const TreeNode &node) {
         if (node.entryType() == EntryType::Site)
             siteEntries.append(node.name());
     });
-    return m_store.entries().siteKeyIds(siteEntries);
+    noticeMissingKeys(m_store.entries().siteKeyIds(siteEntries));
 }
 
 void KeyController::noticeMissingKeys(const QStringList &needed)

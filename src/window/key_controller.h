@@ -28,8 +28,9 @@ public:
     void noticeMissingKeys(const QStringList &needed);
     // Once a run, when no Secret Service answers: the keys are kept in files, and what that means.
     void noticeKeysInFiles();
-    // The key ids the catalogue's site passwords name.
-    QStringList catalogueKeyIds() const;
+    // noticeMissingKeys for the keys the catalogue's site passwords name, which are looked at only
+    // when the ring lacks a key id that stands somewhere in the folder.
+    void noticeMissingCatalogueKeys();
 
 signals:
     // The tree was read anew from the data folder.

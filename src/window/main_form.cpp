@@ -215,7 +215,7 @@ void TMainForm::FormShow()
 void TMainForm::showUnlocked(const QString &group, const QString &entry)
 {
     LoadConfig();
-    m_keys->noticeMissingKeys(m_keys->catalogueKeyIds());
+    m_keys->noticeMissingCatalogueKeys();
     m_keys->noticeKeysInFiles();
     if (!entry.isEmpty())
         showNode(m_store.tree().find(group, entry), -1);

@@ -120,6 +120,45 @@ private slots:
         QVERIFY(UserKey(m_otherData.path() + "/vantrel").ids().isEmpty());
     }
 
+    // A user with a key of their own whose ring lacks a key that a stored password names may not
+    // change the folder either; the form standing elsewhere, in a note or a memo, is no password
+    // and refuses nothing.
+    void keysThatPasswordsName_decide_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("memo");
+        QTest::addColumn<int>("exitCode");
+        const QByteArray foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        const QByteArray head = gbk(u"[0]\r\n名称=QQ号\r\n帐号=1\r\n"_qs);
+        QTest::newRow("a password under another key") << head + gbk(u"密码="_qs) + foreign + "\r\n"
+                                                      << QByteArray("memo") << 2;
+        QTest::newRow("the form in a record's note") << head + gbk(u"其他="_qs) + foreign + "\r\n"
+                                                     << QByteArray("memo") << 0;
+        QTest::newRow("the form in a memo") << head << "see " + foreign << 0;
+    }
+    void keysThatPasswordsName_decide()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, memo);
+        QFETCH(int, exitCode);
+        QTemporaryDir program, data;
+        writeCatalogue(program.path(),
+                       u"[GroupBy]\n0=G\n[G]\n0=QQ\n[QQ]\nImg=4\nList=1001.ini\nMemo=1002.txt\n"_qs);
+        QVERIFY(QDir(program.path()).mkdir("Config"));
+        writeBytes(program.filePath("Config/1001.ini"), list);
+        writeBytes(program.filePath("Config/1002.txt"), memo);
+        ProtectedValues own(data.path() + "/vantrel");
+        own.userKey().allowNewKey();
+        QVERIFY(!own.protect("makes the key").isEmpty());
+
+        const Run run = runCli(program.path(), data.path(), {"add-record", "QQ"}, R"({"帐号": "2"})");
+        QCOMPARE(run.exitCode, exitCode);
+        const QByteArray after = readBytes(program.filePath("Config/1001.ini"));
+        QVERIFY(after.startsWith(list));
+        QCOMPARE(after == list, exitCode != 0);
+    }
+
     void checkFindsWhatIsWrong()
     {
         // Sound, with the key its passwords need listed as held; the same folder seen by a user

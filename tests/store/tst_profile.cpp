@@ -589,26 +589,33 @@ private slots:
         QVERIFY(profile.ReadSections().isEmpty());
     }
 
-    // A table read once goes through the bytes without a document; it must see what the document
-    // sees. Legacy and hostile files: text before any header, repeated sections and keys, keys out
-    // of order or in other letter case, blanks, quotes, bare CR, lines without "=", empty names.
-    void oneReadOfATableSeesWhatTheDocumentSees()
+    // A table read once goes through the bytes without a document, and one read for a few keys
+    // decodes only what it must; both must see what the document sees, as must the section names
+    // read alone. Legacy and hostile files: text before any header, repeated sections and keys,
+    // keys out of order or in other letter case, blanks, quotes, bare CR, lines without "=", empty
+    // names, characters whose second byte is "[" or "]" (乕, 乚), bytes that decode to nothing.
+    void readsWithoutADocumentSeeWhatTheDocumentSees()
     {
         const QStringList keys = {"名称", "帐号", "密码"};
-        QList<QByteArray> files = {
-            "",
-            "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
-            "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
-            "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
-            "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
-            "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
-            "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
-        };
+        QList<QByteArray> files;
+        for (const char *utf8 :
+             {"", "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
+              "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
+              "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
+              "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
+              "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
+              "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
+              "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n"})
+            files.append(gbk(QString::fromUtf8(utf8)));
+        files.append("[0]\r\n" + gbk(u"名称"_qs) + "=\x81\r\n" + gbk(u"帐号"_qs) +
+                     "=a\x81 \r\n[\x81]\r\n[\xff");
         // And a few hundred made of the pieces that matter, in any order.
-        const QList<QByteArray> pieces = {"[",  "]",  "=",    " ",    "\r\n", "\n",
-                                          "\r", "\"", "名称", "帐号", "k",    "0"};
+        QList<QByteArray> pieces = {"\x81", "\xff"};
+        for (const char *utf8 :
+             {"[", "]", "=", " ", "\r\n", "\n", "\r", "\"", "名称", "帐号", "k", "0", "乚", "乕"})
+            pieces.append(gbk(QString::fromUtf8(utf8)));
         quint32 seed = 7;
-        for (int file = 0; file < 400; ++file) {
+        for (int file = 0; file < 600; ++file) {
             QByteArray bytes;
             for (int piece = 0; piece < 40; ++piece) {
                 seed = seed * 1103515245u + 12345u;
@@ -616,18 +623,61 @@ private slots:
             }
             files.append(bytes);
         }
-        for (const QByteArray &utf8 : std::as_const(files)) {
-            const QByteArray bytes = gbk(QString::fromUtf8(utf8));
-            QList<std::pair<QString, QStringList>> fromDocument, inOnePass;
-            IniDocument::fromBytes(bytes).forEachSection(keys,
-                                                         [&](const QString &name, QStringList &&values) {
-                                                             fromDocument.append({name, values});
-                                                         });
+        for (const QByteArray &bytes : std::as_const(files)) {
+            QList<std::pair<QString, QStringList>> fromDocument, inOnePass, ofKeys;
+            const IniDocument document = IniDocument::fromBytes(bytes);
+            document.forEachSection(keys, [&](const QString &name, QStringList &&values) {
+                fromDocument.append({name, values});
+            });
             IniDocument::forEachSectionIn(bytes, keys, [&](const QString &name, QStringList &&values) {
                 inOnePass.append({name, values});
             });
+            IniDocument::forEachSectionOfKeysIn(bytes, keys, [&](const QString &name, QStringList &&values) {
+                ofKeys.append({name, values});
+            });
             QCOMPARE(inOnePass, fromDocument);
+            QCOMPARE(ofKeys, fromDocument);
+            QCOMPARE(IniDocument::sectionNamesIn(bytes), document.ReadSections());
         }
+    }
+
+    // Sections added to a file's bytes as they stand give the bytes the document would write.
+    void sectionsAppendedToTheBytesAreWhatTheDocumentWrites_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("ends with a break") << gbk(u"[0]\r\n名称=A\r\n"_qs);
+        QTest::newRow("last line without a break") << gbk(u"[0]\r\n名称=A"_qs);
+        QTest::newRow("bare CR at the end") << gbk(u"[0]\r名称=A\r"_qs);
+        QTest::newRow("bytes that decode to nothing") << QByteArray("[0]\r\nk=\x81 \xff\r\n");
+    }
+    void sectionsAppendedToTheBytesAreWhatTheDocumentWrites()
+    {
+        QFETCH(QByteArray, file);
+        const QStringList keys = {"名称", "帐号"};
+        NewProfileFile sections;
+        const QList<QStringView> first = {u"新", u" blank"}, second = {u"b", u""};
+        sections.appendSection(u"7", keys, first);
+        sections.appendSection(u"8", keys, second);
+        IniDocument document = IniDocument::fromBytes(file);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            document.WriteString("7", keys[k], first[k].toString());
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            document.WriteString("8", keys[k], second[k].toString());
+        QCOMPARE(IniDocument::withSectionsAppended(file, sections), document.toBytes());
+    }
+
+    // Where the document would change its encoding, the bytes are left to it.
+    void sectionsAreNotAppendedInAnotherEncoding()
+    {
+        NewProfileFile ansi, wide;
+        const QList<QStringView> values = {u"a"};
+        ansi.appendSection(u"0", {"k"}, values);
+        const QList<QStringView> emoji = {u"😀"};
+        wide.appendSection(u"0", {"k"}, emoji);
+        QCOMPARE(IniDocument::withSectionsAppended(gbk(u"[a]\r\n"_qs), wide), std::nullopt);
+        QCOMPARE(IniDocument::withSectionsAppended(QByteArray("\xff\xfe[\0a\0]\0"), ansi), std::nullopt);
+        QCOMPARE(IniDocument::withSectionsAppended(QByteArray("\xef\xbb\xbf[a]\r\n"), ansi), std::nullopt);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ini_document.h"
 #include "profile_file.h"
 #include "protected_values.h"
+#include "regular_file.h"
 #include "store_error.h"
 
 #include <QDirIterator>
@@ -82,6 +83,33 @@ private slots:
         m_aliceStored = m_alice.protect(QStringLiteral("爱丽丝的密码"));
         // Bob has a key of his own, so what he cannot read is down to the key, not to a missing one.
         QVERIFY(!m_bob.userKey().key().isEmpty());
+    }
+
+    // The search for key ids in bytes finds every whole form, one across the edge of two pieces of
+    // a file included, and nothing that only looks like one.
+    void keyIdsAreFoundWhereverTheyStand()
+    {
+        const QByteArray form = "vtp1:0badc0de:AAAA";
+        QCOMPARE(ProtectedValues::keyIdsNamedIn("k=" + form + "\r\nx=vtp1:12345678:B\r\n" +
+                                                "vtp1:0BADC0DE:x vtp1:abc vtp2:99999999: vtp1:0badc0d"),
+                 (QSet<QString>{"0badc0de", "12345678"}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pieces");
+        for (qsizetype at = 40; at < 70; ++at) {
+            QByteArray bytes(200, 'x');
+            bytes.replace(at, form.size(), form);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    file.write(bytes) == bytes.size());
+            file.close();
+            QSet<QString> ids;
+            forEachPieceOfRegularFile(path, 64, ProtectedValues::keyIdFormLength(),
+                                      [&](QByteArrayView piece) {
+                                          QVERIFY(piece.size() <= 64);
+                                          ids.unite(ProtectedValues::keyIdsNamedIn(piece));
+                                      });
+            QCOMPARE(ids, QSet<QString>{"0badc0de"});
+        }
     }
 
     void passwordsReadBackAsWritten_data()
