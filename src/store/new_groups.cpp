@@ -30,10 +30,14 @@ void requireKey(AccountStore &store)
         store.protection().userKey().allowNewKey();
         return;
     case KeyReadiness::Missing:
-        throw StoreError(Texts::tr("The passwords of this folder are protected with the key %1, which is "
-                                   "not in the key folder %2; restore it first. Nothing was imported.")
-                             .arg(store.folderKeys().used.join(QStringLiteral(", ")),
-                                  QDir::toNativeSeparators(store.protection().userKey().folder())));
+        throw StoreError(
+            (QStringList{Texts::tr("The passwords of this folder are protected with the key %1, "
+                                   "which is not in the key folder %2; restore it first. "
+                                   "Nothing was imported.")
+                             .arg(store.missingKeys().join(QStringLiteral(", ")),
+                                  QDir::toNativeSeparators(store.protection().userKey().folder()))} +
+             store.protection().userKey().skippedFiles())
+                .join(u'\n'));
     }
 }
 

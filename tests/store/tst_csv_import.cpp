@@ -373,19 +373,39 @@ private slots:
             (QStringList{u"Backup"_qs, u"Config"_qs, u"Config.ini"_qs}));
     }
 
-    // A new key would split the folder's passwords between two keys: nothing is imported.
+    // A new key would split the folder's passwords between two keys: nothing is imported, and the
+    // refusal names the key that is missing, not the ones the ring holds.
     void refusedWhileAKeyIsMissing()
     {
         QTemporaryDir otherKeys;
-        Folder folder(u"[GroupBy]\n0=G\n[G]\n0=E\n[E]\nImg=4\n"_qs, otherKeys.path());
-        folder.save(u"G"_qs, u"E"_qs, EntryType::General, {{}, {{u"r"_qs, 4, {u"u"_qs, u"pw"_qs, {}}}}, {}});
+        Folder folder(u"[GroupBy]\n0=G\n[G]\n0=E\n1=F\n[E]\nImg=4\n[F]\nImg=4\n"_qs, otherKeys.path());
+        const EntryContent list{{}, {{u"r"_qs, 4, {u"u"_qs, u"pw"_qs, {}}}}, {}};
+        folder.save(u"G"_qs, u"E"_qs, EntryType::General, list);
+        const QString missing = folder.store->protection().userKey().keyId();
+        // The other entry's password under the key the ring holds.
+        folder.store = std::make_unique<AccountStore>(folder.program.path(), Catalogue::Use::ReadWrite,
+                                                      folder.keys.path());
+        folder.store->loadTree();
+        folder.store->protection().userKey().allowNewKey();
+        TreeNode *other = folder.store->tree().find(u"G"_qs, u"F"_qs);
+        QVERIFY(other);
+        folder.store->entries().SaveEntry(folder.store->tree(), *other, EntryType::General, list);
+        const QString held = folder.store->protection().userKey().keyId();
+        folder.store.reset();
+
         const QMap<QString, QByteArray> before = folder.files();
         AccountStore withoutKey(folder.program.path(), Catalogue::Use::ReadWrite, folder.keys.path());
         withoutKey.loadTree();
         const CsvImportPlan plan =
             planCsvImportFile(fixtures + u"/chrome.csv"_qs, withoutKey.tree(),
                               withoutKey.catalogue().configIni().document(), u"导入"_qs);
-        QVERIFY_THROWS_EXCEPTION(StoreError, addNewGroups(withoutKey, plan.groups));
+        try {
+            addNewGroups(withoutKey, plan.groups);
+            QFAIL("imported although a key is missing");
+        } catch (const StoreError &refusal) {
+            QVERIFY2(refusal.message().contains(missing) && !refusal.message().contains(held),
+                     qPrintable(refusal.message()));
+        }
         QCOMPARE(folder.files(), before);
     }
 
