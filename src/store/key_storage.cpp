@@ -8,6 +8,15 @@
 
 namespace vantrel {
 
+bool startSodium()
+{
+    static const bool started = [] {
+        randombytes_set_implementation(&randombytes_internal_implementation);
+        return sodium_init() >= 0;
+    }();
+    return started;
+}
+
 QString keyIdOf(QByteArrayView key)
 {
     static constexpr char label[] = "vantrel key id";
@@ -26,6 +35,8 @@ void SecureFree::operator()(unsigned char *bytes) const
 
 KeyBytes allocateKey()
 {
+    if (!startSodium())
+        throw StoreError(Texts::tr("The cryptography library could not be started"));
     KeyBytes bytes(static_cast<unsigned char *>(sodium_malloc(keySize)));
     if (!bytes)
         throw StoreError(Texts::tr("There is no memory for the key"));

@@ -18,13 +18,18 @@ inline constexpr qsizetype keyIdLength = 8; // hex digits
 // it names the key without revealing it.
 QString keyIdOf(QByteArrayView key);
 
+// Starts libsodium, once, with its user-space random generator: the default one asks the kernel for
+// every nonce, which dominates saving many passwords at once. False when it cannot start.
+bool startSodium();
+
 // Key bytes in memory that is locked and zeroed before it is released (libsodium's guarded heap).
 struct SecureFree
 {
     void operator()(unsigned char *bytes) const;
 };
 using KeyBytes = std::unique_ptr<unsigned char, SecureFree>;
-// Room for one key; throws StoreError when there is no memory for it.
+// Room for one key, libsodium started first (its guarded memory needs it); throws StoreError when
+// the library cannot start or there is no memory for the key.
 KeyBytes allocateKey();
 
 // One key as kept: its id, its bytes, when it was made and whether it came from elsewhere (a key

@@ -27,9 +27,9 @@ const unsigned char *bytes(QByteArrayView array)
     return reinterpret_cast<const unsigned char *>(array.data());
 }
 
-void startSodium()
+void requireSodium()
 {
-    if (sodium_init() < 0)
+    if (!startSodium())
         throw StoreError(Texts::tr("The cryptography library could not be started"));
 }
 
@@ -94,7 +94,7 @@ StoreError damagedFile(const SealedKind &kind)
 PassphraseKey::PassphraseKey(QByteArray salt, const StretchLimits &limits, const QString &passphrase)
     : m_salt(std::move(salt)), m_limits(limits), m_key(allocateKey())
 {
-    startSodium();
+    requireSodium();
     QByteArray utf8 = passphrase.toUtf8();
     const int failed = crypto_pwhash(m_key.get(), keyBytes, utf8.constData(), size_t(utf8.size()),
                                      reinterpret_cast<const unsigned char *>(m_salt.constData()),
@@ -106,7 +106,7 @@ PassphraseKey::PassphraseKey(QByteArray salt, const StretchLimits &limits, const
 
 PassphraseKey PassphraseKey::forNewSeal(const QString &passphrase, const StretchLimits &limits)
 {
-    startSodium();
+    requireSodium();
     QByteArray salt(saltBytes, Qt::Uninitialized);
     randombytes_buf(salt.data(), size_t(salt.size()));
     return PassphraseKey(std::move(salt), limits, passphrase);

@@ -18,17 +18,6 @@ namespace vantrel {
 
 namespace {
 
-// libsodium's own generator seeds itself from the kernel and then runs in user space; the default
-// one asks the kernel for every nonce, which dominates saving many passwords at once.
-bool startSodium()
-{
-    static const bool started = [] {
-        randombytes_set_implementation(&randombytes_internal_implementation);
-        return sodium_init() >= 0;
-    }();
-    return started;
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
