@@ -50,18 +50,18 @@ const IniDocument &ProfileFile::document() const
 void ProfileFile::forEachSection(const QStringList &keys,
                                  const std::function<void(const QString &, QStringList &&)> &visit) const
 {
-    const Identity now = fileIdentity(m_path);
-    if (m_identity == now) {
-        m_document.forEachSection(keys, visit);
-        return;
-    }
-    if (!now.exists)
-        return;
-    IniDocument::forEachSectionIn(bytes(), keys, visit);
+    visitSections(keys, visit, &IniDocument::forEachSectionIn);
 }
 
 void ProfileFile::forEachSectionOfKeys(
     const QStringList &keys, const std::function<void(const QString &, QStringList &&)> &visit) const
+{
+    visitSections(keys, visit, &IniDocument::forEachSectionOfKeysIn);
+}
+
+void ProfileFile::visitSections(const QStringList &keys,
+                                const std::function<void(const QString &, QStringList &&)> &visit,
+                                SectionReader readBytes) const
 {
     const Identity now = fileIdentity(m_path);
     if (m_identity == now) {
@@ -70,7 +70,7 @@ void ProfileFile::forEachSectionOfKeys(
     }
     if (!now.exists)
         return;
-    IniDocument::forEachSectionOfKeysIn(bytes(), keys, visit);
+    readBytes(bytes(), keys, visit);
 }
 
 void ProfileFile::replaceWith(IniDocument document)

@@ -54,6 +54,13 @@ public:
     };
 
 private:
+    using SectionReader = void (*)(QByteArrayView, const QStringList &,
+                                   const std::function<void(const QString &, QStringList &&)> &);
+    // The kept parse when it is still the file's, else the file's bytes through readBytes.
+    void visitSections(const QStringList &keys,
+                       const std::function<void(const QString &, QStringList &&)> &visit,
+                       SectionReader readBytes) const;
+
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;
