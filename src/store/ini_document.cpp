@@ -327,16 +327,93 @@ QStringView IniDocument::keyValue(const Line &line) const
     return text(line).sliced(line.valueStart, line.valueLength);
 }
 
-bool IniDocument::holdsAsWritten(const Line &line, QStringView value) const
+namespace {
+
+// Whether the key line (its text, its name at nameStart) holds value as a write of it would put it
+// there.
+bool holdsAsWritten(QStringView line, qsizetype nameStart, QStringView value)
 {
-    const QStringView old = text(line);
-    const QStringView content = old.chopped(lineBreakLength(old));
-    const QStringView written = content.sliced(content.indexOf(u'=', line.nameStart) + 1);
+    const QStringView content = line.chopped(lineBreakLength(line));
+    const QStringView written = content.sliced(content.indexOf(u'=', nameStart) + 1);
     if (readsBackAsIs(value))
         return written == value;
     return written.size() == value.size() + 2 && written.front() == u'"' && written.back() == u'"' &&
            written.sliced(1, value.size()) == value;
 }
+
+// The line of the first key of each name among lines.
+template <typename Lines, typename KeyName>
+QHash<IniDocument::FoldedName, qsizetype> firstKeyLines(const Lines &lines, KeyName keyName)
+{
+    QHash<IniDocument::FoldedName, qsizetype> index;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].isKey())
+            continue;
+        IniDocument::FoldedName name(keyName(lines[i]).toString());
+        if (!index.contains(name))
+            index.insert(std::move(name), i);
+    }
+    return index;
+}
+
+} // namespace
+
+bool IniDocument::holdsAsWritten(const Line &line, QStringView value) const
+{
+    return vantrel::holdsAsWritten(text(line), line.nameStart, value);
+}
+
+// What reads see of a section: its lines, parsed for the read when the document has not parsed them.
+class IniDocument::SectionLines final
+{
+public:
+    SectionLines(const IniDocument &document, const Section &section)
+        : m_document(document), m_section(section)
+    {
+        if (section.parsed)
+            return;
+        m_parsed = document.parseLines(section);
+        if (m_parsed.keyCount >= longSection)
+            m_keyIndex = firstKeyLines(m_parsed.lines, [this](const Line &line) { return keyName(line); });
+    }
+
+    const QList<Line> &lines() const { return m_section.parsed ? m_section.lines : m_parsed.lines; }
+    qsizetype keyCount() const { return m_section.parsed ? m_section.keyCount : m_parsed.keyCount; }
+    QStringView text(const Line &line) const
+    {
+        return m_section.parsed ? m_document.text(line)
+                                : QStringView(m_parsed.text).sliced(line.start, line.length);
+    }
+    QStringView keyName(const Line &line) const { return text(line).sliced(line.nameStart, line.nameLength); }
+    QStringView keyValue(const Line &line) const
+    {
+        return text(line).sliced(line.valueStart, line.valueLength);
+    }
+    bool holdsAsWritten(const Line &line, QStringView value) const
+    {
+        return vantrel::holdsAsWritten(text(line), line.nameStart, value);
+    }
+    // The line of the first key of the name, or -1.
+    qsizetype findKey(QStringView key) const
+    {
+        if (m_section.parsed)
+            return m_document.findKey(m_section, key);
+        if (!m_keyIndex.isEmpty())
+            return m_keyIndex.value(FoldedName(key.toString()), -1);
+        const QList<Line> &all = m_parsed.lines;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i].isKey() && foldedEqual(keyName(all[i]), key))
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    const IniDocument &m_document;
+    const Section &m_section;
+    ParsedLines m_parsed;
+    QHash<FoldedName, qsizetype> m_keyIndex;
+};
 
 qsizetype IniDocument::findKey(const Section &section, const QString &key) const
 {
@@ -362,15 +439,7 @@ void IniDocument::indexKeys(Section &section)
 {
     if (section.keyCount < longSection)
         return;
-    // The first of two keys of the same name is the one that counts.
-    section.keyIndex.clear();
-    for (qsizetype i = 0; i < section.lines.size(); ++i) {
-        if (!section.lines[i].isKey())
-            continue;
-        FoldedName name(keyName(section.lines[i]).toString());
-        if (!section.keyIndex.contains(name))
-            section.keyIndex.insert(std::move(name), i);
-    }
+    section.keyIndex = firstKeyLines(section.lines, [this](const Line &line) { return keyName(line); });
 }
 
 namespace {
@@ -455,6 +524,172 @@ qsizetype nextByteLine(QByteArrayView bytes, qsizetype end)
     return end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
 }
 
+// The text of the bytes at start as a decoding of the whole file gives it. A piece ends where a
+// blank, a quotation mark, "=" or a line break follows, or at the file's end; decoded with that byte,
+// half a character at its end reads as the whole file's decoding reads it.
+QString decodedPiece(codec::AnsiDecoder &decoder, QByteArrayView bytes, qsizetype start, qsizetype length)
+{
+    if (start + length == bytes.size())
+        return decoder.decode(bytes.sliced(start, length));
+    QString text = decoder.decode(bytes.sliced(start, length + 1));
+    text.chop(1);
+    return text;
+}
+
+// One decoder for each thread: opening one costs more than decoding a section.
+codec::AnsiDecoder &threadDecoder()
+{
+    thread_local codec::AnsiDecoder decoder;
+    return decoder;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte >= 0; });
+}
+
+// Whether bytes of ASCII name the key, letter case disregarded; nothing when that takes decoding.
+std::optional<bool> asciiNameEquals(QByteArrayView name, QStringView key)
+{
+    if (!isAscii(name) || std::any_of(key.begin(), key.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return std::nullopt;
+    if (name.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (asciiFolded(char16_t(name[i])) != asciiFolded(key[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The lines of a file in the ANSI code page, read in its bytes: its lines are the lines of its text
+// (CR and LF never stand inside a character), and none of the characters that classify a line can
+// be the second byte of a character either, except "[" and "]". A line that starts with "[" is
+// therefore decoded before it is classified; any other is classified in its bytes as they are.
+class AnsiLines final
+{
+public:
+    explicit AnsiLines(QByteArrayView bytes) : AnsiLines(bytes, 0, bytes.size()) {}
+    // The lines from start, which begins one, to end, which ends one or the file.
+    AnsiLines(QByteArrayView bytes, qsizetype start, qsizetype end) : m_bytes(bytes), m_pos(start), m_end(end)
+    {
+    }
+
+    bool atEnd() const { return m_pos == m_end; }
+    // Reads the next line: its bytes, how it classifies, and its text when it starts with "[", to
+    // which the class's offsets then refer.
+    void next()
+    {
+        m_lineStart = m_pos;
+        const qsizetype end = byteLineEnd(m_bytes, m_pos);
+        line = m_bytes.sliced(m_pos, end - m_pos);
+        m_pos = nextByteLine(m_bytes, end);
+        const auto *chars = reinterpret_cast<const unsigned char *>(line.data());
+        qsizetype first = 0;
+        while (first < line.size() && (chars[first] == ' ' || chars[first] == '\t'))
+            ++first;
+        decoded = first < line.size() && chars[first] == '[';
+        text = decoded ? decodedPiece(decoder, m_bytes, m_lineStart, line.size()) : QString();
+        parsed = decoded ? classifyLine(text) : classifyChars(chars, line.size());
+    }
+    QString name() { return piece(parsed.nameStart, parsed.nameLength); }
+    QString value() { return piece(parsed.valueStart, parsed.valueLength); }
+    bool nameEquals(QStringView key)
+    {
+        if (!decoded) {
+            if (const std::optional<bool> equal =
+                    asciiNameEquals(line.sliced(parsed.nameStart, parsed.nameLength), key))
+                return *equal;
+        }
+        return foldedEqual(name(), key);
+    }
+
+    QByteArrayView line;
+    bool decoded = false;
+    QString text;
+    LineClass parsed;
+
+private:
+    QString piece(qsizetype start, qsizetype length)
+    {
+        const QString piece = decoded ? QStringView(text).sliced(start, length).toString()
+                                      : decodedPiece(decoder, m_bytes, m_lineStart + start, length);
+        return piece.isNull() ? QStringLiteral("") : piece;
+    }
+
+    codec::AnsiDecoder &decoder = threadDecoder();
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0, m_end = 0, m_lineStart = 0;
+};
+
+// Where the line holding the "[" at bracket starts, when only blanks stand before it there; -1
+// otherwise.
+qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
+{
+    qsizetype start = bracket;
+    while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t'))
+        --start;
+    return start == 0 || bytes[start - 1] == '\r' || bytes[start - 1] == '\n' ? start : -1;
+}
+
+// The values of keys in sections read in their bytes, one section after another: that of the
+// first key line of each name, empty when there is none.
+class KeyValues final
+{
+public:
+    explicit KeyValues(const QStringList &keys)
+        : m_keys(keys), m_values(keys.size()), m_found(keys.size(), false)
+    {
+    }
+
+    void read(AnsiLines &line)
+    {
+        const qsizetype k = indexOf(line);
+        // What a read sees: the first key of the name.
+        if (k >= 0 && !m_found[k]) {
+            m_found[k] = true;
+            m_values[k] = line.value();
+        }
+    }
+    // The values of the section read, and a start for the next.
+    QStringList take()
+    {
+        QStringList values = std::exchange(m_values, QStringList(m_keys.size()));
+        std::fill(m_found.begin(), m_found.end(), false);
+        return values;
+    }
+
+private:
+    qsizetype indexOf(QStringView name) const
+    {
+        const auto found = std::find_if(m_keys.begin(), m_keys.end(),
+                                        [name](const QString &key) { return foldedEqual(name, key); });
+        return found == m_keys.end() ? qsizetype(-1) : qsizetype(found - m_keys.begin());
+    }
+    // A file repeats a few key names on every row: each spelling is decoded once. A list, since
+    // there are so few; a hostile file's many other names are decoded each time.
+    qsizetype indexOf(AnsiLines &line)
+    {
+        if (line.decoded)
+            return indexOf(line.name());
+        const QByteArrayView name = line.line.sliced(line.parsed.nameStart, line.parsed.nameLength);
+        const auto known = std::find_if(m_indexOfName.begin(), m_indexOfName.end(),
+                                        [name](const auto &spelling) { return spelling.first == name; });
+        if (known != m_indexOfName.end())
+            return known->second;
+        const qsizetype k = indexOf(line.name());
+        constexpr size_t spellingsKept = 64;
+        if (m_indexOfName.size() < spellingsKept)
+            m_indexOfName.emplace_back(name.toByteArray(), k);
+        return k;
+    }
+
+    const QStringList &m_keys;
+    QStringList m_values;
+    QVarLengthArray<bool, 16> m_found;
+    std::vector<std::pair<QByteArray, qsizetype>> m_indexOfName;
+};
+
 } // namespace
 
 IniDocument IniDocument::fromBytes(QByteArray bytes)
@@ -463,30 +698,76 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     if (bytes.size() > std::numeric_limits<qint32>::max())
         throw StoreError(Texts::tr("The file is too large to be read as a profile"));
     IniDocument document;
-    DecodedText decoded = codec::decodeProfile(bytes);
-    document.m_encoding = decoded.encoding;
-    document.m_text = std::move(decoded.text);
-    // The GBK decoder reserves two UTF-16 units a byte; the text is kept for as long as the file is
-    // open (the catalogue's, while the program runs), so it gives back the room it does not use.
-    document.m_text.squeeze();
-    const QStringView text = document.m_text;
-    // Only ANSI lines need their bytes kept: UTF-16 gives back the very bytes it decoded from.
-    bool keepBytes = document.m_encoding == TextEncoding::Ansi;
-    qsizetype bytePos = 0;
+    document.m_encoding = codec::profileEncoding(bytes);
+    if (document.m_encoding == TextEncoding::Ansi)
+        document.readSections(std::move(bytes));
+    else
+        document.parseWhole(codec::decodeProfile(bytes).text);
+    return document;
+}
 
+// Only the headers are found and decoded: a "[" is looked for alone, which is the fast search, and
+// the start of its line checked after. Each section keeps where its lines stand in the bytes.
+void IniDocument::readSections(QByteArray bytes)
+{
+    m_bytes = std::move(bytes);
+    const QByteArrayView all = m_bytes;
+    struct Header
+    {
+        qsizetype start;
+        QString name;
+    };
+    std::vector<Header> headers;
+    codec::AnsiDecoder &decoder = threadDecoder();
+    for (qsizetype from = 0; from < all.size();) {
+        const qsizetype bracket = all.indexOf('[', from);
+        if (bracket < 0)
+            break;
+        const qsizetype start = startOfBracketLine(all, bracket);
+        if (start < 0) {
+            from = bracket + 1;
+            continue;
+        }
+        const qsizetype end = byteLineEnd(all, bracket);
+        const QString text = decodedPiece(decoder, all, start, end - start);
+        const LineClass parsed = classifyLine(text);
+        if (parsed.kind == LineClass::Header)
+            headers.push_back({start, text.sliced(parsed.nameStart, parsed.nameLength)});
+        from = end;
+    }
+    m_sections.reserve(qsizetype(headers.size()) + 1);
+    m_sectionIndex.reserve(qsizetype(headers.size()));
+    const auto setLines = [](Section &section, qsizetype start, qsizetype end) {
+        section.byteStart = qint32(start);
+        section.byteLength = qint32(end - start);
+        section.parsed = false;
+    };
+    setLines(m_sections.first(), 0, headers.empty() ? all.size() : headers.front().start);
+    for (size_t i = 0; i < headers.size(); ++i)
+        setLines(addSection(headers[i].name), headers[i].start,
+                 i + 1 < headers.size() ? headers[i + 1].start : all.size());
+}
+
+// A file in another encoding is parsed whole; a write gives it back in full anyway.
+void IniDocument::parseWhole(QString whole)
+{
+    m_text = std::move(whole);
+    m_text.squeeze();
+    const QStringView text = m_text;
     // Every header starts a line, most of them at its first character: sized so, the section list
     // and the index grow no more while the file is read.
     const qsizetype headers = headerCount(text);
-    document.m_sections.reserve(headers + 1);
-    document.m_sectionIndex.reserve(headers);
+    m_sections.reserve(headers + 1);
+    m_sectionIndex.reserve(headers);
     // Lines gather here until the next header, so that each section gets its list in one piece.
     std::vector<Line> pending;
-    Section *current = &document.m_sections.first();
-    const auto close = [&pending](Section &section) {
+    Section *current = &m_sections.first();
+    const auto close = [this, &pending](Section &section) {
         for (const Line &line : pending)
             section.keyCount += line.isKey() ? 1 : 0;
         section.lines = QList<Line>(pending.begin(), pending.end());
         pending.clear();
+        indexKeys(section);
     };
     for (qsizetype pos = 0; pos < text.size();) {
         const qsizetype end = lineEnd(text, pos);
@@ -494,36 +775,62 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
         const qsizetype next = nextLine(text, end);
         if (parsed.kind == LineClass::Header) {
             close(*current);
-            document.indexKeys(*current);
-            current = &document.addSection(text.sliced(pos + parsed.nameStart, parsed.nameLength).toString());
+            current = &addSection(text.sliced(pos + parsed.nameStart, parsed.nameLength).toString());
         }
         // Text before the first header belongs to no section: it is kept, but holds no keys.
         const bool key = parsed.kind == LineClass::Key && !current->name.isNull();
-        Line line = lineOf<Line>(pos, next - pos, key ? parsed : LineClass{});
-        if (keepBytes) {
-            const qsizetype byteEnd = byteLineEnd(bytes, bytePos);
-            const qsizetype byteNext = nextByteLine(bytes, byteEnd);
-            // The decoder keeps every break as it stood; should it not, the text is encoded anew.
-            keepBytes = byteNext - byteEnd == next - end;
-            line.byteStart = qint32(bytePos);
-            line.byteLength = qint32(byteNext - bytePos);
-            bytePos = byteNext;
-        }
-        pending.push_back(line);
+        pending.push_back(lineOf<Line>(pos, next - pos, key ? parsed : LineClass{}));
         pos = next;
     }
-    // An incomplete character after the last break decodes to nothing; its bytes are kept as a line
-    // of no text.
-    const QByteArrayView tail = QByteArrayView(bytes).sliced(bytePos);
-    if (keepBytes && !tail.isEmpty() && !tail.contains('\r') && !tail.contains('\n')) {
-        pending.push_back(Line{qint32(text.size()), 0, qint32(bytePos), qint32(tail.size())});
-        bytePos = bytes.size();
-    }
     close(*current);
-    document.indexKeys(*current);
-    if (keepBytes && bytePos == bytes.size())
-        document.m_bytes = std::move(bytes);
-    return document;
+}
+
+// Each line is decoded by itself, so that its text is what the line's bytes hold whatever stands
+// around it; ASCII, most of a file, is taken as it is.
+IniDocument::ParsedLines IniDocument::parseLines(const Section &section) const
+{
+    ParsedLines parsed;
+    const QByteArrayView all = m_bytes;
+    codec::AnsiDecoder &decoder = threadDecoder();
+    const qsizetype end = section.byteStart + section.byteLength;
+    parsed.text.reserve(section.byteLength);
+    for (qsizetype pos = section.byteStart; pos < end;) {
+        const qsizetype contentEnd = byteLineEnd(all, pos);
+        const qsizetype next = nextByteLine(all, contentEnd);
+        const QByteArrayView content = all.sliced(pos, contentEnd - pos);
+        const qsizetype start = parsed.text.size();
+        if (isAscii(content))
+            parsed.text += QLatin1StringView(content);
+        else
+            parsed.text += decodedPiece(decoder, all, pos, content.size());
+        const LineClass kind = classifyLine(QStringView(parsed.text).sliced(start));
+        parsed.text += QLatin1StringView(all.sliced(contentEnd, next - contentEnd));
+        // Text before the first header belongs to no section: it is kept, but holds no keys.
+        const bool key = kind.kind == LineClass::Key && !section.name.isNull();
+        Line line = lineOf<Line>(start, parsed.text.size() - start, key ? kind : LineClass{});
+        line.byteStart = qint32(pos);
+        line.byteLength = qint32(next - pos);
+        parsed.keyCount += key ? 1 : 0;
+        parsed.lines.append(line);
+        pos = next;
+    }
+    return parsed;
+}
+
+IniDocument::Section &IniDocument::parsed(Section &section)
+{
+    if (section.parsed)
+        return section;
+    ParsedLines lines = parseLines(section);
+    const qint32 base = qint32(m_text.size());
+    m_text += lines.text;
+    for (Line &line : lines.lines)
+        line.start += base;
+    section.lines = std::move(lines.lines);
+    section.keyCount = lines.keyCount;
+    section.parsed = true;
+    indexKeys(section);
+    return section;
 }
 
 IniDocument::Section &IniDocument::addSection(const QString &name)
@@ -581,19 +888,27 @@ std::optional<QByteArray> IniDocument::ansiBytes() const
         if (!out.isEmpty() && !endsWithBreak(out))
             out += "\r\n";
     };
+    const auto copy = [&](qsizetype start, qsizetype length) {
+        if (start == runEnd && endsWithBreak(original.first(runEnd))) {
+            runEnd += length;
+            return;
+        }
+        copyRun();
+        breakOffLastLine();
+        runStart = start;
+        runEnd = start + length;
+    };
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
+        if (!section.parsed) {
+            if (section.byteLength > 0)
+                copy(section.byteStart, section.byteLength);
+            continue;
+        }
         for (const Line &line : section.lines) {
-            if (line.own < 0 && !original.isEmpty()) {
-                if (line.byteStart == runEnd && endsWithBreak(original.first(runEnd))) {
-                    runEnd += line.byteLength;
-                    continue;
-                }
-                copyRun();
-                breakOffLastLine();
-                runStart = line.byteStart;
-                runEnd = line.byteStart + line.byteLength;
+            if (line.own < 0 && line.byteStart >= 0) {
+                copy(line.byteStart, line.byteLength);
                 continue;
             }
             copyRun();
@@ -608,20 +923,16 @@ std::optional<QByteArray> IniDocument::ansiBytes() const
 
 QString IniDocument::wholeText() const
 {
-    qsizetype size = 0;
-    for (const Section &section : m_sections) {
-        for (const Line &line : section.lines)
-            size += text(line).size() + 2;
-    }
     QString out;
-    out.reserve(size);
+    out.reserve(m_bytes.size() + m_text.size());
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
-        for (const Line &line : section.lines) {
+        const SectionLines lines(*this, section);
+        for (const Line &line : lines.lines()) {
             if (!out.isEmpty() && lineBreakLength(out) == 0)
                 out += lineBreak;
-            out += text(line);
+            out += lines.text(line);
         }
     }
     return out;
@@ -642,10 +953,11 @@ QStringList IniDocument::ReadSection(const QString &section) const
 {
     QStringList names;
     if (const Section *found = findSection(section)) {
-        names.reserve(found->keyCount);
-        for (const Line &line : found->lines) {
+        const SectionLines lines(*this, *found);
+        names.reserve(lines.keyCount());
+        for (const Line &line : lines.lines()) {
             if (line.isKey())
-                names.append(keyName(line).toString());
+                names.append(lines.keyName(line).toString());
         }
     }
     return names;
@@ -661,11 +973,25 @@ QStringList IniDocument::ReadSections() const
     return names;
 }
 
+// A look-up reads an unparsed section's lines in its bytes up to the key, and decodes its value alone.
+std::optional<QString> IniDocument::unparsedValue(const Section &section, const QString &key) const
+{
+    for (AnsiLines lines(m_bytes, section.byteStart, section.byteStart + section.byteLength);
+         !lines.atEnd();) {
+        lines.next();
+        if (lines.parsed.kind == LineClass::Key && lines.nameEquals(key))
+            return lines.value();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
     const Section *found = findSection(section);
     if (!found)
         return std::nullopt;
+    if (!found->parsed)
+        return unparsedValue(*found, key);
     const qsizetype index = findKey(*found, key);
     if (index < 0)
         return std::nullopt;
@@ -679,16 +1005,17 @@ void IniDocument::forEachReadValue(const QStringList &keys, const std::function<
         const Section &section = m_sections[s];
         if (section.erased)
             continue;
-        for (qsizetype i = 1; i < section.lines.size(); ++i) {
-            const Line &line = section.lines[i];
-            if (!line.isKey() || !wanted(keyValue(line)))
+        const SectionLines lines(*this, section);
+        for (qsizetype i = 1; i < lines.lines().size(); ++i) {
+            const Line &line = lines.lines()[i];
+            if (!line.isKey() || !wanted(lines.keyValue(line)))
                 continue;
-            const QStringView name = keyName(line);
+            const QStringView name = lines.keyName(line);
             const bool asked = std::any_of(keys.begin(), keys.end(),
                                            [name](const QString &key) { return foldedEqual(name, key); });
             // What a read sees: the first key of the name, in the first section of the name.
-            if (asked && findKey(section, name) == i && findSection(section.name) == &section)
-                visit(section.name, keyValue(line));
+            if (asked && lines.findKey(name) == i && findSection(section.name) == &section)
+                visit(section.name, lines.keyValue(line));
         }
     }
 }
@@ -701,6 +1028,10 @@ QString IniDocument::ReadString(const QString &section, const QString &key, cons
 int IniDocument::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
     const Section *found = findSection(section);
+    if (found && !found->parsed) {
+        const std::optional<QString> stored = unparsedValue(*found, key);
+        return stored ? parseProfileInteger(*stored, defaultValue) : defaultValue;
+    }
     const qsizetype index = found ? findKey(*found, key) : -1;
     return index < 0 ? defaultValue : parseProfileInteger(keyValue(found->lines[index]), defaultValue);
 }
@@ -709,11 +1040,12 @@ QStringList IniDocument::sectionValues(const QString &section) const
 {
     QStringList values;
     if (const Section *found = findSection(section)) {
-        values.reserve(found->keyCount);
-        for (const Line &line : found->lines) {
+        const SectionLines lines(*this, *found);
+        values.reserve(lines.keyCount());
+        for (const Line &line : lines.lines()) {
             // A key that stands twice reads as its first occurrence.
             if (line.isKey())
-                values.append(keyValue(found->lines[findKey(*found, keyName(line))]).toString());
+                values.append(lines.keyValue(lines.lines()[lines.findKey(lines.keyName(line))]).toString());
         }
     }
     return values;
@@ -733,7 +1065,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     if (!readsBackAsKeyName(key))
         throw StoreError(Texts::tr("The key name \"%1\" does not read back as written").arg(key));
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
-    Section &target = index < 0 ? addSection(section) : m_sections[index];
+    Section &target = index < 0 ? addSection(section) : parsed(m_sections[index]);
     if (index < 0)
         target.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
 
@@ -801,9 +1133,22 @@ QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, 
 void IniDocument::forEachSection(const QStringList &keys,
                                  const std::function<void(const QString &, QStringList &&)> &visit) const
 {
+    std::optional<KeyValues> unparsedValues;
     for (const Section &section : m_sections) {
         if (section.erased || section.name.isNull())
             continue;
+        if (!section.parsed) {
+            if (!unparsedValues)
+                unparsedValues.emplace(keys);
+            for (AnsiLines lines(m_bytes, section.byteStart, section.byteStart + section.byteLength);
+                 !lines.atEnd();) {
+                lines.next();
+                if (lines.parsed.kind == LineClass::Key)
+                    unparsedValues->read(lines);
+            }
+            visit(section.name, unparsedValues->take());
+            continue;
+        }
         const auto keyAt = [&](qsizetype i) -> std::optional<QStringView> {
             if (i >= section.lines.size() || !section.lines[i].isKey())
                 return std::nullopt;
@@ -862,69 +1207,6 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
     close();
 }
 
-namespace {
-
-// The lines of a file in the ANSI code page, read in its bytes: its lines are the lines of its text
-// (CR and LF never stand inside a character), and none of the characters that classify a line can
-// be the second byte of a character either, except "[" and "]". A line that starts with "[" is
-// therefore decoded before it is classified; any other is classified in its bytes as they are.
-class AnsiLines final
-{
-public:
-    explicit AnsiLines(QByteArrayView bytes) : m_bytes(bytes) {}
-
-    bool atEnd() const { return m_pos == m_bytes.size(); }
-    // Reads the next line: its bytes, how it classifies, and its text when it starts with "[", to
-    // which the class's offsets then refer.
-    void next()
-    {
-        m_lineStart = m_pos;
-        const qsizetype end = byteLineEnd(m_bytes, m_pos);
-        line = m_bytes.sliced(m_pos, end - m_pos);
-        m_pos = nextByteLine(m_bytes, end);
-        const auto *chars = reinterpret_cast<const unsigned char *>(line.data());
-        qsizetype first = 0;
-        while (first < line.size() && (chars[first] == ' ' || chars[first] == '\t'))
-            ++first;
-        decoded = first < line.size() && chars[first] == '[';
-        text = decoded ? decodeAt(m_lineStart, line.size()) : QString();
-        parsed = decoded ? classifyLine(text) : classifyChars(chars, line.size());
-    }
-    QString name() { return piece(parsed.nameStart, parsed.nameLength); }
-    QString value() { return piece(parsed.valueStart, parsed.valueLength); }
-
-    QByteArrayView line;
-    bool decoded = false;
-    QString text;
-    LineClass parsed;
-
-private:
-    QString piece(qsizetype start, qsizetype length)
-    {
-        const QString piece = decoded ? QStringView(text).sliced(start, length).toString()
-                                      : decodeAt(m_lineStart + start, length);
-        return piece.isNull() ? QStringLiteral("") : piece;
-    }
-
-    // The text of the bytes at start as a decoding of the whole file gives it. A piece ends where a
-    // blank, a quotation mark, "=" or a line break follows, or at the file's end; decoded with that
-    // byte, half a character at its end reads as the whole file's decoding reads it.
-    QString decodeAt(qsizetype start, qsizetype length)
-    {
-        if (start + length == m_bytes.size())
-            return decoder.decode(m_bytes.sliced(start, length));
-        QString text = decoder.decode(m_bytes.sliced(start, length + 1));
-        text.chop(1);
-        return text;
-    }
-
-    codec::AnsiDecoder decoder;
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0, m_lineStart = 0;
-};
-
-} // namespace
-
 void IniDocument::forEachSectionOfKeysIn(QByteArrayView bytes, const QStringList &keys,
                                          const std::function<void(const QString &, QStringList &&)> &visit)
 {
@@ -932,55 +1214,20 @@ void IniDocument::forEachSectionOfKeysIn(QByteArrayView bytes, const QStringList
         forEachSectionIn(bytes, keys, visit);
         return;
     }
-    const auto indexOf = [&keys](QStringView name) {
-        const auto found = std::find_if(keys.begin(), keys.end(),
-                                        [name](const QString &key) { return foldedEqual(name, key); });
-        return found == keys.end() ? qsizetype(-1) : qsizetype(found - keys.begin());
-    };
-    // A file repeats a few key names on every row: each spelling is decoded once. A list, since
-    // there are so few; a hostile file's many other names are decoded each time.
-    constexpr qsizetype spellingsKept = 64;
-    std::vector<std::pair<QByteArrayView, qsizetype>> indexOfName;
+    KeyValues values(keys);
     std::optional<QString> section; // none before the first header
-    QStringList values(keys.size());
-    QVarLengthArray<bool, 16> found(keys.size());
-    const auto close = [&] {
-        if (section)
-            visit(*section, std::move(values));
-        values = QStringList(keys.size());
-        std::fill(found.begin(), found.end(), false);
-    };
     for (AnsiLines lines(bytes); !lines.atEnd();) {
         lines.next();
         if (lines.parsed.kind == LineClass::Header) {
-            close();
+            if (section)
+                visit(*section, values.take());
             section = lines.name();
-            continue;
-        }
-        if (!section || lines.parsed.kind != LineClass::Key)
-            continue;
-        qsizetype k = -1;
-        if (lines.decoded) {
-            k = indexOf(lines.name());
-        } else {
-            const QByteArrayView name = lines.line.sliced(lines.parsed.nameStart, lines.parsed.nameLength);
-            const auto known = std::find_if(indexOfName.begin(), indexOfName.end(),
-                                            [name](const auto &spelling) { return spelling.first == name; });
-            if (known != indexOfName.end()) {
-                k = known->second;
-            } else {
-                k = indexOf(lines.name());
-                if (qsizetype(indexOfName.size()) < spellingsKept)
-                    indexOfName.emplace_back(name, k);
-            }
-        }
-        // What a read sees: the first key of the name.
-        if (k >= 0 && !found[k]) {
-            found[k] = true;
-            values[k] = lines.value();
+        } else if (section && lines.parsed.kind == LineClass::Key) {
+            values.read(lines);
         }
     }
-    close();
+    if (section)
+        visit(*section, values.take());
 }
 
 QStringList IniDocument::sectionNamesIn(QByteArrayView bytes)
@@ -1036,6 +1283,7 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
     Section *target = firstSection(section);
     if (!target)
         return false;
+    parsed(*target);
     // A second line of the name would otherwise come to light as the key's value.
     const qsizetype before = target->lines.size();
     target->lines.removeIf([&](const Line &line) { return line.isKey() && foldedEqual(keyName(line), key); });
@@ -1052,19 +1300,22 @@ void IniDocument::renameSection(const QString &old, const QString &name)
 {
     requireSingleLine(name);
     const FoldedName folded(old);
-    bool renamed = false;
-    for (Section &section : m_sections) {
+    const qsizetype first = m_sectionIndex.value(folded, -1);
+    if (first < 0)
+        return;
+    // Later copies of the name are renamed too; without any, the first is the only one.
+    const qsizetype last = m_hasDuplicateSections ? m_sections.size() : first + 1;
+    for (qsizetype i = first; i < last; ++i) {
         // The header's own rule decides which sections are old's, never the header's text.
-        if (section.erased || section.name.isNull() || !(FoldedName(section.name) == folded))
+        if (m_sections[i].erased || !(FoldedName(m_sections[i].name) == folded))
             continue;
+        Section &section = parsed(m_sections[i]);
         Line &header = section.lines.first();
         const QStringView breakText = text(header).last(lineBreakLength(text(header)));
         setText(header, u'[' + name + u']' + (breakText.isEmpty() ? lineBreak : breakText.toString()));
         section.name = name;
-        renamed = true;
     }
-    if (renamed)
-        rebuildIndex();
+    rebuildIndex();
 }
 
 IniDocument::Section *IniDocument::firstSection(const QString &section)
@@ -1073,46 +1324,63 @@ IniDocument::Section *IniDocument::firstSection(const QString &section)
     return index < 0 ? nullptr : &m_sections[index];
 }
 
+namespace {
+
+// Whether the key lines at keyLines name keys, in their order and spelling.
+template <typename NameAt>
+bool namesInOrder(const QVarLengthArray<qsizetype, 64> &keyLines, const QStringList &keys, NameAt nameAt)
+{
+    if (keyLines.size() != keys.size())
+        return false;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (nameAt(keyLines[i]) != keys[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool IniDocument::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
 {
     Q_ASSERT(keys.size() == values.size());
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
-    // The keys after a broken header line read as this section's, but were meant for another:
-    // rewritten whole, they would be lost.
-    if (index >= 0) {
-        for (const Line &line : m_sections.at(index).lines) {
-            if (!line.isKey() && classifyLine(text(line)).kind == LineClass::BrokenHeader)
-                throw StoreError(
-                    Texts::tr("The line \"%1\" in section \"%2\" is a section header without its "
-                              "\"]\"; mend it before this section is written")
-                        .arg(text(line).trimmed(), section));
-        }
-    }
     if (index < 0) {
         for (qsizetype i = 0; i < keys.size(); ++i)
             setValue(section, keys[i], values[i]);
         return !keys.isEmpty();
     }
     // Read through a const reference: the lists of a document shared with the cached one are
-    // copied only when a line really changes. Looked up at each use, since such a copy moves it.
-    const auto current = [this, index]() -> const Section & { return m_sections.at(index); };
-    // An empty listing has no section; but a first copy that shadows later ones stays, empty, so
-    // that those do not come to light.
-    if (keys.isEmpty() && !hasLaterCopy(current())) {
-        EraseSection(section);
-        return true;
+    // copied, and a section read in its bytes is parsed, only when a line really changes.
+    {
+        const SectionLines lines(*this, m_sections.at(index));
+        // The keys after a broken header line read as this section's, but were meant for another:
+        // rewritten whole, they would be lost.
+        for (const Line &line : lines.lines()) {
+            if (!line.isKey() && classifyLine(lines.text(line)).kind == LineClass::BrokenHeader)
+                throw StoreError(
+                    Texts::tr("The line \"%1\" in section \"%2\" is a section header without its "
+                              "\"]\"; mend it before this section is written")
+                        .arg(lines.text(line).trimmed(), section));
+        }
+        // An empty listing has no section; but a first copy that shadows later ones stays, empty,
+        // so that those do not come to light.
+        if (keys.isEmpty() && !hasLaterCopy(m_sections.at(index))) {
+            EraseSection(section);
+            return true;
+        }
+        if (standsAsWritten(lines, keys, values))
+            return false;
     }
     // Keys that already stand in this order keep their lines; only changed values are written.
+    Section &target = parsed(m_sections[index]);
     QVarLengthArray<qsizetype, 64> keyLines;
-    for (qsizetype i = 0; i < current().lines.size(); ++i) {
-        if (current().lines[i].isKey())
+    for (qsizetype i = 0; i < target.lines.size(); ++i) {
+        if (target.lines[i].isKey())
             keyLines.append(i);
     }
-    bool sameKeys = keyLines.size() == keys.size();
-    for (qsizetype i = 0; sameKeys && i < keys.size(); ++i)
-        sameKeys = keyName(current().lines[keyLines[i]]) == keys[i];
+    const bool sameKeys = namesInOrder(keyLines, keys, [&](qsizetype i) { return keyName(target.lines[i]); });
     if (!sameKeys) {
-        Section &target = m_sections[index];
         for (qsizetype i = keyLines.size() - 1; i >= 0; --i)
             target.lines.remove(keyLines[i]);
         target.keyCount = 0;
@@ -1120,13 +1388,30 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
     }
     bool changed = !sameKeys;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        // Most listings are written again as they stand: those lines are looked at, not rebuilt.
-        const qsizetype existing = sameKeys ? findKey(current(), keys[i]) : -1;
-        if (existing >= 0 && holdsAsWritten(current().lines[existing], values[i]))
+        const qsizetype existing = sameKeys ? findKey(target, keys[i]) : -1;
+        if (existing >= 0 && holdsAsWritten(target.lines[existing], values[i]))
             continue;
         changed = setValue(section, keys[i], values[i]) || changed;
     }
     return changed;
+}
+
+bool IniDocument::standsAsWritten(const SectionLines &lines, const QStringList &keys,
+                                  const QStringList &values)
+{
+    QVarLengthArray<qsizetype, 64> keyLines;
+    for (qsizetype i = 0; i < lines.lines().size(); ++i) {
+        if (lines.lines()[i].isKey())
+            keyLines.append(i);
+    }
+    if (!namesInOrder(keyLines, keys, [&](qsizetype i) { return lines.keyName(lines.lines()[i]); }))
+        return false;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const qsizetype existing = lines.findKey(keys[i]);
+        if (existing < 0 || !lines.holdsAsWritten(lines.lines()[existing], values[i]))
+            return false;
+    }
+    return true;
 }
 
 bool IniDocument::hasLaterCopy(const Section &first) const
@@ -1143,15 +1428,26 @@ bool IniDocument::hasLaterCopy(const Section &first) const
 
 QStringList IniDocument::brokenHeaders() const
 {
-    QStringList lines;
+    QStringList found;
     for (const Section &section : m_sections) {
-        for (const Line &line : section.lines) {
-            if (!line.isKey() && text(line).contains(u'[') &&
-                classifyLine(text(line)).kind == LineClass::BrokenHeader)
-                lines.append(text(line).trimmed().toString());
+        // A section read in its bytes holds one only where a "[" stands after its header.
+        if (section.erased)
+            continue;
+        if (!section.parsed) {
+            const QByteArrayView bytes =
+                QByteArrayView(m_bytes).sliced(section.byteStart, section.byteLength);
+            const qsizetype afterHeader = section.name.isNull() ? 0 : byteLineEnd(bytes, 0);
+            if (!bytes.sliced(afterHeader).contains('['))
+                continue;
+        }
+        const SectionLines lines(*this, section);
+        for (const Line &line : lines.lines()) {
+            if (!line.isKey() && lines.text(line).contains(u'[') &&
+                classifyLine(lines.text(line)).kind == LineClass::BrokenHeader)
+                found.append(lines.text(line).trimmed().toString());
         }
     }
-    return lines;
+    return found;
 }
 
 QList<IniDocument::LaterCopies> IniDocument::laterCopies() const
@@ -1164,9 +1460,10 @@ QList<IniDocument::LaterCopies> IniDocument::laterCopies() const
         if (section.erased || m_sectionIndex.value(FoldedName(section.name), -1) == i)
             continue;
         LaterCopies copy{section.name, {}};
-        for (const Line &line : section.lines) {
+        const SectionLines lines(*this, section);
+        for (const Line &line : lines.lines()) {
             if (line.isKey())
-                copy.lines.append(text(line).chopped(lineBreakLength(text(line))).toString());
+                copy.lines.append(lines.text(line).chopped(lineBreakLength(lines.text(line))).toString());
         }
         copies.append(std::move(copy));
     }

@@ -115,27 +115,40 @@ public:
     };
 
 private:
-    // A line of the file, break included: a slice of the decoded file, and of its bytes, until a
-    // write gives it text of its own. A key line also knows where its name and value stand in it.
-    // Plain data, so that lists of lines move as memory; 32-bit offsets (a file read is smaller
-    // than 2 GiB), since a large catalogue holds millions of lines.
+    // A line of a parsed section, break included: a slice of m_text, and of m_bytes, until a write
+    // gives it text of its own. A key line also knows where its name and value stand in it. Plain
+    // data, so that lists of lines move as memory; 32-bit offsets, since a file read is smaller than
+    // 2 GiB and decodes to no more characters than it has bytes.
     struct Line
     {
         qint32 start = 0, length = 0;
-        qint32 byteStart = 0, byteLength = 0;  // where the line stood in m_bytes
+        qint32 byteStart = -1, byteLength = 0; // where the line stood in m_bytes; -1: not kept
         qint32 own = -1;                       // index into m_ownTexts, or -1
         qint32 nameStart = -1, nameLength = 0; // nameStart < 0: not a key
         qint32 valueStart = 0, valueLength = 0;
         bool isKey() const { return nameStart >= 0; }
     };
+    // A file in the ANSI code page is read section by section: only the headers are decoded at
+    // first, and a section's lines are parsed when a write changes it. Until then its lines are
+    // its bytes, which a read decodes as far as it needs.
     struct Section
     {
         QString name;      // null for the lines before the first header
-        QList<Line> lines; // for a named section, the header comes first
+        QList<Line> lines; // once parsed; for a named section, the header comes first
         qsizetype keyCount = 0;
         QHash<FoldedName, qsizetype> keyIndex; // line of the first key of each name; long sections only
+        qint32 byteStart = 0, byteLength = 0;  // unparsed: its lines, header included, in m_bytes
+        bool parsed = true;
         bool erased = false;
     };
+    // A section's lines parsed apart from the document, with the text they are slices of.
+    struct ParsedLines
+    {
+        QString text;
+        QList<Line> lines;
+        qsizetype keyCount = 0;
+    };
+    class SectionLines;
 
     QStringView text(const Line &line) const;
     void setText(Line &line, QString text);
@@ -149,6 +162,16 @@ private:
     void indexKeys(Section &section);
     void appendKeyLine(Section &section, QString line);
 
+    void readSections(QByteArray bytes);
+    void parseWhole(QString text);
+    ParsedLines parseLines(const Section &section) const;
+    // Parses an unparsed section in place, for a write: its text joins m_text.
+    Section &parsed(Section &section);
+    std::optional<QString> unparsedValue(const Section &section, const QString &key) const;
+    // Whether lines hold keys, in order, with values as written: a write of them changes nothing.
+    static bool standsAsWritten(const SectionLines &lines, const QStringList &keys,
+                                const QStringList &values);
+
     const Section *findSection(const QString &section) const;
     Section &addSection(const QString &name);
     void rebuildIndex();
@@ -158,9 +181,9 @@ private:
     std::optional<QByteArray> ansiBytes() const;
     QString wholeText() const;
 
-    QByteArray m_bytes;     // the file as read; empty when its lines could not be matched to the text
-    QString m_text;         // the decoded file
-    QStringList m_ownTexts; // the text of lines that writes made or changed
+    QByteArray m_bytes;                          // the file as read, when in the ANSI code page
+    QString m_text;                              // the text of parsed sections' lines as read
+    QStringList m_ownTexts;                      // the text of lines that writes made or changed
     QList<Section> m_sections{Section()};        // the first holds the lines before any header
     QHash<FoldedName, qsizetype> m_sectionIndex; // first live section of each name
     bool m_hasDuplicateSections = false;

@@ -14,6 +14,63 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
+// Legacy and hostile files: text before any header, repeated sections and keys, keys out of order
+// or in other letter case, blanks, quotes, bare CR, lines without "=", empty names, characters whose
+// second byte is "[" or "]" (乕, 乚), bytes that decode to nothing; and a few hundred made of those
+// pieces in any order.
+QList<QByteArray> hostileGbkFiles()
+{
+    QList<QByteArray> files;
+    for (const char *utf8 : {"", "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
+                             "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
+                             "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
+                             "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
+                             "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
+                             "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
+                             "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n",
+                             " \t[ 2 ]\r\n名称=blanks before the header\r\n[a[b]\r\n名称=[c]\r\n"})
+        files.append(gbk(QString::fromUtf8(utf8)));
+    files.append("[0]\r\n" + gbk(u"名称"_qs) + "=\x81\r\n" + gbk(u"帐号"_qs) + "=a\x81 \r\n[\x81]\r\n[\xff");
+    // And a few hundred made of the pieces that matter, in any order.
+    QList<QByteArray> pieces = {"\x81", "\xff"};
+    for (const char *utf8 :
+         {"[", "]", "=", " ", "\r\n", "\n", "\r", "\"", "名称", "帐号", "k", "0", "乚", "乕"})
+        pieces.append(gbk(QString::fromUtf8(utf8)));
+    quint32 seed = 7;
+    for (int file = 0; file < 600; ++file) {
+        QByteArray bytes;
+        for (int piece = 0; piece < 40; ++piece) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += pieces[(seed >> 16) % pieces.size()];
+        }
+        files.append(bytes);
+    }
+    return files;
+}
+
+// Everything a read can ask of a document, in one list.
+QStringList readsOf(const IniDocument &document)
+{
+    QStringList reads = document.ReadSections();
+    for (const QString &section : document.ReadSections()) {
+        const QStringList keys = document.ReadSection(section);
+        reads << keys << document.sectionValues(section);
+        for (const QString &key : keys)
+            reads << document.ReadString(section, key, "<none>");
+        reads << QString::number(document.ReadInteger(section, keys.value(0), -9))
+              << document.ReadString(section, "missing", "<none>");
+    }
+    for (const IniDocument::LaterCopies &copy : document.laterCopies())
+        reads << copy.section << copy.lines;
+    reads << document.brokenHeaders();
+    document.forEachSection({"名称", "帐号"},
+                            [&reads](const QString &name, QStringList &&values) { reads << name << values; });
+    document.forEachReadValue(
+        {"名称"}, [](QStringView) { return true; },
+        [&reads](const QString &section, QStringView value) { reads << section << value.toString(); });
+    return reads;
+}
+
 class TestProfile : public QObject
 {
     Q_OBJECT
@@ -589,40 +646,38 @@ private slots:
         QVERIFY(profile.ReadSections().isEmpty());
     }
 
+    // A file in the ANSI code page is parsed a section at a time, when a write first changes the
+    // section. Reads see the same before and after, and the same as in the text decoded whole (the
+    // file as UTF-16); the bytes written are the file's own.
+    void sectionsReadInTheirBytesReadAsParsedOnes()
+    {
+        for (const QByteArray &bytes : hostileGbkFiles()) {
+            const IniDocument unparsed = IniDocument::fromBytes(bytes);
+            IniDocument parsed = unparsed;
+            for (const QString &section : unparsed.ReadSections()) {
+                try {
+                    parsed.WriteString(section, "新", "v");
+                    parsed.DeleteKey(section, "新");
+                } catch (const StoreError &) {
+                    // A name that does not read back as written takes no write.
+                }
+            }
+            const IniDocument whole = IniDocument::fromBytes(
+                *codec::encodeWithMark(codec::decodeProfile(bytes).text, TextEncoding::Utf16LE));
+            const QStringList reads = readsOf(unparsed);
+            QCOMPARE(readsOf(parsed), reads);
+            QCOMPARE(readsOf(whole), reads);
+            QCOMPARE(parsed.toBytes(), bytes);
+        }
+    }
+
     // A table read once goes through the bytes without a document, and one read for a few keys
     // decodes only what it must; both must see what the document sees, as must the section names
-    // read alone. Legacy and hostile files: text before any header, repeated sections and keys,
-    // keys out of order or in other letter case, blanks, quotes, bare CR, lines without "=", empty
-    // names, characters whose second byte is "[" or "]" (乕, 乚), bytes that decode to nothing.
+    // read alone.
     void readsWithoutADocumentSeeWhatTheDocumentSees()
     {
         const QStringList keys = {"名称", "帐号", "密码"};
-        QList<QByteArray> files;
-        for (const char *utf8 :
-             {"", "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
-              "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
-              "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
-              "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
-              "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
-              "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
-              "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n"})
-            files.append(gbk(QString::fromUtf8(utf8)));
-        files.append("[0]\r\n" + gbk(u"名称"_qs) + "=\x81\r\n" + gbk(u"帐号"_qs) +
-                     "=a\x81 \r\n[\x81]\r\n[\xff");
-        // And a few hundred made of the pieces that matter, in any order.
-        QList<QByteArray> pieces = {"\x81", "\xff"};
-        for (const char *utf8 :
-             {"[", "]", "=", " ", "\r\n", "\n", "\r", "\"", "名称", "帐号", "k", "0", "乚", "乕"})
-            pieces.append(gbk(QString::fromUtf8(utf8)));
-        quint32 seed = 7;
-        for (int file = 0; file < 600; ++file) {
-            QByteArray bytes;
-            for (int piece = 0; piece < 40; ++piece) {
-                seed = seed * 1103515245u + 12345u;
-                bytes += pieces[(seed >> 16) % pieces.size()];
-            }
-            files.append(bytes);
-        }
+        const QList<QByteArray> files = hostileGbkFiles();
         for (const QByteArray &bytes : std::as_const(files)) {
             QList<std::pair<QString, QStringList>> fromDocument, inOnePass, ofKeys;
             const IniDocument document = IniDocument::fromBytes(bytes);
