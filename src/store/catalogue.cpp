@@ -38,24 +38,6 @@ QString storedFileName(const QString &stored)
     return name == u"." || name == u".." ? QString() : name;
 }
 
-// The names a listing gives, a key counted once: a key that stands twice (as when a broken header
-// line lets the next section's keys fall into this one) reads its first value only.
-QStringList listedNames(const IniDocument &document, const QString &section)
-{
-    const QStringList keys = document.ReadSection(section);
-    const QStringList values = document.sectionValues(section);
-    QSet<IniDocument::FoldedName> seen;
-    QStringList names;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        IniDocument::FoldedName key(keys[i]);
-        if (!seen.contains(key)) {
-            seen.insert(std::move(key));
-            names.append(values[i]);
-        }
-    }
-    return names;
-}
-
 } // namespace
 
 Catalogue::Catalogue(const QString &appFolder, Use use)
@@ -153,12 +135,12 @@ bool LoadConfig(const Catalogue &catalogue, AccountTree &tree)
     // One parse serves the whole load.
     const IniDocument &document = catalogue.configIni().document();
     tree.rebuild([&document](AccountTree &filled) {
-        for (const QString &groupName : listedNames(document, CatalogueKey::GroupBy)) {
+        for (const QString &groupName : document.listedValues(CatalogueKey::GroupBy)) {
             TreeNode *group = filled.appendGroup(groupName);
             // A group named as the store's own section ("global") has no listing there.
             if (isReservedSectionName(groupName))
                 continue;
-            for (const QString &entryName : listedNames(document, groupName))
+            for (const QString &entryName : document.listedValues(groupName))
                 filled.appendEntry(*group, entryName, document.ReadInteger(entryName, CatalogueKey::Img, 0));
         }
     });

@@ -785,34 +785,48 @@ void IniDocument::parseWhole(QString whole)
     close(*current);
 }
 
-// Each line is decoded by itself, so that its text is what the line's bytes hold whatever stands
-// around it; ASCII, most of a file, is taken as it is.
 IniDocument::ParsedLines IniDocument::parseLines(const Section &section) const
 {
     ParsedLines parsed;
     const QByteArrayView all = m_bytes;
-    codec::AnsiDecoder &decoder = threadDecoder();
-    const qsizetype end = section.byteStart + section.byteLength;
-    parsed.text.reserve(section.byteLength);
-    for (qsizetype pos = section.byteStart; pos < end;) {
-        const qsizetype contentEnd = byteLineEnd(all, pos);
-        const qsizetype next = nextByteLine(all, contentEnd);
-        const QByteArrayView content = all.sliced(pos, contentEnd - pos);
-        const qsizetype start = parsed.text.size();
-        if (isAscii(content))
-            parsed.text += QLatin1StringView(content);
-        else
-            parsed.text += decodedPiece(decoder, all, pos, content.size());
-        const LineClass kind = classifyLine(QStringView(parsed.text).sliced(start));
-        parsed.text += QLatin1StringView(all.sliced(contentEnd, next - contentEnd));
+    const qsizetype byteEnd = section.byteStart + section.byteLength;
+    parsed.text = threadDecoder().decode(all.sliced(section.byteStart, section.byteLength));
+    const QStringView text = parsed.text;
+    // The decoder keeps every break as it stood; should it not, the lines are encoded anew.
+    bool keepBytes = true;
+    qsizetype bytePos = section.byteStart;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype end = lineEnd(text, pos);
+        const LineClass kind = classifyLine(text.sliced(pos, end - pos));
+        const qsizetype next = nextLine(text, end);
         // Text before the first header belongs to no section: it is kept, but holds no keys.
         const bool key = kind.kind == LineClass::Key && !section.name.isNull();
-        Line line = lineOf<Line>(start, parsed.text.size() - start, key ? kind : LineClass{});
-        line.byteStart = qint32(pos);
-        line.byteLength = qint32(next - pos);
+        Line line = lineOf<Line>(pos, next - pos, key ? kind : LineClass{});
+        if (keepBytes) {
+            const qsizetype byteLineEnds = byteLineEnd(all, bytePos);
+            const qsizetype byteNext = nextByteLine(all, byteLineEnds);
+            keepBytes = byteNext - byteLineEnds == next - end;
+            line.byteStart = qint32(bytePos);
+            line.byteLength = qint32(byteNext - bytePos);
+            bytePos = byteNext;
+        }
         parsed.keyCount += key ? 1 : 0;
         parsed.lines.append(line);
         pos = next;
+    }
+    // An incomplete character after the last break decodes to nothing; its bytes are kept as a line
+    // of no text.
+    if (keepBytes && bytePos < byteEnd && all.sliced(bytePos, byteEnd - bytePos).indexOf('\n') < 0 &&
+        all.sliced(bytePos, byteEnd - bytePos).indexOf('\r') < 0) {
+        Line tail{qint32(text.size()), 0};
+        tail.byteStart = qint32(bytePos);
+        tail.byteLength = qint32(byteEnd - bytePos);
+        parsed.lines.append(tail);
+        bytePos = byteEnd;
+    }
+    if (!keepBytes || bytePos != byteEnd) {
+        for (Line &line : parsed.lines)
+            line.byteStart = -1;
     }
     return parsed;
 }
@@ -1036,16 +1050,16 @@ int IniDocument::ReadInteger(const QString &section, const QString &key, int def
     return index < 0 ? defaultValue : parseProfileInteger(keyValue(found->lines[index]), defaultValue);
 }
 
-QStringList IniDocument::sectionValues(const QString &section) const
+QStringList IniDocument::listedValues(const QString &section) const
 {
     QStringList values;
     if (const Section *found = findSection(section)) {
         const SectionLines lines(*this, *found);
         values.reserve(lines.keyCount());
-        for (const Line &line : lines.lines()) {
-            // A key that stands twice reads as its first occurrence.
-            if (line.isKey())
-                values.append(lines.keyValue(lines.lines()[lines.findKey(lines.keyName(line))]).toString());
+        for (qsizetype i = 0; i < lines.lines().size(); ++i) {
+            const Line &line = lines.lines()[i];
+            if (line.isKey() && lines.findKey(lines.keyName(line)) == i)
+                values.append(lines.keyValue(line).toString());
         }
     }
     return values;

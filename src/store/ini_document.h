@@ -46,8 +46,10 @@ public:
     // does not accept. The views last while the document is unchanged.
     void forEachReadValue(const QStringList &keys, const std::function<bool(QStringView)> &wanted,
                           const std::function<void(const QString &, QStringView)> &visit) const;
-    // What ReadString gives for each key of ReadSection, in one pass.
-    QStringList sectionValues(const QString &section) const;
+    // The values of the section's keys in file order, a key that stands twice (as when a broken
+    // header line lets the next section's keys fall into this one) counted once, with its first
+    // value: how a listing of names stored as values reads.
+    QStringList listedValues(const QString &section) const;
 
     // Line breaks cannot be stored: they would split the line. Such a section, key or value throws,
     // as does a section or key name the reading rule would give back otherwise.

@@ -54,7 +54,7 @@ QStringList readsOf(const IniDocument &document)
     QStringList reads = document.ReadSections();
     for (const QString &section : document.ReadSections()) {
         const QStringList keys = document.ReadSection(section);
-        reads << keys << document.sectionValues(section);
+        reads << keys << document.listedValues(section);
         for (const QString &key : keys)
             reads << document.ReadString(section, key, "<none>");
         reads << QString::number(document.ReadInteger(section, keys.value(0), -9))
