@@ -987,10 +987,18 @@ QStringList IniDocument::ReadSections() const
     return names;
 }
 
+// Where the lines after an unparsed section's header start: its header was read with the file.
+qsizetype IniDocument::keyLinesStart(const Section &section) const
+{
+    if (section.name.isNull())
+        return section.byteStart;
+    return nextByteLine(m_bytes, byteLineEnd(m_bytes, section.byteStart));
+}
+
 // A look-up reads an unparsed section's lines in its bytes up to the key, and decodes its value alone.
 std::optional<QString> IniDocument::unparsedValue(const Section &section, const QString &key) const
 {
-    for (AnsiLines lines(m_bytes, section.byteStart, section.byteStart + section.byteLength);
+    for (AnsiLines lines(m_bytes, keyLinesStart(section), section.byteStart + section.byteLength);
          !lines.atEnd();) {
         lines.next();
         if (lines.parsed.kind == LineClass::Key && lines.nameEquals(key))
@@ -1154,7 +1162,7 @@ void IniDocument::forEachSection(const QStringList &keys,
         if (!section.parsed) {
             if (!unparsedValues)
                 unparsedValues.emplace(keys);
-            for (AnsiLines lines(m_bytes, section.byteStart, section.byteStart + section.byteLength);
+            for (AnsiLines lines(m_bytes, keyLinesStart(section), section.byteStart + section.byteLength);
                  !lines.atEnd();) {
                 lines.next();
                 if (lines.parsed.kind == LineClass::Key)

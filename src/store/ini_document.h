@@ -169,6 +169,7 @@ private:
     ParsedLines parseLines(const Section &section) const;
     // Parses an unparsed section in place, for a write: its text joins m_text.
     Section &parsed(Section &section);
+    qsizetype keyLinesStart(const Section &section) const;
     std::optional<QString> unparsedValue(const Section &section, const QString &key) const;
     // Whether lines hold keys, in order, with values as written: a write of them changes nothing.
     static bool standsAsWritten(const SectionLines &lines, const QStringList &keys,
