@@ -88,6 +88,16 @@ QString Catalogue::resolveStoredPath(const QString &stored) const
 
 bool Catalogue::isSharedDataFile(const QString &entry, const QString &path) const
 {
+    // Another section can name the file only where the file's name stands, which is most often in
+    // entry's own section alone: a search of the bytes tells, before any value is read.
+    const QString name = storedFileName(path);
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const QByteArray ascii = name.toLatin1();
+        const QStringList holding = m_configIni.document().sectionsThatMayHold(QLatin1StringView(ascii));
+        if (std::all_of(holding.begin(), holding.end(),
+                        [&entry](const QString &section) { return foldedEqual(section, entry); }))
+            return false;
+    }
     bool shared = false;
     m_configIni.forEachSection(
         {CatalogueKey::List, CatalogueKey::Memo}, [&](const QString &section, QStringList &&stored) {

@@ -1058,6 +1058,28 @@ int IniDocument::ReadInteger(const QString &section, const QString &key, int def
     return index < 0 ? defaultValue : parseProfileInteger(keyValue(found->lines[index]), defaultValue);
 }
 
+QStringList IniDocument::sectionsThatMayHold(QLatin1StringView text) const
+{
+    // ASCII bytes stand for ASCII characters only, so text held in a section's lines is held in
+    // its bytes as well.
+    const QByteArrayView bytes(text.data(), text.size());
+    QStringList names;
+    for (const Section &section : m_sections) {
+        if (section.erased)
+            continue;
+        bool holds = false;
+        if (!section.parsed) {
+            holds = QByteArrayView(m_bytes).sliced(section.byteStart, section.byteLength).contains(bytes);
+        } else {
+            holds = std::any_of(section.lines.begin(), section.lines.end(),
+                                [&](const Line &line) { return this->text(line).contains(text); });
+        }
+        if (holds)
+            names.append(section.name);
+    }
+    return names;
+}
+
 QStringList IniDocument::listedValues(const QString &section) const
 {
     QStringList values;

@@ -71,6 +71,11 @@ public:
     // values stay as they are.
     void renameSection(const QString &old, const QString &name);
 
+    // The names of the sections, in file order, whose lines may hold the ASCII text: every one that
+    // does, and perhaps a few that do not (where its bytes hold it as part of other characters).
+    // A search of the bytes, which decodes nothing.
+    QStringList sectionsThatMayHold(QLatin1StringView text) const;
+
     // A section name that stands more than once, with the key lines of its later copies.
     struct LaterCopies
     {

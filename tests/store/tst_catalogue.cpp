@@ -166,6 +166,40 @@ private slots:
         };
         QCOMPARE(catalogue.resolveStoredPath(expand(stored)), expand(resolved));
     }
+    // An entry's data file is shared when another section's "List" or "Memo" names a file of the
+    // same name, whatever folder it names; the file's name standing elsewhere shares nothing.
+    void sharedDataFiles_data()
+    {
+        QTest::addColumn<QString>("others");  // sections after the entry's own
+        QTest::addColumn<QString>("written"); // a "List" another entry gets through a write
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("only its own") << "[网银]\r\nImg=3\r\n"
+                                      << "" << false;
+        QTest::newRow("another List, another folder") << "[网银]\r\nList=E:\\b\\Config\\1003.ini\r\n"
+                                                      << "" << true;
+        QTest::newRow("another Memo") << "[网银]\r\nmemo=1003.ini\r\n"
+                                      << "" << true;
+        QTest::newRow("in another key") << "[网银]\r\nDomain=1003.ini\r\n"
+                                        << "" << false;
+        QTest::newRow("in a longer name") << "[网银]\r\nList=D:\\a\\Config\\11003.ini\r\n"
+                                          << "" << false;
+        QTest::newRow("its own, in another case") << "[MAIL]\r\nList=1003.ini\r\n"
+                                                  << "" << false;
+        QTest::newRow("written by a save") << "[网银]\r\nImg=3\r\n"
+                                           << "Config/1003.ini" << true;
+    }
+    void sharedDataFiles()
+    {
+        QFETCH(QString, others);
+        QFETCH(QString, written);
+        QFETCH(bool, shared);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("Config.ini"), gbk("[Mail]\r\nList=D:\\a\\Config\\1003.ini\r\n" + others));
+        Catalogue catalogue(dir.path());
+        if (!written.isEmpty())
+            catalogue.configIni().WriteString("网银", "List", written);
+        QCOMPARE(catalogue.isSharedDataFile("mail", catalogue.configPath() + "1003.ini"), shared);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCatalogue)
