@@ -172,15 +172,18 @@ QSet<QString> ProtectedValues::keyIdsNamedIn(QByteArrayView bytes)
 {
     QSet<QString> ids;
     QByteArrayView last; // the id found last: the next value most likely names it too
-    // The form is ASCII, which stands in such bytes as it does in their text.
+    // The form is ASCII, which stands in such bytes as it does in their text. Its colon is looked
+    // for, far rarer in a profile than the marker's first letter, and the marker checked before it.
     const char *const end = bytes.data() + bytes.size();
-    for (const char *at = bytes.data(); at != end;) {
-        const void *found = ::memmem(at, size_t(end - at), marker, markerLength);
-        if (!found)
+    for (const char *at = bytes.data() + std::min(markerLength - 1, bytes.size()); at != end;) {
+        const auto *colon = static_cast<const char *>(std::memchr(at, ':', size_t(end - at)));
+        if (!colon)
             break;
-        at = static_cast<const char *>(found);
-        const QByteArrayView header(at, std::min(headerLength, qsizetype(end - at)));
-        at += markerLength;
+        at = colon + 1;
+        const char *const start = colon - (markerLength - 1);
+        if (std::memcmp(start, marker, markerLength) != 0)
+            continue;
+        const QByteArrayView header(start, std::min(headerLength, qsizetype(end - start)));
         if (header.size() < headerLength || header.sliced(markerLength, keyIdLength) == last)
             continue;
         const QString text = QString::fromLatin1(header);

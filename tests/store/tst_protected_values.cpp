@@ -93,6 +93,11 @@ private slots:
         QCOMPARE(ProtectedValues::keyIdsNamedIn("k=" + form + "\r\nx=vtp1:12345678:B\r\n" +
                                                 "vtp1:0BADC0DE:x vtp1:abc vtp2:99999999: vtp1:0badc0d"),
                  (QSet<QString>{"0badc0de", "12345678"}));
+        QCOMPARE(ProtectedValues::keyIdsNamedIn(form), QSet<QString>{"0badc0de"});
+        QCOMPARE(ProtectedValues::keyIdsNamedIn("p1:vtp1::0badc0de:"), QSet<QString>());
+        for (const QByteArray &bytes :
+             {QByteArray(), QByteArray(":"), QByteArray("1::"), QByteArray("vtp1:")})
+            QCOMPARE(ProtectedValues::keyIdsNamedIn(bytes), QSet<QString>());
         QTemporaryDir dir;
         const QString path = dir.filePath("pieces");
         for (qsizetype at = 40; at < 70; ++at) {
