@@ -10,6 +10,7 @@
 #include "record_table_model.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "text_file.h"
 #include "tree_clicks.h"
@@ -24,6 +25,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +34,32 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+
+namespace {
+
+// The number of rows the view's model had when the view was first painted; -1 before that.
+class FirstPaintRows final : public QObject
+{
+public:
+    explicit FirstPaintRows(QAbstractItemView *view) : m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && rows < 0)
+            rows = m_view->model()->rowCount();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 class TestMainForm : public QObject
 {
@@ -43,7 +72,7 @@ class TestMainForm : public QObject
     std::unique_ptr<TMainForm> open(const QString &folder)
     {
         auto window = std::make_unique<TMainForm>(folder, *m_prompter, m_launcher);
-        window->show();
+        showStarted(*window);
         return window;
     }
 
@@ -62,6 +91,62 @@ private slots:
         QCOMPARE(ui.RzListBox1->item(2)->text().left(2), "//");
         QCOMPARE(window->panels().panelInFront(), ui.RzPAbout);
         QCOMPARE(window->treeModel().rowCount(), 0);
+        QVERIFY(m_prompter->calls().isEmpty());
+    }
+
+    // The tree is read once the window has been painted, so that a large catalogue does not keep it
+    // from showing. Until then no command runs, then or later, the menus and the bottom bar are off
+    // and the cursor is busy; the tree and the start's notice come with the read.
+    void startReadsTheTreeAfterTheFirstPaint()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n[服务器]\n0=官网\n[官网]\nImg=2\n"_qs);
+        const QByteArray catalogue = readBytes(folder.filePath("Config.ini"));
+        // No Secret Service answers: the start tells that the keys are kept in files.
+        qputenv("VANTREL_KEY_STORE", "auto");
+        const auto keysInFilesAgain = qScopeGuard([] { qputenv("VANTREL_KEY_STORE", "file"); });
+        TMainForm window(folder.path(), *m_prompter, m_launcher);
+        const WindowControls ui(window);
+        const FirstPaintRows firstPaint(ui.TreeV1);
+        QSignalSpy loaded(&window, &TMainForm::loaded);
+        window.show();
+
+        QVERIFY(window.isLoading());
+        QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        for (const QWidget *off : {static_cast<QWidget *>(ui.MainMenu1), static_cast<QWidget *>(ui.Button1),
+                                   static_cast<QWidget *>(ui.Button3)})
+            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        m_prompter->answerInput(u"新分组"_qs);
+        for (QAction *command : {ui.N4, ui.N11, ui.N25})
+            command->trigger();
+        QVERIFY(m_prompter->calls().isEmpty());
+
+        QVERIFY(loaded.wait());
+        QCOMPARE(firstPaint.rows, 0);
+        QVERIFY(!window.isLoading());
+        QCOMPARE(window.treeModel().rowCount(), 1);
+        QVERIFY(ui.TreeV1->isExpanded(window.treeModel().index(0, 0)));
+        QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
+        QVERIFY(ui.MainMenu1->isEnabled() && ui.Button1->isEnabled() && ui.Button3->isEnabled());
+        QCOMPARE(m_prompter->pendingAnswers(), 1);
+        QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Notice});
+        QVERIFY2(m_prompter->calls().first().text.contains(u"保存在文件中"_qs),
+                 qPrintable(m_prompter->calls().first().text));
+        QCOMPARE(readBytes(folder.filePath("Config.ini")), catalogue);
+    }
+
+    // A window that goes before its start has read the tree leaves the folder as it was.
+    void windowGoneBeforeItsTreeIsRead_leavesTheFolderAsItWas()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n"_qs);
+        const QByteArray catalogue = readBytes(folder.filePath("Config.ini"));
+        auto window = std::make_unique<TMainForm>(folder.path(), *m_prompter, m_launcher);
+        window->show();
+        QVERIFY(window->isLoading());
+        window.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(readBytes(folder.filePath("Config.ini")), catalogue);
         QVERIFY(m_prompter->calls().isEmpty());
     }
 
