@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -113,9 +114,9 @@ private slots:
 
         QVERIFY(window.isLoading());
         QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
-        for (const QWidget *off : {static_cast<QWidget *>(ui.MainMenu1), static_cast<QWidget *>(ui.Button1),
-                                   static_cast<QWidget *>(ui.Button3)})
-            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        const QList<const QWidget *> off = {ui.MainMenu1, ui.Button1, ui.Button3};
+        for (const QWidget *control : off)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         m_prompter->answerInput(u"新分组"_qs);
         for (QAction *command : {ui.N4, ui.N11, ui.N25})
             command->trigger();
@@ -126,8 +127,9 @@ private slots:
         QVERIFY(!window.isLoading());
         QCOMPARE(window.treeModel().rowCount(), 1);
         QVERIFY(ui.TreeV1->isExpanded(window.treeModel().index(0, 0)));
-        QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
-        QVERIFY(ui.MainMenu1->isEnabled() && ui.Button1->isEnabled() && ui.Button3->isEnabled());
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        for (const QWidget *control : off)
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
         QCOMPARE(m_prompter->pendingAnswers(), 1);
         QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Notice});
         QVERIFY2(m_prompter->calls().first().text.contains(u"保存在文件中"_qs),
