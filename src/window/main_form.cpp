@@ -221,17 +221,31 @@ void TMainForm::FormShow()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_loading && watched == ui.TreeV1->viewport() && event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        // Queued, so that the paint reaches the screen first.
-        QMetaObject::invokeMethod(this, &TMainForm::loadAtStart, Qt::QueuedConnection);
-    }
+    if (m_loading && watched == ui.TreeV1->viewport() && event->type() == QEvent::Paint)
+        loadAtStartSoon();
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Runs as a command: the start's busy mark still keeps every other one out.
+void TMainForm::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // Hidden before its first paint (minimised into the tray): the tree is read all the same.
+    if (m_loading)
+        loadAtStartSoon();
+}
+
+// Queued, so that the paint reaches the screen first.
+void TMainForm::loadAtStartSoon()
+{
+    ui.TreeV1->viewport()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, &TMainForm::loadAtStart, Qt::QueuedConnection);
+}
+
+// The start's busy mark keeps every command out while the tree is read; the notices are a command.
 void TMainForm::loadAtStart()
 {
+    if (!m_loading)
+        return; // asked for twice
     const bool read = runGuarded(m_services->prompter(), [this] { LoadConfig(); });
     m_loading.reset();
     if (read)

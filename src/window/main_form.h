@@ -77,11 +77,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void FormShow();
+    void loadAtStartSoon();
     void loadAtStart();
     // What the start says about the keys once the tree is read.
     void noticeAfterLoad();

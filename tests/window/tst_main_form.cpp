@@ -137,6 +137,21 @@ private slots:
         QCOMPARE(readBytes(folder.filePath("Config.ini")), catalogue);
     }
 
+    // Hidden before its first paint, as a window minimised into the tray is, it reads its tree all
+    // the same.
+    void windowHiddenBeforeItsFirstPaint_readsItsTree()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n"_qs);
+        TMainForm window(folder.path(), *m_prompter, m_launcher);
+        QSignalSpy loaded(&window, &TMainForm::loaded);
+        window.show();
+        window.hide();
+        QVERIFY(loaded.wait());
+        QCOMPARE(window.treeModel().rowCount(), 1);
+        QVERIFY(!window.isLoading());
+    }
+
     // A window that goes before its start has read the tree leaves the folder as it was.
     void windowGoneBeforeItsTreeIsRead_leavesTheFolderAsItWas()
     {
