@@ -42,30 +42,48 @@ const char *const startLarge = "first paint, 100000 entries";
 const char *const filledLarge = "tree filled, 100000 entries";
 const char *const startPlain = "first paint, plain Qt window after read+decode (floor)";
 
-// Tells when a paint event of the watched widget has been handled.
+// Tells when the view has been painted, or painted showing rows. The filter sees the paint event
+// before the view paints; a loop that handles events until it is told returns after the paint.
 class PaintWatch final : public QObject
 {
 public:
+    enum Kind
+    {
+        AnyPaint,
+        PaintWithRows
+    };
+    PaintWatch(QAbstractItemView &view, Kind kind) : m_view(view), m_kind(kind)
+    {
+        m_view.viewport()->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_view.viewport()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(PaintWatch)
+
     bool painted = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && (m_kind == AnyPaint || m_view.model()->rowCount() > 0))
             painted = true;
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QAbstractItemView &m_view;
+    Kind m_kind;
 };
 
-// Handles events until the view has been painted once. The filter sees the event before the
-// view paints; the loop returns after it painted.
-void waitForPaint(QAbstractItemView &view)
+void handleEventsUntilPainted(const PaintWatch &watch)
 {
-    PaintWatch watch;
-    view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    view.viewport()->removeEventFilter(&watch);
+}
+
+void waitForPaint(QAbstractItemView &view)
+{
+    const PaintWatch watch(view, PaintWatch::AnyPaint);
+    handleEventsUntilPainted(watch);
 }
 
 // Start-up as the program runs it: the window made and shown, until its tree has been painted.
@@ -91,9 +109,11 @@ void waitForLoad(TMainForm &window)
 // The start until the tree has been read and painted with its nodes.
 std::unique_ptr<TMainForm> fillWindowOnce(const QString &folder, Prompter &prompter, Launcher &launcher)
 {
-    auto window = startWindowOnce(folder, prompter, launcher);
+    auto window = std::make_unique<TMainForm>(folder, prompter, launcher);
+    const PaintWatch filled(*window->controls().TreeV1, PaintWatch::PaintWithRows);
+    window->show();
     waitForLoad(*window);
-    waitForPaint(*window->controls().TreeV1);
+    handleEventsUntilPainted(filled);
     return window;
 }
 

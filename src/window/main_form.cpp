@@ -247,6 +247,9 @@ void TMainForm::loadAtStart()
     if (!m_loading)
         return; // asked for twice
     const bool read = runGuarded(m_services->prompter(), [this] { LoadConfig(); });
+    // Clicks and keys given while the tree was read reach the window now, and are refused with the
+    // rest: the controls they were aimed at were off.
+    PM();
     m_loading.reset();
     if (read)
         m_services->run([this] { noticeAfterLoad(); });
