@@ -1,7 +1,8 @@
 // The window's start, from making TMainForm to the first paint of its tree, with a catalogue of
 // 100,000 site entries as a ratio to the same start with an empty catalogue, and to a plain Qt
-// window that reads and decodes the same file before it shows; and the peak resident memory of the
-// two starts, each in a process of its own.
+// window that reads and decodes the same file before it shows; the start until the tree has been
+// read and painted filled; and the peak resident memory of the two starts, each in a process of
+// its own, the window's until its tree is filled.
 #include "catalogue_fixture.h"
 #include "codec.h"
 #include "heap_reuse.h"
@@ -38,32 +39,51 @@ constexpr int entriesPerGroup = 10;
 
 const char *const startEmpty = "first paint, empty catalogue (baseline)";
 const char *const startLarge = "first paint, 100000 entries";
+const char *const filledLarge = "tree filled, 100000 entries";
 const char *const startPlain = "first paint, plain Qt window after read+decode (floor)";
 
-// Tells when a paint event of the watched widget has been handled.
+// Tells when the view has been painted, or painted showing rows. The filter sees the paint event
+// before the view paints; a loop that handles events until it is told returns after the paint.
 class PaintWatch final : public QObject
 {
 public:
+    enum Kind
+    {
+        AnyPaint,
+        PaintWithRows
+    };
+    PaintWatch(QAbstractItemView &view, Kind kind) : m_view(view), m_kind(kind)
+    {
+        m_view.viewport()->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_view.viewport()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(PaintWatch)
+
     bool painted = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && (m_kind == AnyPaint || m_view.model()->rowCount() > 0))
             painted = true;
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QAbstractItemView &m_view;
+    Kind m_kind;
 };
 
-// Handles events until the view has been painted once. The filter sees the event before the
-// view paints; the loop returns after it painted.
-void waitForPaint(QAbstractItemView &view)
+void handleEventsUntilPainted(const PaintWatch &watch)
 {
-    PaintWatch watch;
-    view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    view.viewport()->removeEventFilter(&watch);
+}
+
+void waitForPaint(QAbstractItemView &view)
+{
+    const PaintWatch watch(view, PaintWatch::AnyPaint);
+    handleEventsUntilPainted(watch);
 }
 
 // Start-up as the program runs it: the window made and shown, until its tree has been painted.
@@ -72,6 +92,28 @@ std::unique_ptr<TMainForm> startWindowOnce(const QString &folder, Prompter &prom
     auto window = std::make_unique<TMainForm>(folder, prompter, launcher);
     window->show();
     waitForPaint(*window->controls().TreeV1);
+    return window;
+}
+
+// Handles events until the window's start has read the tree, which it does after the first paint.
+void waitForLoad(TMainForm &window)
+{
+    bool loaded = !window.isLoading();
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &TMainForm::loaded, [&loaded] { loaded = true; });
+    while (!loaded)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QObject::disconnect(connection);
+}
+
+// The start until the tree has been read and painted with its nodes.
+std::unique_ptr<TMainForm> fillWindowOnce(const QString &folder, Prompter &prompter, Launcher &launcher)
+{
+    auto window = std::make_unique<TMainForm>(folder, prompter, launcher);
+    const PaintWatch filled(*window->controls().TreeV1, PaintWatch::PaintWithRows);
+    window->show();
+    waitForLoad(*window);
+    handleEventsUntilPainted(filled);
     return window;
 }
 
@@ -93,14 +135,16 @@ std::unique_ptr<QMainWindow> startPlainWindowOnce(const QString &path)
     return window;
 }
 
-// Tearing the window down is not part of the measure.
-void startWindow(benchmark::State &state, const QString &folder, int nodeCount)
+// Tearing the window down is not part of the measure, nor, for the first paint, the rest of the load.
+void startWindow(benchmark::State &state, const QString &folder, int nodeCount, bool untilFilled)
 {
     QtPrompter prompter(nullptr);
     const std::unique_ptr<Launcher> launcher = systemLauncher();
     for (auto _ : state) {
-        auto window = startWindowOnce(folder, prompter, *launcher);
+        auto window = untilFilled ? fillWindowOnce(folder, prompter, *launcher)
+                                  : startWindowOnce(folder, prompter, *launcher);
         state.PauseTiming();
+        waitForLoad(*window);
         const bool whole = window->store().tree().nodeCount() == nodeCount;
         window.reset();
         state.ResumeTiming();
@@ -156,7 +200,7 @@ int startOnceInThisProcess(const QString &folder, bool plain)
         return startPlainWindowOnce(folder + QStringLiteral("/Config.ini")) ? 0 : 1;
     QtPrompter prompter(nullptr);
     const std::unique_ptr<Launcher> launcher = systemLauncher();
-    const auto window = startWindowOnce(folder, prompter, *launcher);
+    const auto window = fillWindowOnce(folder, prompter, *launcher);
     return window->store().tree().isEmpty() ? 1 : 0;
 }
 
@@ -206,9 +250,10 @@ int main(int argc, char **argv)
             ->Repetitions(3)
             ->DisplayAggregatesOnly();
     };
-    configure(benchmark::RegisterBenchmark(startEmpty, startWindow, emptyFolder, 0));
-    configure(benchmark::RegisterBenchmark(startLarge, startWindow, largeFolder,
-                                           groupCount * (1 + entriesPerGroup)));
+    const int nodeCount = groupCount * (1 + entriesPerGroup);
+    configure(benchmark::RegisterBenchmark(startEmpty, startWindow, emptyFolder, 0, false));
+    configure(benchmark::RegisterBenchmark(startLarge, startWindow, largeFolder, nodeCount, false));
+    configure(benchmark::RegisterBenchmark(filledLarge, startWindow, largeFolder, nodeCount, true));
     configure(benchmark::RegisterBenchmark(startPlain, startPlainWindow,
                                            largeFolder + QStringLiteral("/Config.ini")));
 
@@ -225,6 +270,8 @@ int main(int argc, char **argv)
     // any window showing the file must do.
     report.compare(startLarge, startEmpty, 0, bench::Clock::Wall);
     report.compare(startLarge, startPlain, 2.0, bench::Clock::Wall);
+    // The tree is read after the first paint; how long until it shows stays in sight.
+    report.compare(filledLarge, startPlain, 0, bench::Clock::Wall);
     report.compareAmounts("peak resident memory, window start with 100000 entries", double(windowPeak) * 1024,
                           "peak resident memory, plain Qt window", double(plainPeak) * 1024, 2.0);
     // Shuffling goes first, so that a flag given on the command line still decides.

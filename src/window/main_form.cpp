@@ -20,6 +20,7 @@
 #include "program_resources.h"
 #include "prompter.h"
 #include "secret_clipboard.h"
+#include "start_loading.h"
 #include "store_error.h"
 #include "text_file.h"
 #include "web_address.h"
@@ -27,8 +28,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -80,6 +83,7 @@ TMainForm::TMainForm(const QString &appFolder, Prompter &prompter, Launcher &lau
 // deletes the window's children: those go first.
 TMainForm::~TMainForm()
 {
+    m_loading.reset();
     delete m_lock;
     delete m_find;
     delete m_treeModel;
@@ -209,14 +213,59 @@ void TMainForm::FormShow()
     // A master passphrase keeps the tree unread until it is given.
     if (m_lock->lockAtStart())
         return;
-    showUnlocked(QString(), QString());
+    // A large catalogue takes a while to read: the window shows first, the tree when it is read.
+    m_loading = std::make_unique<StartLoading>(m_services->busy(), *this,
+                                               QList<QWidget *>{ui.MainMenu1, ui.RzPBottom});
+    ui.TreeV1->viewport()->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_loading && watched == ui.TreeV1->viewport() && event->type() == QEvent::Paint)
+        loadAtStartSoon();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // Hidden before its first paint (minimised into the tray): the tree is read all the same.
+    if (m_loading)
+        loadAtStartSoon();
+}
+
+// Queued, so that the paint reaches the screen first.
+void TMainForm::loadAtStartSoon()
+{
+    ui.TreeV1->viewport()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, &TMainForm::loadAtStart, Qt::QueuedConnection);
+}
+
+// The start's busy mark keeps every command out while the tree is read; the notices are a command.
+void TMainForm::loadAtStart()
+{
+    if (!m_loading)
+        return; // asked for twice
+    const bool read = runGuarded(m_services->prompter(), [this] { LoadConfig(); });
+    // Clicks and keys given while the tree was read reach the window now, and are refused with the
+    // rest: the controls they were aimed at were off.
+    PM();
+    m_loading.reset();
+    if (read)
+        m_services->run([this] { noticeAfterLoad(); });
+    emit loaded();
+}
+
+void TMainForm::noticeAfterLoad()
+{
+    m_keys->noticeMissingCatalogueKeys();
+    m_keys->noticeKeysInFiles();
 }
 
 void TMainForm::showUnlocked(const QString &group, const QString &entry)
 {
     LoadConfig();
-    m_keys->noticeMissingCatalogueKeys();
-    m_keys->noticeKeysInFiles();
+    noticeAfterLoad();
     if (!entry.isEmpty())
         showNode(m_store.tree().find(group, entry), -1);
 }

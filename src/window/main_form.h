@@ -27,6 +27,7 @@ class PanelStack;
 class PasswordHealthController;
 class Prompter;
 class SecretClipboard;
+class StartLoading;
 class WindowServices;
 
 class TMainForm final : public QMainWindow
@@ -46,6 +47,8 @@ public:
     const PanelStack &panels() const { return *m_panels; }
     const EntryEditSession &session() const { return *m_session; }
     const LockController &lock() const { return *m_lock; }
+    // From the first show until the start has read the tree; loaded() tells the end.
+    bool isLoading() const { return m_loading != nullptr; }
 
     // Window services.
     void PM();
@@ -62,6 +65,10 @@ public:
     // points it elsewhere.
     void setUpdateSource(const UpdateSource &source) { m_updateSource = source; }
 
+signals:
+    // The start has read the tree, after the window's first paint, and given its notices.
+    void loaded();
+
 public slots:
     // Un-minimises, shows and activates the window: the tray's double click, and a second start.
     void restoreFromTray();
@@ -70,10 +77,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void FormShow();
+    void loadAtStartSoon();
+    void loadAtStart();
+    // What the start says about the keys once the tree is read.
+    void noticeAfterLoad();
     // The tree read and shown, and the entry shown before a lock when it is still there.
     void showUnlocked(const QString &group, const QString &entry);
     void setupTree();
@@ -122,6 +135,7 @@ private:
     CsvImportController *m_csvImport = nullptr;
     PasswordHealthController *m_health = nullptr;
     LockController *m_lock = nullptr;
+    std::unique_ptr<StartLoading> m_loading;
     UpdateSource m_updateSource;
     QSystemTrayIcon *RzTrayIcon1 = nullptr;
     bool m_shown = false;

@@ -42,6 +42,8 @@ public:
 
     // Whether a command's handler is running (it may be waiting for an answer).
     bool isBusy() const { return m_busy.isBusy(); }
+    // The busy mark, for a wait longer than one handler: the start's read of the tree.
+    WindowBusy &busy() { return m_busy; }
     // Runs a command's handler unless another is running, and shows an error it lets escape.
     void run(const std::function<void()> &handler);
     // Runs handler as a command whenever sender emits signal, while context lives.

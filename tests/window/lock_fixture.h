@@ -8,6 +8,7 @@
 #include "protected_values.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "window_controls.h"
 
@@ -63,7 +64,7 @@ public:
         m_window =
             std::make_unique<TMainForm>(m_folder.path(), prompter ? *prompter : m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
-        m_window->show();
+        showStarted(*m_window);
         QApplication::setActiveWindow(m_window.get());
     }
 

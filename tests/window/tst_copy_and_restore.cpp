@@ -8,6 +8,7 @@
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
 #include "secret_clipboard.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "tree_clicks.h"
 #include "window_controls.h"
@@ -94,7 +95,7 @@ private slots:
         writeCatalogue(m_folder->path(), catalogue);
         m_window = std::make_unique<TMainForm>(m_folder->path(), *m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
-        m_window->show();
+        showStarted(*m_window);
         QApplication::setActiveWindow(m_window.get());
     }
 

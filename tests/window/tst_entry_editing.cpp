@@ -8,6 +8,7 @@
 #include "record_table_model.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "tree_clicks.h"
 #include "window_controls.h"
@@ -88,7 +89,7 @@ private slots:
         writeBytes(m_folder.filePath("Config/1002.ini"), gbk(u"[0]\r\n名称=工商银行\r\n刷密=123456\r\n"_qs));
         m_window = std::make_unique<TMainForm>(m_folder.path(), *m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
-        m_window->show();
+        showStarted(*m_window);
     }
 
     void cleanup()

@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "tree_clicks.h"
 #include "window_controls.h"
@@ -83,7 +84,7 @@ private slots:
         writeBytes(m_folder.filePath("Config/1001.ini"), gbk(QString::fromUtf16(list)));
         m_window = std::make_unique<TMainForm>(m_folder.path(), *m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
-        m_window->show();
+        showStarted(*m_window);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }

@@ -10,6 +10,7 @@
 #include "record_table_model.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "text_file.h"
 #include "tree_clicks.h"
@@ -21,9 +22,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +35,32 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+
+namespace {
+
+// The number of rows the view's model had when the view was first painted; -1 before that.
+class FirstPaintRows final : public QObject
+{
+public:
+    explicit FirstPaintRows(QAbstractItemView *view) : m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && rows < 0)
+            rows = m_view->model()->rowCount();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 class TestMainForm : public QObject
 {
@@ -43,7 +73,7 @@ class TestMainForm : public QObject
     std::unique_ptr<TMainForm> open(const QString &folder)
     {
         auto window = std::make_unique<TMainForm>(folder, *m_prompter, m_launcher);
-        window->show();
+        showStarted(*window);
         return window;
     }
 
@@ -62,6 +92,78 @@ private slots:
         QCOMPARE(ui.RzListBox1->item(2)->text().left(2), "//");
         QCOMPARE(window->panels().panelInFront(), ui.RzPAbout);
         QCOMPARE(window->treeModel().rowCount(), 0);
+        QVERIFY(m_prompter->calls().isEmpty());
+    }
+
+    // The tree is read once the window has been painted, so that a large catalogue does not keep it
+    // from showing. Until then no command runs, then or later, the menus and the bottom bar are off
+    // and the cursor is busy; the tree and the start's notice come with the read.
+    void startReadsTheTreeAfterTheFirstPaint()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n[服务器]\n0=官网\n[官网]\nImg=2\n"_qs);
+        const QByteArray catalogue = readBytes(folder.filePath("Config.ini"));
+        // No Secret Service answers: the start tells that the keys are kept in files.
+        qputenv("VANTREL_KEY_STORE", "auto");
+        const auto keysInFilesAgain = qScopeGuard([] { qputenv("VANTREL_KEY_STORE", "file"); });
+        TMainForm window(folder.path(), *m_prompter, m_launcher);
+        const WindowControls ui(window);
+        const FirstPaintRows firstPaint(ui.TreeV1);
+        QSignalSpy loaded(&window, &TMainForm::loaded);
+        window.show();
+
+        QVERIFY(window.isLoading());
+        QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        const QList<const QWidget *> off = {ui.MainMenu1, ui.Button1, ui.Button3};
+        for (const QWidget *control : off)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        m_prompter->answerInput(u"新分组"_qs);
+        for (QAction *command : {ui.N4, ui.N11, ui.N25})
+            command->trigger();
+        QVERIFY(m_prompter->calls().isEmpty());
+
+        QVERIFY(loaded.wait());
+        QCOMPARE(firstPaint.rows, 0);
+        QVERIFY(!window.isLoading());
+        QCOMPARE(window.treeModel().rowCount(), 1);
+        QVERIFY(ui.TreeV1->isExpanded(window.treeModel().index(0, 0)));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        for (const QWidget *control : off)
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QCOMPARE(m_prompter->pendingAnswers(), 1);
+        QCOMPARE(m_prompter->kinds(), QList<ScriptedPrompter::Kind>{ScriptedPrompter::Kind::Notice});
+        QVERIFY2(m_prompter->calls().first().text.contains(u"保存在文件中"_qs),
+                 qPrintable(m_prompter->calls().first().text));
+        QCOMPARE(readBytes(folder.filePath("Config.ini")), catalogue);
+    }
+
+    // Hidden before its first paint, as a window minimised into the tray is, it reads its tree all
+    // the same.
+    void windowHiddenBeforeItsFirstPaint_readsItsTree()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n"_qs);
+        TMainForm window(folder.path(), *m_prompter, m_launcher);
+        QSignalSpy loaded(&window, &TMainForm::loaded);
+        window.show();
+        window.hide();
+        QVERIFY(loaded.wait());
+        QCOMPARE(window.treeModel().rowCount(), 1);
+        QVERIFY(!window.isLoading());
+    }
+
+    // A window that goes before its start has read the tree leaves the folder as it was.
+    void windowGoneBeforeItsTreeIsRead_leavesTheFolderAsItWas()
+    {
+        QTemporaryDir folder;
+        writeCatalogue(folder.path(), u"[GroupBy]\n0=服务器\n"_qs);
+        const QByteArray catalogue = readBytes(folder.filePath("Config.ini"));
+        auto window = std::make_unique<TMainForm>(folder.path(), *m_prompter, m_launcher);
+        window->show();
+        QVERIFY(window->isLoading());
+        window.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(readBytes(folder.filePath("Config.ini")), catalogue);
         QVERIFY(m_prompter->calls().isEmpty());
     }
 

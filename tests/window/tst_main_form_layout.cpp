@@ -8,6 +8,7 @@
 #include "main_form_ui_widgets.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "window_controls.h"
 
@@ -37,7 +38,7 @@ class TestMainFormLayout : public QObject
     std::unique_ptr<TMainForm> open(const QString &folder)
     {
         auto window = std::make_unique<TMainForm>(folder, *m_prompter, m_launcher);
-        window->show();
+        showStarted(*window);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
         return window;
     }

@@ -10,6 +10,7 @@
 #include "record_table_model.h"
 #include "recording_launcher.h"
 #include "scripted_prompter.h"
+#include "started_window.h"
 #include "test_files.h"
 #include "tree_clicks.h"
 #include "window_controls.h"
@@ -103,7 +104,7 @@ class TestMissingKeys : public QObject
                        u"\r\n"_qs));
         m_window = std::make_unique<TMainForm>(m_folder->path(), *m_prompter, m_launcher);
         m_ui = std::make_unique<WindowControls>(*m_window);
-        m_window->show();
+        showStarted(*m_window);
     }
 
 private slots:
