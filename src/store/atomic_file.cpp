@@ -68,6 +68,12 @@ mode_t modeFor(const QString &path, FileAccess access)
 
 std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes, FileAccess access)
 {
+    return replaceFileAtomically(path, std::span(&bytes, 1), access);
+}
+
+std::optional<QString> replaceFileAtomically(const QString &path, std::span<const QByteArrayView> pieces,
+                                             FileAccess access)
+{
     // QSaveFile would write to the target of a link; nothing but a regular file is replaced.
     if (std::optional<QString> refused = notRegularFile(path))
         return refused;
@@ -81,8 +87,8 @@ std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView
     // Set before the first byte is written, so the content is never readable by more people.
     if (::fchmod(file.handle(), mode) != 0)
         failure = systemReason(errno);
-    else
-        failure = writeAll(file.handle(), bytes);
+    for (auto piece = pieces.begin(); !failure && piece != pieces.end(); ++piece)
+        failure = writeAll(file.handle(), *piece);
     if (!failure)
         failure = syncToDisk(file);
     if (failure) {

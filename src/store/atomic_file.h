@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace vantrel {
 
@@ -20,6 +21,12 @@ enum class FileAccess
 // reason when that failed; the old file is then untouched and no temporary file is left. Anything
 // but a regular file at path (a link, a FIFO, a folder) is refused, never written through.
 [[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path, QByteArrayView bytes,
+                                                           FileAccess access = FileAccess::Keep);
+
+// The same for content in pieces, written one after the other: content made mostly of bytes
+// already in memory need not be copied into one piece first.
+[[nodiscard]] std::optional<QString> replaceFileAtomically(const QString &path,
+                                                           std::span<const QByteArrayView> pieces,
                                                            FileAccess access = FileAccess::Keep);
 
 // Whether name is that of a temporary file the writer makes beside fileName (QSaveFile's: the

@@ -866,12 +866,34 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
 
 QByteArray IniDocument::toBytes()
 {
+    QByteArray written;
+    const std::vector<QByteArrayView> runs = toByteRuns(written);
+    if (runs.size() == 1 && runs.front().data() == written.constData())
+        return written;
+    QByteArray bytes;
+    qsizetype size = 0;
+    for (const QByteArrayView run : runs)
+        size += run.size();
+    bytes.reserve(size);
+    for (const QByteArrayView run : runs)
+        bytes += run;
+    return bytes;
+}
+
+std::vector<QByteArrayView> IniDocument::toByteRuns(QByteArray &written)
+{
     if (m_encoding == TextEncoding::Ansi) {
-        if (std::optional<QByteArray> bytes = ansiBytes())
-            return *bytes;
+        if (const std::optional<std::vector<ByteRun>> runs = ansiRuns(written)) {
+            std::vector<QByteArrayView> views;
+            views.reserve(runs->size());
+            for (const ByteRun &run : *runs)
+                views.push_back(QByteArrayView(run.read ? m_bytes : written).sliced(run.start, run.length));
+            return views;
+        }
         m_encoding = TextEncoding::Utf16LE;
     }
-    return *codec::encodeWithMark(wholeText(), m_encoding);
+    written = *codec::encodeWithMark(wholeText(), m_encoding);
+    return {written};
 }
 
 namespace {
@@ -884,40 +906,39 @@ bool endsWithBreak(QByteArrayView bytes)
 } // namespace
 
 // Untouched lines as they were read, written lines encoded; nothing when one cannot be. Untouched
-// lines that stood together in the file are copied in one piece.
-std::optional<QByteArray> IniDocument::ansiBytes() const
+// lines that stood together in the file make one run, as do written lines that follow each other.
+std::optional<std::vector<IniDocument::ByteRun>> IniDocument::ansiRuns(QByteArray &written) const
 {
-    QByteArray out;
-    out.reserve(m_bytes.size() + 256);
-    const QByteArrayView original = m_bytes;
+    std::vector<ByteRun> runs;
     codec::AnsiEncoder encoder;
-    qsizetype runStart = 0, runEnd = -1; // original bytes not yet copied
-    const auto copyRun = [&] {
-        if (runEnd >= 0)
-            out += original.sliced(runStart, runEnd - runStart);
-        runEnd = -1;
+    char lastByte = '\n'; // of the runs so far; none yet needs no break after it
+    const auto append = [&](bool read, qsizetype start, qsizetype length) {
+        ByteRun *last = runs.empty() ? nullptr : &runs.back();
+        if (last && last->read == read && last->start + last->length == start)
+            last->length += length;
+        else
+            runs.push_back({read, start, length});
+        lastByte = (read ? m_bytes : written).at(start + length - 1);
     };
     // Only the file's last line may lack a break; a line that was last once may not be now.
-    const auto breakOffLastLine = [&out] {
-        if (!out.isEmpty() && !endsWithBreak(out))
-            out += "\r\n";
+    const auto breakOffLastLine = [&] {
+        if (lastByte != '\r' && lastByte != '\n') {
+            const qsizetype at = written.size();
+            written += "\r\n";
+            append(false, at, 2);
+        }
     };
     const auto copy = [&](qsizetype start, qsizetype length) {
-        if (start == runEnd && endsWithBreak(original.first(runEnd))) {
-            runEnd += length;
+        if (length == 0)
             return;
-        }
-        copyRun();
         breakOffLastLine();
-        runStart = start;
-        runEnd = start + length;
+        append(true, start, length);
     };
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
         if (!section.parsed) {
-            if (section.byteLength > 0)
-                copy(section.byteStart, section.byteLength);
+            copy(section.byteStart, section.byteLength);
             continue;
         }
         for (const Line &line : section.lines) {
@@ -925,14 +946,14 @@ std::optional<QByteArray> IniDocument::ansiBytes() const
                 copy(line.byteStart, line.byteLength);
                 continue;
             }
-            copyRun();
             breakOffLastLine();
-            if (!encoder.append(text(line), out))
+            const qsizetype at = written.size();
+            if (!encoder.append(text(line), written))
                 return std::nullopt;
+            append(false, at, written.size() - at);
         }
     }
-    copyRun();
-    return out;
+    return runs;
 }
 
 QString IniDocument::wholeText() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vantrel {
 
@@ -31,6 +32,9 @@ public:
     // written lines hold a character the code page lacks becomes UTF-16LE, a form the format also
     // reads, rather than lose the character.
     QByteArray toBytes();
+    // toBytes() in runs that need not be joined: the bytes read, where lines stand as read, and
+    // written lines, encoded into written. The views last while the document and written stand.
+    std::vector<QByteArrayView> toByteRuns(QByteArray &written);
     TextEncoding encoding() const { return m_encoding; }
 
     bool hasSection(const QString &section) const;
@@ -186,7 +190,13 @@ private:
     void compact();
     Section *firstSection(const QString &section);
     bool hasLaterCopy(const Section &first) const;
-    std::optional<QByteArray> ansiBytes() const;
+    // A run of the bytes written: of m_bytes, or of the encoded text of written lines.
+    struct ByteRun
+    {
+        bool read;
+        qsizetype start, length;
+    };
+    std::optional<std::vector<ByteRun>> ansiRuns(QByteArray &written) const;
     QString wholeText() const;
 
     QByteArray m_bytes;                          // the file as read, when in the ANSI code page

@@ -77,7 +77,8 @@ void ProfileFile::replaceWith(IniDocument document)
 {
     if (m_beforeWrite)
         m_beforeWrite();
-    const QByteArray bytes = document.toBytes();
+    QByteArray written;
+    const std::vector<QByteArrayView> bytes = document.toByteRuns(written);
     if (const std::optional<QString> reason = replaceFileAtomically(m_path, bytes)) {
         m_identity.reset();
         throw StoreError::unableToWrite(m_path, *reason);

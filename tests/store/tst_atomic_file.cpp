@@ -61,6 +61,9 @@ private slots:
         writeBytes(path, oldContent);
         QCOMPARE(replaceFileAtomically(path, "new"), std::nullopt);
         QCOMPARE(readBytes(path), QByteArray("new"));
+        const QByteArrayView pieces[] = {"[s]\r\n", "", "k=pieces\r\n"};
+        QCOMPARE(replaceFileAtomically(path, pieces), std::nullopt);
+        QCOMPARE(readBytes(path), QByteArray("[s]\r\nk=pieces\r\n"));
         QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
     }
 
@@ -161,6 +164,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("write") << "inject=write:error=ENOSPC:when=1"
                                << "No space left on device";
+        // The probe's file keeps its header as read: the changed line is a second piece.
+        QTest::newRow("write of a later piece") << "inject=write:error=ENOSPC:when=2"
+                                                << "No space left on device";
         QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO"
                                    << "Input/output error";
         QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO"
