@@ -278,7 +278,7 @@ QStringList EntryStore::AppendRecords(AccountTree &tree, TreeNode &entry, EntryT
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
     ProfileFile list(path);
-    QByteArray bytes = list.bytes();
+    const QByteArray bytes = list.bytes();
     // The file is not parsed: its section names are all an append needs of it.
     const QStringList sections = IniDocument::sectionNamesIn(bytes);
     QSet<IniDocument::FoldedName> taken;
@@ -301,9 +301,9 @@ QStringList EntryStore::AppendRecords(AccountTree &tree, TreeNode &entry, EntryT
         added.appendSection(section, names, views);
     }
     m_catalogue.backup().beforeWrite();
-    if (const std::optional<QByteArray> appended =
-            IniDocument::withSectionsAppended(std::move(bytes), added)) {
-        if (const std::optional<QString> reason = replaceFileAtomically(path, *appended))
+    if (const std::optional<QByteArray> appended = IniDocument::bytesAppending(bytes, added)) {
+        const QByteArrayView pieces[] = {bytes, *appended};
+        if (const std::optional<QString> reason = replaceFileAtomically(path, pieces))
             throw StoreError::unableToWrite(path, *reason);
         return {};
     }

@@ -4,6 +4,7 @@
 #include "string_block.h"
 #include "texts.h"
 
+#include <QByteArrayMatcher>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
@@ -1082,15 +1083,21 @@ int IniDocument::ReadInteger(const QString &section, const QString &key, int def
 QStringList IniDocument::sectionsThatMayHold(QLatin1StringView text) const
 {
     // ASCII bytes stand for ASCII characters only, so text held in a section's lines is held in
-    // its bytes as well.
-    const QByteArrayView bytes(text.data(), text.size());
+    // its bytes as well. The bytes are searched once; the sections read in them stand in file order.
+    const QByteArrayMatcher matcher(text.data(), text.size());
+    std::vector<qsizetype> found;
+    for (qsizetype at = matcher.indexIn(m_bytes); at >= 0; at = matcher.indexIn(m_bytes, at + 1))
+        found.push_back(at);
+    auto next = found.cbegin();
     QStringList names;
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
         bool holds = false;
         if (!section.parsed) {
-            holds = QByteArrayView(m_bytes).sliced(section.byteStart, section.byteLength).contains(bytes);
+            const qsizetype end = section.byteStart + section.byteLength;
+            next = std::lower_bound(next, found.cend(), qsizetype(section.byteStart));
+            holds = next != found.cend() && *next + text.size() <= end;
         } else {
             holds = std::any_of(section.lines.begin(), section.lines.end(),
                                 [&](const Line &line) { return this->text(line).contains(text); });
@@ -1308,14 +1315,14 @@ QStringList IniDocument::sectionNamesIn(QByteArrayView bytes)
     return names;
 }
 
-std::optional<QByteArray> IniDocument::withSectionsAppended(QByteArray file, const NewProfileFile &sections)
+std::optional<QByteArray> IniDocument::bytesAppending(QByteArrayView file, const NewProfileFile &sections)
 {
     if (codec::profileEncoding(file) != TextEncoding::Ansi || !sections.isAnsi())
         return std::nullopt;
     // Only the file's last line may lack a break, as toBytes() writes it.
     if (!file.isEmpty() && !endsWithBreak(file))
-        file += "\r\n";
-    return file + sections.toBytes();
+        return "\r\n" + sections.toBytes();
+    return sections.toBytes();
 }
 
 void IniDocument::EraseSection(const QString &section)

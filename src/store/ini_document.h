@@ -106,10 +106,11 @@ public:
     // ReadSections() of a document of the bytes; of a file in the ANSI code page only the headers
     // are decoded.
     static QStringList sectionNamesIn(QByteArrayView bytes);
-    // toBytes() of a document of the file with the sections written after its last one, made
-    // without a document: the file's bytes as they stand, then the sections'. Nothing when the
-    // file or the sections are not in the ANSI code page: the document must then be written whole.
-    static std::optional<QByteArray> withSectionsAppended(QByteArray file, const NewProfileFile &sections);
+    // What toBytes() of a document of the file adds to the file's bytes as they stand when the
+    // sections are written after its last one, made without a document: a break its last line
+    // lacks, then the sections'. Nothing when the file or the sections are not in the ANSI code
+    // page: the document must then be written whole.
+    static std::optional<QByteArray> bytesAppending(QByteArrayView file, const NewProfileFile &sections);
     // Whether the format gives the text back unchanged as a value written as it is, or as a
     // section name.
     static bool readsBackAsValue(QStringView value);

@@ -719,7 +719,9 @@ private slots:
             document.WriteString("7", keys[k], first[k].toString());
         for (qsizetype k = 0; k < keys.size(); ++k)
             document.WriteString("8", keys[k], second[k].toString());
-        QCOMPARE(IniDocument::withSectionsAppended(file, sections), document.toBytes());
+        const std::optional<QByteArray> appended = IniDocument::bytesAppending(file, sections);
+        QVERIFY(appended);
+        QCOMPARE(file + *appended, document.toBytes());
     }
 
     // Where the document would change its encoding, the bytes are left to it.
@@ -730,9 +732,9 @@ private slots:
         ansi.appendSection(u"0", {"k"}, values);
         const QList<QStringView> emoji = {u"😀"};
         wide.appendSection(u"0", {"k"}, emoji);
-        QCOMPARE(IniDocument::withSectionsAppended(gbk(u"[a]\r\n"_qs), wide), std::nullopt);
-        QCOMPARE(IniDocument::withSectionsAppended(QByteArray("\xff\xfe[\0a\0]\0"), ansi), std::nullopt);
-        QCOMPARE(IniDocument::withSectionsAppended(QByteArray("\xef\xbb\xbf[a]\r\n"), ansi), std::nullopt);
+        QCOMPARE(IniDocument::bytesAppending(gbk(u"[a]\r\n"_qs), wide), std::nullopt);
+        QCOMPARE(IniDocument::bytesAppending(QByteArray("\xff\xfe[\0a\0]\0"), ansi), std::nullopt);
+        QCOMPARE(IniDocument::bytesAppending(QByteArray("\xef\xbb\xbf[a]\r\n"), ansi), std::nullopt);
     }
 };
 
