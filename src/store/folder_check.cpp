@@ -402,11 +402,16 @@ FolderKeys folderKeys(Catalogue &catalogue, const ProtectedValues &protection, c
 
 std::optional<QSet<QString>> keyIdsNamedInFolder(const Catalogue &catalogue)
 {
-    QStringList paths = {catalogue.configFilePath()};
+    QStringList paths;
+    QSet<QString> ids;
+    // The catalogue's bytes are most often held by its parse already.
+    if (const std::optional<QByteArray> kept = catalogue.configIni().keptBytes())
+        ids = ProtectedValues::keyIdsNamedIn(*kept);
+    else
+        paths << catalogue.configFilePath();
     // Data files are read from the data folder only: what is elsewhere holds no password of it.
     for (const QString &name : listFolder(catalogue.configPath()).names)
         paths << catalogue.configPath() + name;
-    QSet<QString> ids;
     for (const QString &path : std::as_const(paths)) {
         // In pieces: a large catalogue is held parsed already, and must not be held twice.
         bool first = true, wide = false;

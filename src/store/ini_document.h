@@ -36,6 +36,9 @@ public:
     // written lines, encoded into written. The views last while the document and written stand.
     std::vector<QByteArrayView> toByteRuns(QByteArray &written);
     TextEncoding encoding() const { return m_encoding; }
+    // The bytes of a file in the ANSI code page that the document was read from, as they were:
+    // writes change them not. Empty for a document read otherwise.
+    const QByteArray &bytesRead() const { return m_bytes; }
 
     bool hasSection(const QString &section) const;
 

@@ -38,13 +38,23 @@ const IniDocument &ProfileFile::document() const
         return m_document;
     m_identity.reset();
     m_document = IniDocument();
+    m_documentIsRead = false;
     if (!now.exists) {
         m_identity = now;
         return m_document;
     }
     m_document = IniDocument::fromBytes(bytes());
     m_identity = now;
+    m_documentIsRead = true;
     return m_document;
+}
+
+std::optional<QByteArray> ProfileFile::keptBytes() const
+{
+    if (!m_documentIsRead || m_identity != fileIdentity(m_path) ||
+        m_document.encoding() != TextEncoding::Ansi)
+        return std::nullopt;
+    return m_document.bytesRead();
 }
 
 void ProfileFile::forEachSection(const QStringList &keys,
@@ -84,6 +94,7 @@ void ProfileFile::replaceWith(IniDocument document)
         throw StoreError::unableToWrite(m_path, *reason);
     }
     m_document = std::move(document);
+    m_documentIsRead = false;
     m_identity = fileIdentity(m_path);
 }
 

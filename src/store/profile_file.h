@@ -30,6 +30,9 @@ public:
                               const std::function<void(const QString &, QStringList &&)> &visit) const;
     // The file's bytes as they are now; throws "Cannot open file".
     QByteArray bytes() const;
+    // The same when the kept parse holds them, without reading anything: a file in the ANSI code
+    // page, read since it last changed. Nothing otherwise.
+    std::optional<QByteArray> keptBytes() const;
     // Replaces the file with the document in one atomic write; throws "Unable to write to".
     void replaceWith(IniDocument document);
     // Runs before every write of the file; what it throws stops the write.
@@ -64,6 +67,7 @@ private:
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;
+    mutable bool m_documentIsRead = false; // rather than written by replaceWith
     std::function<void()> m_beforeWrite;
 };
 

@@ -1,6 +1,7 @@
 // Opening the store, loading the tree from the catalogue, and finding stored data-file paths.
 #include "catalogue.h"
 #include "codec.h"
+#include "folder_check.h"
 #include "store_error.h"
 #include "test_files.h"
 
@@ -166,6 +167,24 @@ private slots:
         };
         QCOMPARE(catalogue.resolveStoredPath(expand(stored)), expand(resolved));
     }
+    // The ids the folder's files name, the catalogue's taken from its parse while that holds its
+    // bytes, and read again once a write or another program changed it.
+    void keyIdsNamedInTheFolder()
+    {
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("Config.ini"), "[a]\r\nFtpPas=vtp1:11111111:AAAA\r\n");
+        Catalogue catalogue(dir.path());
+        writeBytes(catalogue.configPath() + "1001.ini", "[0]\r\nk=vtp1:33333333:CCCC\r\n");
+        QCOMPARE(catalogue.configIni().keptBytes(), readBytes(dir.filePath("Config.ini")));
+        QCOMPARE(keyIdsNamedInFolder(catalogue), (QSet<QString>{"11111111", "33333333"}));
+        writeBytes(dir.filePath("Config.ini"), "[c]\r\nFtpPas=vtp1:44444444:DDDD\r\n");
+        QCOMPARE(catalogue.configIni().keptBytes(), std::nullopt);
+        QCOMPARE(keyIdsNamedInFolder(catalogue), (QSet<QString>{"44444444", "33333333"}));
+        catalogue.configIni().WriteString("b", "FtpPas", "vtp1:22222222:BBBB");
+        QCOMPARE(catalogue.configIni().keptBytes(), std::nullopt);
+        QCOMPARE(keyIdsNamedInFolder(catalogue), (QSet<QString>{"44444444", "22222222", "33333333"}));
+    }
+
     // An entry's data file is shared when another section's "List" or "Memo" names a file of the
     // same name, whatever folder it names; the file's name standing elsewhere shares nothing.
     void sharedDataFiles_data()
