@@ -116,7 +116,7 @@ void runCli(benchmark::State &state, const Fixture &fixture, Turns &turns, const
     }
 }
 
-// The floor writes beside the file the command replaces, so both sync the same folder.
+// The floor writes in the store's folder, as the command does, so both sync a folder of the store.
 void writeFloor(benchmark::State &state, const QString &source, const QString &target)
 {
     for (auto _ : state) {
@@ -201,7 +201,6 @@ int main(int argc, char **argv)
     // The floors write what the commands leave: a list of as many records, the catalogue as it is.
     const QString catalogueSource = fixture.home.filePath(QStringLiteral("catalogue.ini"));
     const QString listSource = fixture.home.filePath(QStringLiteral("list.ini"));
-    const QString configFolder = QFileInfo(fixture.listPath).absolutePath();
     if (!copyTo(fixture.folder + QStringLiteral("/Config.ini"), catalogueSource) ||
         !copyTo(fixture.listPath, listSource)) {
         std::fprintf(stderr, "Could not copy the store's files\n");
@@ -220,8 +219,10 @@ int main(int argc, char **argv)
             ->Repetitions(7)
             ->DisplayAggregatesOnly();
     };
+    // Not beside the list: every write reads the files of the data folder for the keys they name,
+    // and would read the floor's too.
     configure(benchmark::RegisterBenchmark(floorList, writeFloor, listSource,
-                                           configFolder + QStringLiteral("/Baseline.ini")));
+                                           fixture.folder + QStringLiteral("/Baseline-list.ini")));
     const QString catalogue = fixture.folder + QStringLiteral("/Config.ini");
     Turns adds{{{QStringLiteral("add-record"), bankEntry}}};
     configure(benchmark::RegisterBenchmark(addRecord, runCli, std::cref(fixture), std::ref(adds),
