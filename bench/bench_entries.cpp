@@ -54,6 +54,7 @@ struct BankList
     EntryContent content;
     QString listPath;
     QByteArray listBytes;
+    int saves = 0; // measured saves so far, whatever run made them
 };
 
 // Everything lives in temporary folders; the key folder apart, as the user's key is kept apart
@@ -137,12 +138,18 @@ void dropAll(benchmark::State &state, Fixture &fixture)
     }
 }
 
-void saveBankEntry(benchmark::State &state, Fixture &fixture, const BankList &bank)
+void saveBankEntry(benchmark::State &state, Fixture &fixture, BankList &bank)
 {
+    // A save writes only a file whose content changed: each changes one record's name, as the
+    // user's edit before a save would, and undoes the change of the save before.
+    EntryContent content = bank.content;
+    const QString name = content.records.first().Caption;
+    EntryRecord &changed = content.records.first();
     ino_t inode = inodeOf(bank.listPath);
     for (auto _ : state) {
+        changed.Caption = ++bank.saves % 2 ? name + QStringLiteral("（改）") : name;
         try {
-            fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content);
+            fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, content);
         } catch (const StoreError &error) {
             state.SkipWithError(error.what());
             break;
@@ -315,13 +322,13 @@ int main(int argc, char **argv)
                                            listFolder + QStringLiteral("/Baseline.ini"),
                                            fixture.sealed.listBytes));
     configure(
-        benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture), std::cref(fixture.sealed)));
+        benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture), std::ref(fixture.sealed)));
     configure(benchmark::RegisterBenchmark(protect, protectAll, std::cref(fixture)));
     configure(benchmark::RegisterBenchmark(floorPlainList, replaceAtomically,
                                            listFolder + QStringLiteral("/BaselinePlain.ini"),
                                            fixture.plain.listBytes));
     configure(
-        benchmark::RegisterBenchmark(savePlain, saveBankEntry, std::ref(fixture), std::cref(fixture.plain)));
+        benchmark::RegisterBenchmark(savePlain, saveBankEntry, std::ref(fixture), std::ref(fixture.plain)));
     configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, fixture.sealed.listPath));
     configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture),
                                            std::cref(fixture.sealed)));
