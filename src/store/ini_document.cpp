@@ -884,11 +884,27 @@ QByteArray IniDocument::toBytes()
 std::vector<QByteArrayView> IniDocument::toByteRuns(QByteArray &written)
 {
     if (m_encoding == TextEncoding::Ansi) {
-        if (const std::optional<std::vector<ByteRun>> runs = ansiRuns(written)) {
+        QByteArray encoded;
+        if (const std::optional<std::vector<ByteRun>> runs = ansiRuns(encoded)) {
+            // Long runs of the bytes read stay where they are; the rest are joined, so that a file of
+            // many changed lines is not written a line at a time.
+            constexpr qsizetype ownWrite = 64 * 1024;
+            std::vector<ByteRun> pieces; // of m_bytes, or of written
+            for (const ByteRun &run : *runs) {
+                if (run.read && run.length >= ownWrite) {
+                    pieces.push_back(run);
+                    continue;
+                }
+                if (pieces.empty() || pieces.back().read)
+                    pieces.push_back({false, written.size(), 0});
+                written += QByteArrayView(run.read ? m_bytes : encoded).sliced(run.start, run.length);
+                pieces.back().length += run.length;
+            }
             std::vector<QByteArrayView> views;
-            views.reserve(runs->size());
-            for (const ByteRun &run : *runs)
-                views.push_back(QByteArrayView(run.read ? m_bytes : written).sliced(run.start, run.length));
+            views.reserve(pieces.size());
+            for (const ByteRun &piece : pieces)
+                views.push_back(
+                    QByteArrayView(piece.read ? m_bytes : written).sliced(piece.start, piece.length));
             return views;
         }
         m_encoding = TextEncoding::Utf16LE;

@@ -162,20 +162,24 @@ private slots:
     {
         QTest::addColumn<QString>("injection");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QByteArray>("before");
         QTest::newRow("write") << "inject=write:error=ENOSPC:when=1"
-                               << "No space left on device";
-        // The probe's file keeps its header as read: the changed line is a second piece.
-        QTest::newRow("write of a later piece") << "inject=write:error=ENOSPC:when=2"
-                                                << "No space left on device";
+                               << "No space left on device" << oldContent;
+        // A long section the write leaves as read goes out as a piece of its own, before the rest.
+        QTest::newRow("write of a later piece")
+            << "inject=write:error=ENOSPC:when=2"
+            << "No space left on device"
+            << "[long]\r\n" + QByteArray(100000, 'x') + "=1\r\n" + oldContent;
         QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO"
-                                   << "Input/output error";
+                                   << "Input/output error" << oldContent;
         QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO"
-                                << "Input/output error";
+                                << "Input/output error" << oldContent;
     }
     void failingSystemCalls()
     {
         QFETCH(QString, injection);
         QFETCH(QString, reason);
+        QFETCH(QByteArray, before);
 #ifdef __SANITIZE_ADDRESS__
         if (injection.contains("write:"))
             QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers "
@@ -186,14 +190,14 @@ private slots:
             QSKIP("strace is not installed");
         QTemporaryDir dir;
         const QString path = dir.filePath("x.ini");
-        writeBytes(path, oldContent);
+        writeBytes(path, before);
         const ProbeResult result =
             runProbe({strace, "-f", "-qq", "-o", "/dev/null", "-e", injection}, "profile", path, "new");
         if (result.exitCode != 1 && result.message.contains("ptrace"))
             QSKIP("strace cannot trace here");
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.message, "Unable to write to " + path + ". " + reason);
-        QCOMPARE(readBytes(path), oldContent);
+        QCOMPARE(readBytes(path), before);
         QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
     }
 };
