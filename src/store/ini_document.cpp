@@ -595,6 +595,21 @@ public:
     }
     QString name() { return piece(parsed.nameStart, parsed.nameLength); }
     QString value() { return piece(parsed.valueStart, parsed.valueLength); }
+    // use(the value's text); a short value of ASCII, as numbers are, without a string made of it.
+    template <typename Use> auto useValue(Use use)
+    {
+        constexpr qsizetype shortValue = 32;
+        if (!decoded && parsed.valueLength <= shortValue) {
+            const QByteArrayView bytes = line.sliced(parsed.valueStart, parsed.valueLength);
+            if (isAscii(bytes)) {
+                char16_t text[shortValue];
+                std::copy(bytes.begin(), bytes.end(), text);
+                return use(QStringView(text, bytes.size()));
+            }
+        }
+        const QString text = value();
+        return use(QStringView(text));
+    }
     bool nameEquals(QStringView key)
     {
         if (!decoded) {
@@ -622,6 +637,19 @@ private:
     QByteArrayView m_bytes;
     qsizetype m_pos = 0, m_end = 0, m_lineStart = 0;
 };
+
+// What visit makes of the first key line of the name among the lines of bytes from start to end.
+template <typename Visit>
+auto visitFirstKeyLine(QByteArrayView bytes, qsizetype start, qsizetype end, QStringView key, Visit visit)
+    -> std::optional<decltype(visit(std::declval<AnsiLines &>()))>
+{
+    for (AnsiLines lines(bytes, start, end); !lines.atEnd();) {
+        lines.next();
+        if (lines.parsed.kind == LineClass::Key && lines.nameEquals(key))
+            return visit(lines);
+    }
+    return std::nullopt;
+}
 
 // Where the line holding the "[" at bracket starts, when only blanks stand before it there; -1
 // otherwise.
@@ -730,10 +758,14 @@ void IniDocument::readSections(QByteArray bytes)
             continue;
         }
         const qsizetype end = byteLineEnd(all, bracket);
-        const QString text = decodedPiece(decoder, all, start, end - start);
+        QString text = decodedPiece(decoder, all, start, end - start);
         const LineClass parsed = classifyLine(text);
-        if (parsed.kind == LineClass::Header)
-            headers.push_back({start, text.sliced(parsed.nameStart, parsed.nameLength)});
+        if (parsed.kind == LineClass::Header) {
+            // The line's text becomes the name in place.
+            text.truncate(parsed.nameStart + parsed.nameLength);
+            text.remove(0, parsed.nameStart);
+            headers.push_back({start, std::move(text)});
+        }
         from = end;
     }
     m_sections.reserve(qsizetype(headers.size()) + 1);
@@ -1036,13 +1068,8 @@ qsizetype IniDocument::keyLinesStart(const Section &section) const
 // A look-up reads an unparsed section's lines in its bytes up to the key, and decodes its value alone.
 std::optional<QString> IniDocument::unparsedValue(const Section &section, const QString &key) const
 {
-    for (AnsiLines lines(m_bytes, keyLinesStart(section), section.byteStart + section.byteLength);
-         !lines.atEnd();) {
-        lines.next();
-        if (lines.parsed.kind == LineClass::Key && lines.nameEquals(key))
-            return lines.value();
-    }
-    return std::nullopt;
+    return visitFirstKeyLine(m_bytes, keyLinesStart(section), section.byteStart + section.byteLength, key,
+                             [](AnsiLines &line) { return line.value(); });
 }
 
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
@@ -1089,8 +1116,12 @@ int IniDocument::ReadInteger(const QString &section, const QString &key, int def
 {
     const Section *found = findSection(section);
     if (found && !found->parsed) {
-        const std::optional<QString> stored = unparsedValue(*found, key);
-        return stored ? parseProfileInteger(*stored, defaultValue) : defaultValue;
+        const auto parse = [defaultValue](QStringView stored) {
+            return parseProfileInteger(stored, defaultValue);
+        };
+        return visitFirstKeyLine(m_bytes, keyLinesStart(*found), found->byteStart + found->byteLength, key,
+                                 [&parse](AnsiLines &line) { return line.useValue(parse); })
+            .value_or(defaultValue);
     }
     const qsizetype index = found ? findKey(*found, key) : -1;
     return index < 0 ? defaultValue : parseProfileInteger(keyValue(found->lines[index]), defaultValue);
