@@ -373,7 +373,7 @@ public:
     {
         if (section.parsed)
             return;
-        m_parsed = document.parseLines(section);
+        m_parsed = document.parseLines(section, LineBytes::NotNeeded);
         if (m_parsed.keyCount >= longSection)
             m_keyIndex = firstKeyLines(m_parsed.lines, [this](const Line &line) { return keyName(line); });
     }
@@ -818,7 +818,7 @@ void IniDocument::parseWhole(QString whole)
     close(*current);
 }
 
-IniDocument::ParsedLines IniDocument::parseLines(const Section &section) const
+IniDocument::ParsedLines IniDocument::parseLines(const Section &section, LineBytes lineBytes) const
 {
     ParsedLines parsed;
     const QByteArrayView all = m_bytes;
@@ -826,7 +826,7 @@ IniDocument::ParsedLines IniDocument::parseLines(const Section &section) const
     parsed.text = threadDecoder().decode(all.sliced(section.byteStart, section.byteLength));
     const QStringView text = parsed.text;
     // The decoder keeps every break as it stood; should it not, the lines are encoded anew.
-    bool keepBytes = true;
+    bool keepBytes = lineBytes == LineBytes::Kept;
     qsizetype bytePos = section.byteStart;
     for (qsizetype pos = 0; pos < text.size();) {
         const qsizetype end = lineEnd(text, pos);
@@ -868,7 +868,7 @@ IniDocument::Section &IniDocument::parsed(Section &section)
 {
     if (section.parsed)
         return section;
-    ParsedLines lines = parseLines(section);
+    ParsedLines lines = parseLines(section, LineBytes::Kept);
     const qint32 base = qint32(m_text.size());
     m_text += lines.text;
     for (Line &line : lines.lines)

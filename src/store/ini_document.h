@@ -179,7 +179,13 @@ private:
 
     void readSections(QByteArray bytes);
     void parseWhole(QString text);
-    ParsedLines parseLines(const Section &section) const;
+    // Whether parsed lines know where they stand in m_bytes: a read of them does not need to.
+    enum class LineBytes
+    {
+        Kept,
+        NotNeeded
+    };
+    ParsedLines parseLines(const Section &section, LineBytes lineBytes) const;
     // Parses an unparsed section in place, for a write: its text joins m_text.
     Section &parsed(Section &section);
     qsizetype keyLinesStart(const Section &section) const;
