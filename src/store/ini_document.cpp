@@ -4,7 +4,6 @@
 #include "string_block.h"
 #include "texts.h"
 
-#include <QByteArrayMatcher>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
@@ -651,6 +650,38 @@ auto visitFirstKeyLine(QByteArrayView bytes, qsizetype start, qsizetype end, QSt
     return std::nullopt;
 }
 
+// Calls found(position) for each place where needle stands in bytes, in order. Sixteen places are
+// looked at a time, for the needle's first and last byte together, which rarely both match where
+// the needle does not stand.
+template <typename Found> void forEachOccurrence(QByteArrayView bytes, QByteArrayView needle, Found found)
+{
+    const qsizetype length = needle.size();
+    if (length == 0 || length > bytes.size())
+        return;
+    const char *const data = bytes.data();
+    const qsizetype lastStart = bytes.size() - length;
+    qsizetype at = 0;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; at + 15 <= lastStart; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + length - 1));
+        uint candidates =
+            uint(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const qsizetype start = at + qCountTrailingZeroBits(candidates);
+            if (std::memcmp(data + start, needle.data(), size_t(length)) == 0)
+                found(start);
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (data[at] == needle.front() && std::memcmp(data + at, needle.data(), size_t(length)) == 0)
+            found(at);
+    }
+}
+
 // Where the line holding the "[" at bracket starts, when only blanks stand before it there; -1
 // otherwise.
 qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
@@ -1131,10 +1162,9 @@ QStringList IniDocument::sectionsThatMayHold(QLatin1StringView text) const
 {
     // ASCII bytes stand for ASCII characters only, so text held in a section's lines is held in
     // its bytes as well. The bytes are searched once; the sections read in them stand in file order.
-    const QByteArrayMatcher matcher(text.data(), text.size());
     std::vector<qsizetype> found;
-    for (qsizetype at = matcher.indexIn(m_bytes); at >= 0; at = matcher.indexIn(m_bytes, at + 1))
-        found.push_back(at);
+    forEachOccurrence(m_bytes, QByteArrayView(text.data(), text.size()),
+                      [&found](qsizetype at) { found.push_back(at); });
     auto next = found.cbegin();
     QStringList names;
     for (const Section &section : m_sections) {

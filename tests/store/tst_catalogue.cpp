@@ -202,6 +202,8 @@ private slots:
                                         << "" << false;
         QTest::newRow("in a longer name") << "[网银]\r\nList=D:\\a\\Config\\11003.ini\r\n"
                                           << "" << false;
+        QTest::newRow("another List, at the end") << "[网银]\r\nImg=3\r\n[卡]\r\nList=1003.ini"
+                                                  << "" << true;
         QTest::newRow("its own, in another case") << "[MAIL]\r\nList=1003.ini\r\n"
                                                   << "" << false;
         QTest::newRow("written by a save") << "[网银]\r\nImg=3\r\n"

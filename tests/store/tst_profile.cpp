@@ -646,6 +646,26 @@ private slots:
         QVERIFY(profile.ReadSections().isEmpty());
     }
 
+    // The sections whose bytes hold a text, found at every place in the file a search can meet it,
+    // and never where only part of it stands.
+    void sectionsThatMayHoldAText()
+    {
+        for (int pad = 0; pad < 40; ++pad) {
+            QByteArray bytes;
+            QStringList holding;
+            for (int i = 0; i < 6; ++i) {
+                bytes += "[s" + QByteArray::number(i) + "]\r\nk=" + QByteArray(pad + i, 'x');
+                const bool holds = (i + pad) % 2 == 0;
+                bytes += holds ? "1003.ini\r\n" : "1003.in\r\n";
+                if (holds)
+                    holding << "s" + QString::number(i);
+            }
+            bytes.chop(2);
+            QCOMPARE(IniDocument::fromBytes(bytes).sectionsThatMayHold(QLatin1StringView("1003.ini")),
+                     holding);
+        }
+    }
+
     // A file in the ANSI code page is parsed a section at a time, when a write first changes the
     // section. Reads see the same before and after, and the same as in the text decoded whole (the
     // file as UTF-16); the bytes written are the file's own.
