@@ -588,7 +588,8 @@ public:
         qsizetype first = 0;
         while (first < line.size() && (chars[first] == ' ' || chars[first] == '\t'))
             ++first;
-        decoded = first < line.size() && chars[first] == '[';
+        // A line of ASCII has no second bytes: it is classified in its bytes all the same.
+        decoded = first < line.size() && chars[first] == '[' && !isAscii(line);
         text = decoded ? decodedPiece(decoder, m_bytes, m_lineStart, line.size()) : QString();
         parsed = decoded ? classifyLine(text) : classifyChars(chars, line.size());
     }
@@ -789,6 +790,15 @@ void IniDocument::readSections(QByteArray bytes)
             continue;
         }
         const qsizetype end = byteLineEnd(all, bracket);
+        const QByteArrayView line = all.sliced(start, end - start);
+        if (isAscii(line)) {
+            const LineClass parsed = classifyChars(line.data(), line.size());
+            if (parsed.kind == LineClass::Header)
+                headers.push_back(
+                    {start, QString::fromLatin1(line.sliced(parsed.nameStart, parsed.nameLength))});
+            from = end;
+            continue;
+        }
         QString text = decodedPiece(decoder, all, start, end - start);
         const LineClass parsed = classifyLine(text);
         if (parsed.kind == LineClass::Header) {
