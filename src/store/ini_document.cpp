@@ -799,14 +799,12 @@ void IniDocument::readSections(QByteArray bytes)
             from = end;
             continue;
         }
-        QString text = decodedPiece(decoder, all, start, end - start);
+        const QString text = decodedPiece(decoder, all, start, end - start);
         const LineClass parsed = classifyLine(text);
-        if (parsed.kind == LineClass::Header) {
-            // The line's text becomes the name in place.
-            text.truncate(parsed.nameStart + parsed.nameLength);
-            text.remove(0, parsed.nameStart);
-            headers.push_back({start, std::move(text)});
-        }
+        // A copy of the name alone: the decoder's text has room for twice the line's bytes, and
+        // names are held as long as the file is.
+        if (parsed.kind == LineClass::Header)
+            headers.push_back({start, text.sliced(parsed.nameStart, parsed.nameLength)});
         from = end;
     }
     m_sections.reserve(qsizetype(headers.size()) + 1);
