@@ -37,7 +37,7 @@ public:
     std::vector<QByteArrayView> toByteRuns(QByteArray &written);
     TextEncoding encoding() const { return m_encoding; }
     // The bytes of a file in the ANSI code page that the document was read from, as they were:
-    // writes change them not. Empty for a document read otherwise.
+    // writes do not change them. Empty for a document read otherwise.
     const QByteArray &bytesRead() const { return m_bytes; }
 
     bool hasSection(const QString &section) const;
