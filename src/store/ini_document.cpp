@@ -18,6 +18,7 @@ namespace vantrel {
 namespace {
 
 constexpr qsizetype longSection = 16; // from this many keys on, a section looks keys up by hash
+constexpr qsizetype longListing = 64; // from about this many lines on, a section is parsed when read
 const QString lineBreak = QStringLiteral("\r\n");
 
 bool isBlank(QChar c)
@@ -683,6 +684,26 @@ template <typename Found> void forEachOccurrence(QByteArrayView bytes, QByteArra
     }
 }
 
+// How many CR and LF bytes bytes hold: two a line in most files, one in some.
+qsizetype breakBytes(QByteArrayView bytes)
+{
+    const char *c = bytes.data();
+    const char *const end = c + bytes.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - c >= 16; c += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        count += qPopulationCount(
+            uint(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
+    }
+#endif
+    for (; c != end; ++c)
+        count += (*c == '\r' || *c == '\n') ? 1 : 0;
+    return count;
+}
+
 // Where the line holding the "[" at bracket starts, when only blanks stand before it there; -1
 // otherwise.
 qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
@@ -809,10 +830,14 @@ void IniDocument::readSections(QByteArray bytes)
     }
     m_sections.reserve(qsizetype(headers.size()) + 1);
     m_sectionIndex.reserve(qsizetype(headers.size()));
-    const auto setLines = [](Section &section, qsizetype start, qsizetype end) {
+    // A long section, a listing as GroupBy is, is parsed at once: its keys are looked up by hash,
+    // where one read in its bytes would be searched from its start for every key asked of it.
+    const auto setLines = [this, all](Section &section, qsizetype start, qsizetype end) {
         section.byteStart = qint32(start);
         section.byteLength = qint32(end - start);
         section.parsed = false;
+        if (breakBytes(all.sliced(start, end - start)) > 2 * longListing)
+            parsed(section);
     };
     setLines(m_sections.first(), 0, headers.empty() ? all.size() : headers.front().start);
     for (size_t i = 0; i < headers.size(); ++i)
