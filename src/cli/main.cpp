@@ -192,7 +192,8 @@ int run(const Command &command, const Invocation &invocation)
         unlockRing(store.protection().userKey(), masterPassphrasePrompt());
     if (command.readsTree)
         store.loadTree();
-    if (command.use == Catalogue::Use::ReadWrite)
+    // A change that protects no value makes no key, so it does not read the ring for one.
+    if (command.use == Catalogue::Use::ReadWrite && command.usesKeys)
         allowFirstKey(store);
     return command.run(store, invocation);
 }

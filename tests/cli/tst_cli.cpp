@@ -95,28 +95,38 @@ private slots:
         QCOMPARE(cli({}, m_data).exitCode, 2);
     }
 
-    // A user whose key ring lacks the folder's key may not change it: a new key would split it.
-    void changesWithoutTheFolderKey_areRefused_data()
+    // A user whose key ring lacks the folder's key may not change its passwords: a new key would
+    // split it. A change that protects nothing makes no key and goes ahead.
+    void changesWithoutTheFolderKey_refusedWhenTheyMayProtect_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("input");
-        QTest::newRow("a password") << QStringList{"set", u"官网"_qs, "FtpPas"} << QByteArray("new");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("a password") << QStringList{"set", u"官网"_qs, "FtpPas"} << QByteArray("new") << 2;
         QTest::newRow("a plain field")
-            << QStringList{"set", u"官网"_qs, "Domain", "example.org"} << QByteArray();
+            << QStringList{"set", u"官网"_qs, "Domain", "example.org"} << QByteArray() << 2;
         QTest::newRow("a record") << QStringList{"add-record", "QQ"}
-                                  << QByteArray(R"({"帐号": "20002", "密码": "pw"})");
-        QTest::newRow("a group") << QStringList{"add-group", "New"} << QByteArray();
+                                  << QByteArray(R"({"帐号": "20002", "密码": "pw"})") << 2;
+        QTest::newRow("a group") << QStringList{"add-group", "New"} << QByteArray() << 0;
+        QTest::newRow("a move") << QStringList{"move", "QQ", "--before", u"官网"_qs} << QByteArray() << 0;
     }
-    void changesWithoutTheFolderKey_areRefused()
+    void changesWithoutTheFolderKey_refusedWhenTheyMayProtect()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, input);
-        const QByteArray before = readBytes(m_program.filePath("Config.ini"));
-        const Run run = runCli(m_program.path(), m_otherData.path(), arguments, input);
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(u"restore it first"_qs) && run.err.contains(u"Nothing was changed"_qs),
-                 qPrintable(run.err));
-        QCOMPARE(readBytes(m_program.filePath("Config.ini")), before);
+        QFETCH(int, exitCode);
+        QTemporaryDir program;
+        QCOMPARE(QProcess::execute("cp", {"-a", m_program.path() + "/.", program.path()}), 0);
+        const QByteArray before = readBytes(program.filePath("Config.ini"));
+        const Run run = runCli(program.path(), m_otherData.path(), arguments, input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        if (exitCode == 0) {
+            QVERIFY(readBytes(program.filePath("Config.ini")) != before);
+        } else {
+            QVERIFY2(run.err.contains(u"restore it first"_qs) && run.err.contains(u"Nothing was changed"_qs),
+                     qPrintable(run.err));
+            QCOMPARE(readBytes(program.filePath("Config.ini")), before);
+        }
         QVERIFY(UserKey(m_otherData.path() + "/vantrel").ids().isEmpty());
     }
 

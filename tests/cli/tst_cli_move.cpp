@@ -216,7 +216,7 @@ private slots:
         const QString keys = grace.filePath("vantrel");
         QVERIFY(QDir().mkpath(keys));
         QVERIFY(QFile::setPermissions(keys, QFile::Permissions(0x7777)));
-        const Run run = runCli(m_program.path(), grace.path(), {"add-group", "new"});
+        const Run run = runCli(m_program.path(), grace.path(), {"add-record", "QQ"}, R"({"帐号": "1"})");
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, "vantrel-cli: The key folder " + keys + " is not private to this user");
     }
