@@ -1224,5 +1224,9 @@ line of standard input when that is not a terminal):
         <source>The master passphrase was not removed: %1</source>
         <translation>未删除主密码：%1</translation>
     </message>
+    <message>
+        <source>there is no session bus: DBUS_SESSION_BUS_ADDRESS and DISPLAY are not set, and no bus socket is in the runtime folder</source>
+        <translation>没有会话总线：未设置 DBUS_SESSION_BUS_ADDRESS 和 DISPLAY，运行时文件夹中也没有总线套接字</translation>
+    </message>
 </context>
 </TS>

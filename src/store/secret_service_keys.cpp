@@ -6,7 +6,9 @@
 #include "texts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <exception>
@@ -101,6 +103,24 @@ bool sameKey(const SecretValue *value, const unsigned char *bytes)
     return length == gsize(keySize) && sodium_memcmp(held, bytes, keySize) == 0;
 }
 
+// Where GLib finds the session bus: the address it is given, a socket named "bus" in the runtime
+// folder (the cache folder when none is set), or a bus it starts for the X11 display. Where none of
+// them is, no Secret Service can answer, and nothing of GLib's has to start to find that out: its
+// types, a thread of its own and the wait for it cost a command-line run more than its work.
+bool sessionBusMayBeFound()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return true;
+    const QString cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")
+                              ? QDir::homePath() + QStringLiteral("/.cache")
+                              : qEnvironmentVariable("XDG_CACHE_HOME");
+    for (const QString &folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"), cache}) {
+        if (!folder.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/bus")))
+            return true;
+    }
+    return false;
+}
+
 // Waits for the worker; on the application's own thread the events other than the user's go on
 // meanwhile, so the window paints and takes no second command.
 bool waitFor(QThread &worker, std::chrono::milliseconds limit)
@@ -121,6 +141,9 @@ bool waitFor(QThread &worker, std::chrono::milliseconds limit)
 std::optional<QString> SecretServiceKeys::session(std::chrono::milliseconds limit,
                                                   const std::function<void(SecretServiceKeys &)> &work)
 {
+    if (!sessionBusMayBeFound())
+        return Texts::tr("there is no session bus: DBUS_SESSION_BUS_ADDRESS and DISPLAY are not set, and "
+                         "no bus socket is in the runtime folder");
     GCancellable *cancellable = g_cancellable_new();
     std::optional<QString> absent;
     std::exception_ptr failure;

@@ -242,13 +242,31 @@ private slots:
         QCOMPARE(readBytes(otherFile), otherKey);
     }
 
+    // Without a bus to ask, the keys stay in files and the user is told why. With no address, no
+    // display and no socket, nothing is asked at all; anything that may lead to a bus is tried.
+    void noSessionBus_keepsFilesAndSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("socketInRuntimeFolder");
+        QTest::addColumn<bool>("triedTheBus");
+        QTest::newRow("an address where no bus listens")
+            << QByteArray("unix:path=/nonexistent/bus") << false << true;
+        QTest::newRow("no address, display or socket") << QByteArray() << false << false;
+        QTest::newRow("a socket in the runtime folder") << QByteArray() << true << true;
+    }
     void noSessionBus_keepsFilesAndSaysSo()
     {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, socketInRuntimeFolder);
+        QFETCH(bool, triedTheBus);
         const auto program = newProgram();
-        QTemporaryDir data;
+        QTemporaryDir data, runtime;
+        if (socketInRuntimeFolder)
+            writeBytes(runtime.filePath("bus"), "not a socket");
         const Environment automatic("VANTREL_KEY_STORE", "auto");
-        const Environment noBus("DBUS_SESSION_BUS_ADDRESS",
-                                "unix:path=" + QFile::encodeName(data.filePath("no-bus")));
+        const Environment bus("DBUS_SESSION_BUS_ADDRESS", address);
+        const Environment noDisplay("DISPLAY", "");
+        const Environment runtimeFolder("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         QCOMPARE(setPassword(*program, data, "no bus").exitCode, 0);
         QCOMPARE(keyFiles(data).size(), 1);
         const Run list = runCli(program->path(), data.path(), {"key", "list"});
@@ -260,6 +278,7 @@ private slots:
                                    QFile::encodeName(data.filePath("vantrel")) +
                                    ", since no Secret Service answers"),
                  list.out.constData());
+        QCOMPARE(list.out.contains("there is no session bus"), !triedTheBus);
         QCOMPARE(password(*program, data).toString(), "no bus");
     }
 
