@@ -714,6 +714,39 @@ qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
     return start == 0 || bytes[start - 1] == '\r' || bytes[start - 1] == '\n' ? start : -1;
 }
 
+// Every header line of a file in the ANSI code page, in order: where it starts and its name. Only
+// a "[" is looked for, which is the fast search, and the start of its line checked after; only
+// header lines are decoded, and those in ASCII not even that.
+template <typename Visit> void forEachAnsiHeader(QByteArrayView all, Visit &&visit)
+{
+    codec::AnsiDecoder &decoder = threadDecoder();
+    for (qsizetype from = 0; from < all.size();) {
+        const qsizetype bracket = all.indexOf('[', from);
+        if (bracket < 0)
+            break;
+        const qsizetype start = startOfBracketLine(all, bracket);
+        if (start < 0) {
+            from = bracket + 1;
+            continue;
+        }
+        const qsizetype end = byteLineEnd(all, bracket);
+        const QByteArrayView line = all.sliced(start, end - start);
+        from = end;
+        if (isAscii(line)) {
+            const LineClass parsed = classifyChars(line.data(), line.size());
+            if (parsed.kind == LineClass::Header)
+                visit(start, QString::fromLatin1(line.sliced(parsed.nameStart, parsed.nameLength)));
+            continue;
+        }
+        const QString text = decodedPiece(decoder, all, start, end - start);
+        const LineClass parsed = classifyLine(text);
+        // A copy of the name alone: the decoder's text has room for twice the line's bytes, and
+        // names may be held as long as the file is.
+        if (parsed.kind == LineClass::Header)
+            visit(start, text.sliced(parsed.nameStart, parsed.nameLength));
+    }
+}
+
 // The values of keys in sections read in their bytes, one section after another: that of the
 // first key line of each name, empty when there is none.
 class KeyValues final
@@ -788,8 +821,7 @@ IniDocument IniDocument::fromBytes(QByteArray bytes)
     return document;
 }
 
-// Only the headers are found and decoded: a "[" is looked for alone, which is the fast search, and
-// the start of its line checked after. Each section keeps where its lines stand in the bytes.
+// Only the headers are found and decoded. Each section keeps where its lines stand in the bytes.
 void IniDocument::readSections(QByteArray bytes)
 {
     m_bytes = std::move(bytes);
@@ -800,34 +832,9 @@ void IniDocument::readSections(QByteArray bytes)
         QString name;
     };
     std::vector<Header> headers;
-    codec::AnsiDecoder &decoder = threadDecoder();
-    for (qsizetype from = 0; from < all.size();) {
-        const qsizetype bracket = all.indexOf('[', from);
-        if (bracket < 0)
-            break;
-        const qsizetype start = startOfBracketLine(all, bracket);
-        if (start < 0) {
-            from = bracket + 1;
-            continue;
-        }
-        const qsizetype end = byteLineEnd(all, bracket);
-        const QByteArrayView line = all.sliced(start, end - start);
-        if (isAscii(line)) {
-            const LineClass parsed = classifyChars(line.data(), line.size());
-            if (parsed.kind == LineClass::Header)
-                headers.push_back(
-                    {start, QString::fromLatin1(line.sliced(parsed.nameStart, parsed.nameLength))});
-            from = end;
-            continue;
-        }
-        const QString text = decodedPiece(decoder, all, start, end - start);
-        const LineClass parsed = classifyLine(text);
-        // A copy of the name alone: the decoder's text has room for twice the line's bytes, and
-        // names are held as long as the file is.
-        if (parsed.kind == LineClass::Header)
-            headers.push_back({start, text.sliced(parsed.nameStart, parsed.nameLength)});
-        from = end;
-    }
+    forEachAnsiHeader(all, [&headers](qsizetype start, QString &&name) {
+        headers.push_back({start, std::move(name)});
+    });
     m_sections.reserve(qsizetype(headers.size()) + 1);
     m_sectionIndex.reserve(qsizetype(headers.size()));
     // A long section, a listing as GroupBy is, is parsed at once: its keys are looked up by hash,
@@ -1417,11 +1424,7 @@ QStringList IniDocument::sectionNamesIn(QByteArrayView bytes)
     if (codec::profileEncoding(bytes) != TextEncoding::Ansi)
         return fromBytes(bytes.toByteArray()).ReadSections();
     QStringList names;
-    for (AnsiLines lines(bytes); !lines.atEnd();) {
-        lines.next();
-        if (lines.parsed.kind == LineClass::Header)
-            names.append(lines.name());
-    }
+    forEachAnsiHeader(bytes, [&names](qsizetype, QString &&name) { names.append(std::move(name)); });
     return names;
 }
 

@@ -712,7 +712,10 @@ private slots:
             });
             QCOMPARE(inOnePass, fromDocument);
             QCOMPARE(ofKeys, fromDocument);
-            QCOMPARE(IniDocument::sectionNamesIn(bytes), document.ReadSections());
+            // Against the file parsed whole, line by line: the names alone are found by their brackets.
+            const IniDocument whole = IniDocument::fromBytes(
+                *codec::encodeWithMark(codec::decodeProfile(bytes).text, TextEncoding::Utf16LE));
+            QCOMPARE(IniDocument::sectionNamesIn(bytes), whole.ReadSections());
         }
     }
 
