@@ -1228,5 +1228,9 @@ line of standard input when that is not a terminal):
         <source>there is no session bus: DBUS_SESSION_BUS_ADDRESS and DISPLAY are not set, and no bus socket is in the runtime folder</source>
         <translation>没有会话总线：未设置 DBUS_SESSION_BUS_ADDRESS 和 DISPLAY，运行时文件夹中也没有总线套接字</translation>
     </message>
+    <message>
+        <source>libsecret could not be loaded: %1</source>
+        <translation>无法加载 libsecret：%1</translation>
+    </message>
 </context>
 </TS>

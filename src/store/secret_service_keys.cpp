@@ -11,12 +11,96 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <dlfcn.h>
 #include <exception>
 #include <libsecret/secret.h>
 #include <memory>
 #include <sodium.h>
 
 namespace vantrel {
+
+namespace {
+
+// libsecret, and the GIO and GObject it brings, are loaded when the keyring is first asked for.
+// Linked, they were mapped and bound at every start of every program: a millisecond and more of a
+// command-line run that asks the keyring nothing. Each call has the name of its function.
+struct SecretCalls
+{
+    decltype(&::g_cancellable_cancel) g_cancellable_cancel;
+    decltype(&::g_cancellable_is_cancelled) g_cancellable_is_cancelled;
+    decltype(&::g_cancellable_new) g_cancellable_new;
+    decltype(&::g_object_unref) g_object_unref;
+    decltype(&::secret_collection_for_alias_sync) secret_collection_for_alias_sync;
+    decltype(&::secret_collection_get_locked) secret_collection_get_locked;
+    decltype(&::secret_item_get_attributes) secret_item_get_attributes;
+    decltype(&::secret_item_get_locked) secret_item_get_locked;
+    decltype(&::secret_item_get_secret) secret_item_get_secret;
+    decltype(&::secret_service_clear_sync) secret_service_clear_sync;
+    decltype(&::secret_service_get_sync) secret_service_get_sync;
+    decltype(&::secret_service_lookup_sync) secret_service_lookup_sync;
+    decltype(&::secret_service_search_sync) secret_service_search_sync;
+    decltype(&::secret_service_store_sync) secret_service_store_sync;
+    decltype(&::secret_service_unlock_sync) secret_service_unlock_sync;
+    decltype(&::secret_value_get) secret_value_get;
+    decltype(&::secret_value_new) secret_value_new;
+    decltype(&::secret_value_unref) secret_value_unref;
+};
+
+template <typename Function> bool resolve(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+struct LoadedLibrary
+{
+    std::optional<SecretCalls> calls;
+    QString failure;
+};
+
+// Loaded once and never unloaded: GLib's types cannot be.
+LoadedLibrary load()
+{
+    LoadedLibrary loaded;
+    void *library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    SecretCalls calls;
+    if (library && resolve(library, "g_cancellable_cancel", calls.g_cancellable_cancel) &&
+        resolve(library, "g_cancellable_is_cancelled", calls.g_cancellable_is_cancelled) &&
+        resolve(library, "g_cancellable_new", calls.g_cancellable_new) &&
+        resolve(library, "g_object_unref", calls.g_object_unref) &&
+        resolve(library, "secret_collection_for_alias_sync", calls.secret_collection_for_alias_sync) &&
+        resolve(library, "secret_collection_get_locked", calls.secret_collection_get_locked) &&
+        resolve(library, "secret_item_get_attributes", calls.secret_item_get_attributes) &&
+        resolve(library, "secret_item_get_locked", calls.secret_item_get_locked) &&
+        resolve(library, "secret_item_get_secret", calls.secret_item_get_secret) &&
+        resolve(library, "secret_service_clear_sync", calls.secret_service_clear_sync) &&
+        resolve(library, "secret_service_get_sync", calls.secret_service_get_sync) &&
+        resolve(library, "secret_service_lookup_sync", calls.secret_service_lookup_sync) &&
+        resolve(library, "secret_service_search_sync", calls.secret_service_search_sync) &&
+        resolve(library, "secret_service_store_sync", calls.secret_service_store_sync) &&
+        resolve(library, "secret_service_unlock_sync", calls.secret_service_unlock_sync) &&
+        resolve(library, "secret_value_get", calls.secret_value_get) &&
+        resolve(library, "secret_value_new", calls.secret_value_new) &&
+        resolve(library, "secret_value_unref", calls.secret_value_unref))
+        loaded.calls = calls;
+    else
+        loaded.failure = QString::fromLocal8Bit(::dlerror());
+    return loaded;
+}
+
+const LoadedLibrary &loadedLibrary()
+{
+    static const LoadedLibrary loaded = load();
+    return loaded;
+}
+
+// Only within a session, which starts once the library is loaded.
+const SecretCalls &libsecret()
+{
+    return *loadedLibrary().calls;
+}
+
+} // namespace
 
 namespace {
 
@@ -69,7 +153,7 @@ struct HashTableUnref
 };
 struct ValueUnref
 {
-    void operator()(SecretValue *value) const { secret_value_unref(value); }
+    void operator()(SecretValue *value) const { libsecret().secret_value_unref(value); }
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
@@ -99,7 +183,7 @@ StoreError keyringFailure(const QString &what, const GError *error)
 bool sameKey(const SecretValue *value, const unsigned char *bytes)
 {
     gsize length = 0;
-    const gchar *held = secret_value_get(const_cast<SecretValue *>(value), &length);
+    const gchar *held = libsecret().secret_value_get(const_cast<SecretValue *>(value), &length);
     return length == gsize(keySize) && sodium_memcmp(held, bytes, keySize) == 0;
 }
 
@@ -144,17 +228,19 @@ std::optional<QString> SecretServiceKeys::session(std::chrono::milliseconds limi
     if (!sessionBusMayBeFound())
         return Texts::tr("there is no session bus: DBUS_SESSION_BUS_ADDRESS and DISPLAY are not set, and "
                          "no bus socket is in the runtime folder");
-    GCancellable *cancellable = g_cancellable_new();
+    if (!loadedLibrary().calls)
+        return Texts::tr("libsecret could not be loaded: %1").arg(loadedLibrary().failure);
+    GCancellable *cancellable = libsecret().g_cancellable_new();
     std::optional<QString> absent;
     std::exception_ptr failure;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
             GError *error = nullptr;
             SecretService *service =
-                secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+                libsecret().secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
             if (!service) {
                 const ErrorPtr owned(error);
-                if (!g_cancellable_is_cancelled(cancellable))
+                if (!libsecret().g_cancellable_is_cancelled(cancellable))
                     absent = reasonOf(error);
                 return;
             }
@@ -167,10 +253,10 @@ std::optional<QString> SecretServiceKeys::session(std::chrono::milliseconds limi
     worker->start();
     const bool answered = waitFor(*worker, limit);
     if (!answered) {
-        g_cancellable_cancel(cancellable);
+        libsecret().g_cancellable_cancel(cancellable);
         worker->wait();
     }
-    g_object_unref(cancellable);
+    libsecret().g_object_unref(cancellable);
     if (!answered)
         throw StoreError(
             Texts::tr("The system keyring did not answer within %1 seconds")
@@ -182,7 +268,7 @@ std::optional<QString> SecretServiceKeys::session(std::chrono::milliseconds limi
 
 SecretServiceKeys::~SecretServiceKeys()
 {
-    g_object_unref(m_service);
+    libsecret().g_object_unref(m_service);
 }
 
 QString SecretServiceKeys::placeOf(const QString &) const
@@ -195,19 +281,20 @@ QString SecretServiceKeys::placeOf(const QString &) const
 void SecretServiceKeys::unlockDefaultCollection()
 {
     GError *error = nullptr;
-    SecretCollection *collection = secret_collection_for_alias_sync(
+    SecretCollection *collection = libsecret().secret_collection_for_alias_sync(
         m_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, m_cancellable, &error);
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to open its default collection"), error);
     if (!collection)
         return; // made, and unlocked, when the first key is kept
-    const std::unique_ptr<SecretCollection, void (*)(gpointer)> held(collection, g_object_unref);
-    if (!secret_collection_get_locked(collection))
+    const std::unique_ptr<SecretCollection, void (*)(gpointer)> held(collection, libsecret().g_object_unref);
+    if (!libsecret().secret_collection_get_locked(collection))
         return;
     GList one = {collection, nullptr, nullptr};
     GError *unlockError = nullptr;
-    const gint unlocked = secret_service_unlock_sync(m_service, &one, m_cancellable, nullptr, &unlockError);
+    const gint unlocked =
+        libsecret().secret_service_unlock_sync(m_service, &one, m_cancellable, nullptr, &unlockError);
     const ErrorPtr ownedUnlock(unlockError);
     if (unlockError)
         throw keyringFailure(Texts::tr("to unlock"), unlockError);
@@ -220,7 +307,7 @@ std::vector<StoredKey> SecretServiceKeys::readAll()
 {
     unlockDefaultCollection();
     GError *error = nullptr;
-    GList *items = secret_service_search_sync(
+    GList *items = libsecret().secret_service_search_sync(
         m_service, &keySchema, attributesOf().get(),
         SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
         m_cancellable, &error);
@@ -228,16 +315,16 @@ std::vector<StoredKey> SecretServiceKeys::readAll()
     if (error)
         throw keyringFailure(Texts::tr("to give the keys"), error);
     const std::unique_ptr<GList, void (*)(GList *)> list(
-        items, [](GList *all) { g_list_free_full(all, g_object_unref); });
+        items, [](GList *all) { g_list_free_full(all, libsecret().g_object_unref); });
 
     std::vector<StoredKey> keys;
     for (GList *at = items; at; at = at->next) {
-        SecretItem *item = SECRET_ITEM(at->data);
-        if (secret_item_get_locked(item))
+        SecretItem *item = static_cast<SecretItem *>(at->data);
+        if (libsecret().secret_item_get_locked(item))
             throw StoreError(Texts::tr("The system keyring stays locked: it was not unlocked, or the "
                                        "unlocking was cancelled"));
-        const ValuePtr value(secret_item_get_secret(item));
-        const Attributes attributes(secret_item_get_attributes(item));
+        const ValuePtr value(libsecret().secret_item_get_secret(item));
+        const Attributes attributes(libsecret().secret_item_get_attributes(item));
         const QString id =
             QString::fromUtf8(static_cast<const char *>(g_hash_table_lookup(attributes.get(), "key-id")));
         if (!value)
@@ -245,7 +332,7 @@ std::vector<StoredKey> SecretServiceKeys::readAll()
         StoredKey key;
         key.bytes = allocateKey();
         gsize length = 0;
-        const gchar *secret = secret_value_get(value.get(), &length);
+        const gchar *secret = libsecret().secret_value_get(value.get(), &length);
         // An item with this program's name that holds no key of its id is not one of ours to use.
         if (length != gsize(keySize))
             continue;
@@ -293,10 +380,10 @@ void SecretServiceKeys::store(const StoredKey &key)
                         g_strdup(QByteArray::number(key.madeAtNs).constData()));
     g_hash_table_insert(attributes.get(), g_strdup("origin"),
                         g_strdup(key.imported ? importedOrigin : ownOrigin));
-    const ValuePtr value(
-        secret_value_new(reinterpret_cast<const gchar *>(key.bytes.get()), keySize, keyContentType));
+    const ValuePtr value(libsecret().secret_value_new(reinterpret_cast<const gchar *>(key.bytes.get()),
+                                                      keySize, keyContentType));
     GError *error = nullptr;
-    const bool stored = secret_service_store_sync(
+    const bool stored = libsecret().secret_service_store_sync(
         m_service, &keySchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
         Texts::tr("Vantrel key %1").arg(key.id).toUtf8().constData(), value.get(), m_cancellable, &error);
     const ErrorPtr owned(error);
@@ -307,8 +394,8 @@ void SecretServiceKeys::store(const StoredKey &key)
 bool SecretServiceKeys::holds(const QString &id, const unsigned char *bytes)
 {
     GError *error = nullptr;
-    const ValuePtr value(
-        secret_service_lookup_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable, &error));
+    const ValuePtr value(libsecret().secret_service_lookup_sync(m_service, &keySchema, attributesOf(id).get(),
+                                                                m_cancellable, &error));
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to give the key %1").arg(id), error);
@@ -318,7 +405,8 @@ bool SecretServiceKeys::holds(const QString &id, const unsigned char *bytes)
 void SecretServiceKeys::removeKey(const QString &id)
 {
     GError *error = nullptr;
-    secret_service_clear_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable, &error);
+    libsecret().secret_service_clear_sync(m_service, &keySchema, attributesOf(id).get(), m_cancellable,
+                                          &error);
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to remove the key %1").arg(id), error);
@@ -328,25 +416,25 @@ std::optional<QByteArray> SecretServiceKeys::readSealedRing()
 {
     unlockDefaultCollection();
     GError *error = nullptr;
-    const ValuePtr value(secret_service_lookup_sync(m_service, &sealedRingSchema, attributesOf().get(),
-                                                    m_cancellable, &error));
+    const ValuePtr value(libsecret().secret_service_lookup_sync(m_service, &sealedRingSchema,
+                                                                attributesOf().get(), m_cancellable, &error));
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to give the sealed key ring"), error);
     if (!value)
         return std::nullopt;
     gsize length = 0;
-    const gchar *sealed = secret_value_get(value.get(), &length);
+    const gchar *sealed = libsecret().secret_value_get(value.get(), &length);
     return QByteArray(sealed, qsizetype(length));
 }
 
 void SecretServiceKeys::keepSealedRing(QByteArrayView sealed, const std::optional<QByteArray> &replacing)
 {
     requireSealedRing(readSealedRing(), replacing);
-    const ValuePtr value(secret_value_new(sealed.data(), gssize(sealed.size()), keyContentType));
+    const ValuePtr value(libsecret().secret_value_new(sealed.data(), gssize(sealed.size()), keyContentType));
     GError *error = nullptr;
     // The service replaces the item of the same attributes: the old ring or the new one is kept.
-    const bool stored = secret_service_store_sync(
+    const bool stored = libsecret().secret_service_store_sync(
         m_service, &sealedRingSchema, attributesOf().get(), SECRET_COLLECTION_DEFAULT,
         Texts::tr("Vantrel key ring, sealed with the master passphrase").toUtf8().constData(), value.get(),
         m_cancellable, &error);
@@ -361,7 +449,8 @@ void SecretServiceKeys::removeSealedRing(const QByteArray &replacing)
 {
     requireSealedRing(readSealedRing(), replacing);
     GError *error = nullptr;
-    secret_service_clear_sync(m_service, &sealedRingSchema, attributesOf().get(), m_cancellable, &error);
+    libsecret().secret_service_clear_sync(m_service, &sealedRingSchema, attributesOf().get(), m_cancellable,
+                                          &error);
     const ErrorPtr owned(error);
     if (error)
         throw keyringFailure(Texts::tr("to remove the sealed key ring"), error);

@@ -15,8 +15,9 @@ if grep -q hardening <<<"$lintian_report"; then
   exit 1
 fi
 depends=$(dpkg-deb --field "$deb" Depends)
-# Qt's SVG plugins draw every picture; no program links them, so only an explicit Depends brings them.
-for package in libqt6widgets6 libqt6svg6 libsodium23; do
+# Qt's SVG plugins draw every picture, and libsecret is loaded when the keyring is first asked for:
+# no program links them, so only an explicit Depends brings them.
+for package in libqt6widgets6 libqt6svg6 libsodium23 libsecret-1-0; do
   grep -q "\b$package\b" <<<"$depends" || { echo "Depends lacks $package: $depends"; exit 1; }
 done
 
