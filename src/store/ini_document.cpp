@@ -544,6 +544,20 @@ codec::AnsiDecoder &threadDecoder()
     return decoder;
 }
 
+// text in the code page; nothing when a character has no form in it. One encoder for each thread,
+// made anew after a text it could not encode, which leaves it of no further use.
+std::optional<QByteArray> ansiBytesOf(QStringView text)
+{
+    thread_local std::optional<codec::AnsiEncoder> encoder;
+    if (!encoder)
+        encoder.emplace();
+    QByteArray bytes;
+    if (encoder->append(text, bytes))
+        return bytes;
+    encoder.reset();
+    return std::nullopt;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte >= 0; });
@@ -1535,6 +1549,9 @@ bool IniDocument::replaceSection(const QString &section, const QStringList &keys
             setValue(section, keys[i], values[i]);
         return !keys.isEmpty();
     }
+    // Most listings of a file this program wrote stand so; a save of them all then decodes none.
+    if (!keys.isEmpty() && bytesStandAsWritten(m_sections.at(index), keys, values))
+        return false;
     // Read through a const reference: the lists of a document shared with the cached one are
     // copied, and a section read in its bytes is parsed, only when a line really changes.
     {
@@ -1597,6 +1614,36 @@ bool IniDocument::standsAsWritten(const SectionLines &lines, const QStringList &
             return false;
     }
     return true;
+}
+
+bool IniDocument::bytesStandAsWritten(const Section &section, const QStringList &keys,
+                                      const QStringList &values) const
+{
+    if (section.parsed || section.name.isNull())
+        return false;
+    const qsizetype start = keyLinesStart(section);
+    const QByteArrayView lines =
+        QByteArrayView(m_bytes).sliced(start, section.byteStart + section.byteLength - start);
+    // A break in a key or a value would make more lines than keys; no byte of a character in the
+    // code page is a break.
+    if (breakBytes(lines) != 2 * keys.size())
+        return false;
+    // A key that would not read back makes a write refuse; that is the parse's to tell.
+    const auto isNumber = [](QStringView key) {
+        return !key.isEmpty() &&
+               std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QString written;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!isNumber(keys[i]) && !readsBackAsKeyName(keys[i]))
+            return false;
+        written += keys[i];
+        written += u'=';
+        appendStoredValue(written, values[i]);
+        written += lineBreak;
+    }
+    const std::optional<QByteArray> bytes = ansiBytesOf(written);
+    return bytes && lines == *bytes;
 }
 
 bool IniDocument::hasLaterCopy(const Section &first) const

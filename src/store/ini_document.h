@@ -193,6 +193,10 @@ private:
     // Whether lines hold keys, in order, with values as written: a write of them changes nothing.
     static bool standsAsWritten(const SectionLines &lines, const QStringList &keys,
                                 const QStringList &values);
+    // The same of a section read in its bytes that holds just the lines a write of keys makes,
+    // found without decoding it; false also when it cannot be told so.
+    bool bytesStandAsWritten(const Section &section, const QStringList &keys,
+                             const QStringList &values) const;
 
     const Section *findSection(const QString &section) const;
     Section &addSection(const QString &name);

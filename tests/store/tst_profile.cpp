@@ -646,6 +646,58 @@ private slots:
         QVERIFY(profile.ReadSections().isEmpty());
     }
 
+    // A listing read in its bytes that already holds what a write would make is left alone without
+    // a parse; any other is written as a parsed one would be.
+    void replacingAListingReadInItsBytes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("values");
+        const QString written = u"[GroupBy]\r\n0=甲\r\n1=乙\r\n[甲]\r\n0=a\r\n"_qs;
+        QTest::newRow("as written") << written << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("a value changed") << written << QStringList{u"甲"_qs, u"丙"_qs};
+        QTest::newRow("one more") << written << QStringList{u"甲"_qs, u"乙"_qs, u"丙"_qs};
+        QTest::newRow("one less") << written << QStringList{u"甲"_qs};
+        QTest::newRow("line feeds alone")
+            << u"[GroupBy]\n0=甲\n1=乙\n[甲]\n"_qs << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("blanks about =")
+            << u"[GroupBy]\r\n0 = 甲\r\n1=乙\r\n"_qs << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("a blank line after")
+            << u"[GroupBy]\r\n0=甲\r\n1=乙\r\n\r\n[甲]\r\n"_qs << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("last line without a break")
+            << u"[GroupBy]\r\n0=甲\r\n1=乙"_qs << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("keys out of order")
+            << u"[GroupBy]\r\n1=乙\r\n0=甲\r\n"_qs << QStringList{u"甲"_qs, u"乙"_qs};
+        QTest::newRow("a quoted value")
+            << u"[GroupBy]\r\n0=\" 甲\"\r\n1=乙\r\n"_qs << QStringList{u" 甲"_qs, u"乙"_qs};
+        QTest::newRow("a value unquoted that needs quotes")
+            << u"[GroupBy]\r\n0= 甲\r\n1=乙\r\n"_qs << QStringList{u" 甲"_qs, u"乙"_qs};
+        QTest::newRow("a value the code page lacks") << written << QStringList{u"甲"_qs, u"乙😀"_qs};
+        QTest::newRow("a break in a value") << written << QStringList{u"甲\r\n1=乙"_qs};
+    }
+    void replacingAListingReadInItsBytes()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, values);
+        QStringList keys;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            keys.append(QString::number(i));
+        IniDocument inBytes = IniDocument::fromBytes(gbk(file));
+        IniDocument parsed = IniDocument::fromBytes(gbk(file));
+        parsed.WriteString("GroupBy", u"新"_qs, "v");
+        parsed.DeleteKey("GroupBy", u"新"_qs);
+        const auto replace = [&](IniDocument &document) -> std::optional<bool> {
+            try {
+                return document.replaceSection("GroupBy", keys, values);
+            } catch (const StoreError &) {
+                return std::nullopt;
+            }
+        };
+        QCOMPARE(replace(inBytes), replace(parsed));
+        QCOMPARE(inBytes.toBytes(), parsed.toBytes());
+        if (QTest::currentDataTag() == QLatin1String("as written"))
+            QCOMPARE(inBytes.toBytes(), gbk(file));
+    }
+
     // The sections whose bytes hold a text, found at every place in the file a search can meet it,
     // and never where only part of it stands.
     void sectionsThatMayHoldAText()
