@@ -28,7 +28,8 @@ QList<QByteArray> hostileGbkFiles()
                              "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
                              "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
                              "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n",
-                             " \t[ 2 ]\r\n名称=blanks before the header\r\n[a[b]\r\n名称=[c]\r\n"})
+                             " \t[ 2 ]\r\n名称=blanks before the header\r\n[a[b]\r\n名称=[c]\r\n",
+                             "[L]\r\n0=甲\r\nk=乙\r\n0=again\r\nK=other case\r\n 1 = \"丙\" \r\n[M]\r\n0=戊\r\n名称=丁\r\n"})
         files.append(gbk(QString::fromUtf8(utf8)));
     files.append("[0]\r\n" + gbk(u"名称"_qs) + "=\x81\r\n" + gbk(u"帐号"_qs) + "=a\x81 \r\n[\x81]\r\n[\xff");
     // And a few hundred made of the pieces that matter, in any order.
