@@ -149,10 +149,17 @@ quint32 AnsiEncoder::bytesOf(char16_t c)
 
 bool AnsiEncoder::append(QStringView text, QByteArray &out)
 {
-    // Every ANSI code page holds ASCII as itself, and no character takes more than two bytes.
-    qsizetype size = out.size();
-    out.resize(size + 2 * text.size());
-    char *at = out.data() + size;
+    const qsizetype size = out.size();
+    out.resize(size + maxBytes(text));
+    const char *end = write(text, out.data() + size);
+    if (!end)
+        return false;
+    out.resize(end - out.constData());
+    return true;
+}
+
+char *AnsiEncoder::write(QStringView text, char *at)
+{
     const char16_t *c16 = text.utf16();
     const char16_t *end = c16 + text.size();
     while (c16 != end) {
@@ -175,18 +182,17 @@ bool AnsiEncoder::append(QStringView text, QByteArray &out)
         }
         // The code pages hold no character beyond the Basic Multilingual Plane.
         if (QChar::isSurrogate(c))
-            return false;
+            return nullptr;
         if (m_known.empty())
             m_known.resize(0x10000);
         const quint32 known = m_known[c] != 0 ? m_known[c] : bytesOf(c);
         if (known == unmappable)
-            return false;
+            return nullptr;
         if (known >> 16 == 2)
             *at++ = char(known >> 8);
         *at++ = char(known);
     }
-    out.resize(at - out.constData());
-    return true;
+    return at;
 }
 
 QString decode(QByteArrayView bytes, TextEncoding encoding)

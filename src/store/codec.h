@@ -42,6 +42,11 @@ public:
     // Appends text's bytes to out; false when a character has no form in the code page, and the
     // encoder is of no further use.
     bool append(QStringView text, QByteArray &out);
+    // Every ANSI code page holds ASCII as itself, and no character takes more than two bytes.
+    static qsizetype maxBytes(QStringView text) { return 2 * text.size(); }
+    // Writes text's bytes at at, which has room for maxBytes(text); returns where they end, or
+    // nothing as append fails.
+    char *write(QStringView text, char *at);
 
 private:
     // The bytes of a character of the Basic Multilingual Plane, asked of the converter and kept in

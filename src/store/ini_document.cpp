@@ -65,6 +65,26 @@ qsizetype lineEnd(QStringView text, qsizetype pos)
 }
 
 // How many CR and LF characters text holds.
+#ifdef __SSE2__
+// The bytes that matches(a 16-byte chunk) marks, with all bits set, in the chunks from at on while
+// a whole one is left; at moves past them. Counted in the vector: a population count is a call
+// where the build targets plain x86-64.
+template <typename Matches> qsizetype countMarkedBytes(const char *&at, const char *end, Matches matches)
+{
+    qsizetype count = 0;
+    while (end - at >= 16) {
+        // A lane counts up to 255 marks before the lanes are summed.
+        const char *const stop = at + 16 * std::min<qsizetype>((end - at) / 16, 255);
+        __m128i counts = _mm_setzero_si128();
+        for (; at != stop; at += 16)
+            counts = _mm_sub_epi8(counts, matches(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    }
+    return count;
+}
+#endif
+
 qsizetype lineBreakCharacters(QStringView text)
 {
     const char16_t *c = text.utf16();
@@ -73,11 +93,14 @@ qsizetype lineBreakCharacters(QStringView text)
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi16(short(u'\r'));
     const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    for (; end - c >= 8; c += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
-        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf));
-        count += qPopulationCount(uint(_mm_movemask_epi8(breaks))) / 2; // two mask bits a character
-    }
+    const char *at = reinterpret_cast<const char *>(c);
+    // Both bytes of a break are marked.
+    count += countMarkedBytes(at, reinterpret_cast<const char *>(end),
+                              [cr, lf](__m128i chars) {
+                                  return _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf));
+                              }) /
+             2;
+    c = reinterpret_cast<const char16_t *>(at);
 #endif
     for (; c != end; ++c)
         count += (*c == u'\r' || *c == u'\n') ? 1 : 0;
@@ -707,11 +730,9 @@ qsizetype breakBytes(QByteArrayView bytes)
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - c >= 16; c += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
-        count += qPopulationCount(
-            uint(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
-    }
+    count += countMarkedBytes(c, end, [cr, lf](__m128i chunk) {
+        return _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+    });
 #endif
     for (; c != end; ++c)
         count += (*c == '\r' || *c == '\n') ? 1 : 0;
@@ -1764,6 +1785,8 @@ void NewProfileFile::appendSection(QStringView section, const QStringList &keys,
                                    std::span<const QStringView> values)
 {
     Q_ASSERT(keys.size() == qsizetype(values.size()));
+    if (m_isAnsi && appendInCodePage(section, keys, values))
+        return;
     // The section's text is sized once and filled in place: a row of a bank list has some forty
     // pieces, too small each for a call that appends it.
     QVarLengthArray<bool, 16> quoted(keys.size());
@@ -1807,6 +1830,69 @@ void NewProfileFile::appendSection(QStringView section, const QStringList &keys,
         m_isAnsi = false;
     }
     m_text += m_section;
+}
+
+// The section written in the code page at once, no text of it made first, and the starts of its
+// key lines encoded once for all sections of the same keys, as a list's rows are. False, with
+// nothing written, when the code page lacks one of its characters.
+bool NewProfileFile::appendInCodePage(QStringView section, const QStringList &keys,
+                                      std::span<const QStringView> values)
+{
+    if (!encodeKeys(keys))
+        return false;
+    constexpr QByteArrayView ansiBreak = "\r\n";
+    qsizetype room = codec::AnsiEncoder::maxBytes(section) + 2 + ansiBreak.size();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        room += m_keyBytes[i].size() + codec::AnsiEncoder::maxBytes(values[i]) + 2 + ansiBreak.size();
+    const qsizetype before = m_ansi.size();
+    m_ansi.resize(before + room);
+    char *at = m_ansi.data() + before;
+    const auto put = [&at](QByteArrayView bytes) { at = std::copy(bytes.begin(), bytes.end(), at); };
+    *at++ = '[';
+    at = m_encoder.write(section, at);
+    if (at) {
+        *at++ = ']';
+        put(ansiBreak);
+    }
+    for (qsizetype i = 0; at && i < keys.size(); ++i) {
+        put(m_keyBytes[i]);
+        const bool quoted = !readsBackAsIs(values[i]);
+        if (quoted)
+            *at++ = '"';
+        at = m_encoder.write(values[i], at);
+        if (at && quoted)
+            *at++ = '"';
+        if (at)
+            put(ansiBreak);
+    }
+    if (!at) {
+        m_ansi.truncate(before);
+        return false;
+    }
+    m_ansi.truncate(at - m_ansi.constData());
+    // Each line ends in CR LF, and no byte of a character in the code page is either: any other CR
+    // or LF came with the section, a key or a value.
+    if (breakBytes(QByteArrayView(m_ansi).sliced(before)) != 2 * (keys.size() + 1)) {
+        m_ansi.truncate(before);
+        refuseLineBreak();
+    }
+    return true;
+}
+
+bool NewProfileFile::encodeKeys(const QStringList &keys)
+{
+    if (m_encodedKeys == keys)
+        return true;
+    m_encodedKeys.reset();
+    m_keyBytes.clear();
+    for (const QString &key : keys) {
+        QByteArray bytes;
+        if (!m_encoder.append(key, bytes))
+            return false;
+        m_keyBytes.append(bytes + '=');
+    }
+    m_encodedKeys = keys;
+    return true;
 }
 
 QByteArray NewProfileFile::toBytes() const

@@ -237,9 +237,14 @@ public:
     bool isAnsi() const { return m_isAnsi; }
 
 private:
+    bool appendInCodePage(QStringView section, const QStringList &keys, std::span<const QStringView> values);
+    bool encodeKeys(const QStringList &keys);
+
     // Sections are encoded as they come, while the code page holds every character so far; from
     // the first it lacks, the whole text is kept instead, to be written as UTF-16LE.
     codec::AnsiEncoder m_encoder;
+    std::optional<QStringList> m_encodedKeys; // the keys whose lines' starts m_keyBytes holds
+    QList<QByteArray> m_keyBytes;             // "key=" of each, encoded
     QByteArray m_ansi;
     QString m_text;
     bool m_isAnsi = true;

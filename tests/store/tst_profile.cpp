@@ -21,15 +21,16 @@ using namespace vantrel::test;
 QList<QByteArray> hostileGbkFiles()
 {
     QList<QByteArray> files;
-    for (const char *utf8 : {"", "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
-                             "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
-                             "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
-                             "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
-                             "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
-                             "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
-                             "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n",
-                             " \t[ 2 ]\r\n名称=blanks before the header\r\n[a[b]\r\n名称=[c]\r\n",
-                             "[L]\r\n0=甲\r\nk=乙\r\n0=again\r\nK=other case\r\n 1 = \"丙\" \r\n[M]\r\n0=戊\r\n名称=丁\r\n"})
+    for (const char *utf8 :
+         {"", "名称=before any header\r\n[0]\r\n名称=a\r\n帐号=1\r\n密码=x\r\n",
+          "[0]\r\n帐号=1\r\n名称=a\r\n[0]\r\n名称=again\r\n",
+          "[ 1 ]\n  名称 = \"quoted\" \n帐号\r密码='x'\r\n名称=second\r\n",
+          "[]\r\n=empty name\r\n[x]]\r\nnote without equals\r\n\r\n帐号=  \r\n",
+          "[A]\r\n名称=a\r\n\r\n帐号=after a blank\r\n[b]\r\n密码=last line without break",
+          "[s]\r\n帐号=1\r\n名称=first\r\n名称=second\r\n帐号=2\r\n",
+          "[乚\r\n名称=no header\r\n[乕]\r\n名称=乚]\r\n[名称=乕\r\n",
+          " \t[ 2 ]\r\n名称=blanks before the header\r\n[a[b]\r\n名称=[c]\r\n",
+          "[L]\r\n0=甲\r\nk=乙\r\n0=again\r\nK=other case\r\n 1 = \"丙\" \r\n[M]\r\n0=戊\r\n名称=丁\r\n"})
         files.append(gbk(QString::fromUtf8(utf8)));
     files.append("[0]\r\n" + gbk(u"名称"_qs) + "=\x81\r\n" + gbk(u"帐号"_qs) + "=a\x81 \r\n[\x81]\r\n[\xff");
     // And a few hundred made of the pieces that matter, in any order.
@@ -203,6 +204,31 @@ private slots:
         const IniDocument read = IniDocument::fromBytes(bytes);
         for (qsizetype i = 0; i < rows.size(); ++i)
             QCOMPARE(read.ReadString(QString::number(i), u"名称"_qs, ""), rows[i]);
+    }
+
+    // Sections of other keys in turn, the last with a key the code page lacks: each written with
+    // its own keys, as a document writes them.
+    void aNewListWritesEachSectionWithItsOwnKeys()
+    {
+        const QList<QStringList> keyLists = {
+            {u"名称"_qs, u"卡号"_qs}, {u"名称"_qs}, {u"名称"_qs, u"卡号"_qs}, {u"名称"_qs, u"键😀"_qs}};
+        NewProfileFile list;
+        IniDocument document;
+        QByteArray ansiSoFar;
+        for (qsizetype i = 0; i < keyLists.size(); ++i) {
+            const QStringList &keys = keyLists[i];
+            const QStringList values = {u" 工资卡"_qs, u"6225"_qs};
+            const QStringView views[] = {values[0], values[1]};
+            list.appendSection(QString::number(i), keys, std::span(views, keys.size()));
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                document.WriteString(QString::number(i), keys[k], values[k]);
+            if (i == 2)
+                ansiSoFar = list.toBytes();
+        }
+        QCOMPARE(ansiSoFar, gbk(u"[0]\r\n名称=\" 工资卡\"\r\n卡号=6225\r\n[1]\r\n名称=\" 工资卡\"\r\n"
+                                u"[2]\r\n名称=\" 工资卡\"\r\n卡号=6225\r\n"_qs));
+        QVERIFY(list.toBytes().startsWith("\xFF\xFE"));
+        QCOMPARE(list.toBytes(), document.toBytes());
     }
 
     void aNewListTakesNoLineBreak()
