@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,8 +132,28 @@ bool pathExists(const QString &path)
 
 bool fileHolds(const QString &path, QByteArrayView bytes)
 {
-    const FileBytes file = readRegularFile(path);
-    return file.exists && !file.failure && file.bytes == bytes;
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info = {};
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size != bytes.size())
+        return false;
+    // Compared piece by piece, up to the first difference: a save that changed something is not
+    // kept waiting for the whole old file to be read.
+    constexpr size_t pieceSize = 64 * 1024;
+    const std::unique_ptr<char[]> piece(new char[pieceSize]);
+    qsizetype compared = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), piece.get(), pieceSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 && compared == bytes.size();
+        if (got > bytes.size() - compared ||
+            std::memcmp(piece.get(), bytes.data() + compared, size_t(got)) != 0)
+            return false;
+        compared += got;
+    }
 }
 
 std::optional<QString> notRegularFile(const QString &path)

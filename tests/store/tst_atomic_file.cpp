@@ -1,5 +1,6 @@
 // Failed writes: whatever step fails, the old file stays byte for byte and no temporary is left.
 #include "atomic_file.h"
+#include "regular_file.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -65,6 +66,47 @@ private slots:
         QCOMPARE(replaceFileAtomically(path, pieces), std::nullopt);
         QCOMPARE(readBytes(path), QByteArray("[s]\r\nk=pieces\r\n"));
         QCOMPARE(entriesOf(dir.path()), QStringList{"x.ini"});
+    }
+
+    // A write is skipped only where the regular file in place holds the very bytes, in any piece
+    // of a long one; what is not a regular file never holds them, nor is waited on.
+    void whatAFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("holds");
+        QByteArray longer(200'000, 'a');
+        longer[150'000] = 'b';
+        QByteArray lastDiffers = longer;
+        lastDiffers[lastDiffers.size() - 1] = 'c';
+        QTest::newRow("the same") << QByteArray("abc") << "file" << QByteArray("abc") << true;
+        QTest::newRow("both empty") << QByteArray() << "file" << QByteArray() << true;
+        QTest::newRow("the same, in many pieces") << longer << "file" << longer << true;
+        QTest::newRow("the last byte differs") << longer << "file" << lastDiffers << false;
+        QTest::newRow("shorter") << QByteArray("abc") << "file" << QByteArray("ab") << false;
+        QTest::newRow("longer") << QByteArray("ab") << "file" << QByteArray("abc") << false;
+        QTest::newRow("missing") << QByteArray() << "none" << QByteArray() << false;
+        QTest::newRow("a link to the same") << QByteArray("abc") << "link" << QByteArray("abc") << false;
+        QTest::newRow("a FIFO") << QByteArray() << "fifo" << QByteArray() << false;
+    }
+    void whatAFileHolds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, holds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Config.ini");
+        if (kind == "file") {
+            writeBytes(path, file);
+        } else if (kind == "link") {
+            writeBytes(dir.filePath("target"), file);
+            QVERIFY(QFile::link(dir.filePath("target"), path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        QCOMPARE(fileHolds(path, bytes), holds);
     }
 
     void modesAreKeptAndNeverWidened_data()
