@@ -567,18 +567,32 @@ codec::AnsiDecoder &threadDecoder()
     return decoder;
 }
 
-// text in the code page; nothing when a character has no form in it. One encoder for each thread,
-// made anew after a text it could not encode, which leaves it of no further use.
-std::optional<QByteArray> ansiBytesOf(QStringView text)
+// Whether bytes start with text in the code page; if so they are moved past it. One encoder for
+// each thread, made anew after a text it could not encode, which leaves it of no further use.
+bool startsWithAnsi(QByteArrayView &bytes, QStringView text)
 {
     thread_local std::optional<codec::AnsiEncoder> encoder;
     if (!encoder)
         encoder.emplace();
-    QByteArray bytes;
-    if (encoder->append(text, bytes))
-        return bytes;
-    encoder.reset();
-    return std::nullopt;
+    QVarLengthArray<char, 256> encoded(codec::AnsiEncoder::maxBytes(text));
+    const char *end = encoder->write(text, encoded.data());
+    if (!end) {
+        encoder.reset();
+        return false;
+    }
+    const QByteArrayView piece(encoded.constData(), end);
+    if (!bytes.startsWith(piece))
+        return false;
+    bytes = bytes.sliced(piece.size());
+    return true;
+}
+
+bool startsWithBytes(QByteArrayView &bytes, QByteArrayView piece)
+{
+    if (!bytes.startsWith(piece))
+        return false;
+    bytes = bytes.sliced(piece.size());
+    return true;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -1284,11 +1298,12 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 {
     requireSingleLine(section, key, value);
     // A name that reads back otherwise ("K=" as "K", " S" as "S") would store a value no read finds.
-    if (!readsBackAsSectionName(section))
+    // A section that stands already keeps its header: only a new one is written with the name.
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    if (index < 0 && !readsBackAsSectionName(section))
         throw StoreError(Texts::tr("The section name \"%1\" does not read back as written").arg(section));
     if (!readsBackAsKeyName(key))
         throw StoreError(Texts::tr("The key name \"%1\" does not read back as written").arg(key));
-    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     Section &target = index < 0 ? addSection(section) : parsed(m_sections[index]);
     if (index < 0)
         target.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
@@ -1654,17 +1669,18 @@ bool IniDocument::bytesStandAsWritten(const Section &section, const QStringList 
         return !key.isEmpty() &&
                std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
-    QString written;
+    // The lines a write makes, compared with the bytes as each piece is encoded.
+    QByteArrayView rest = lines;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (!isNumber(keys[i]) && !readsBackAsKeyName(keys[i]))
             return false;
-        written += keys[i];
-        written += u'=';
-        appendStoredValue(written, values[i]);
-        written += lineBreak;
+        const bool quoted = !readsBackAsIs(values[i]);
+        if (!startsWithAnsi(rest, keys[i]) || !startsWithBytes(rest, "=") ||
+            (quoted && !startsWithBytes(rest, "\"")) || !startsWithAnsi(rest, values[i]) ||
+            (quoted && !startsWithBytes(rest, "\"")) || !startsWithBytes(rest, "\r\n"))
+            return false;
     }
-    const std::optional<QByteArray> bytes = ansiBytesOf(written);
-    return bytes && lines == *bytes;
+    return rest.isEmpty();
 }
 
 bool IniDocument::hasLaterCopy(const Section &first) const
