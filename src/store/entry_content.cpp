@@ -33,8 +33,11 @@ qsizetype slotOf(qsizetype row, qsizetype key, const QList<FieldKey> &keys)
 // The stored form that each password of records gets back, by slot; empty for one to be encrypted.
 // Passwords that stand where they were read take theirs first, so an edit elsewhere in the list
 // cannot take a form from them; the others, in order, take what is left of their values' forms.
+// Nothing when no form was kept: a list without passwords makes no room for them.
 QList<QString> keptForms(const QList<EntryRecord> &records, const QList<FieldKey> &keys, StoredForms &forms)
 {
+    if (forms.isEmpty())
+        return {};
     QList<QString> kept(records.size() * keys.size());
     for (const bool inPlace : {true, false}) {
         for (qsizetype row = 0; row < records.size(); ++row) {
@@ -397,7 +400,8 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
             const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
             values[k] = field ? QStringView(*field) : QStringView();
             if (field && keys[k].isProtected && !field->isEmpty()) {
-                stored[k] = storedPassword(*field, undecryptable, kept[slotOf(i, k, keys)]);
+                stored[k] = storedPassword(*field, undecryptable,
+                                           kept.isEmpty() ? QString() : kept[slotOf(i, k, keys)]);
                 values[k] = stored[k];
             }
         }

@@ -28,6 +28,7 @@ public:
     QString takeAt(const QString &plain, qsizetype position);
     // The first form read for plain and not taken yet; empty when there is none.
     QString take(const QString &plain);
+    bool isEmpty() const { return m_forms.isEmpty(); }
 
 private:
     struct Form
