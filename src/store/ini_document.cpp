@@ -1298,18 +1298,24 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 {
     requireSingleLine(section, key, value);
     // A name that reads back otherwise ("K=" as "K", " S" as "S") would store a value no read finds.
-    // A section that stands already keeps its header: only a new one is written with the name.
+    // A section or a key that stands already keeps its line: only a new one is written with the
+    // name. Both are checked before anything changes.
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     if (index < 0 && !readsBackAsSectionName(section))
         throw StoreError(Texts::tr("The section name \"%1\" does not read back as written").arg(section));
-    if (!readsBackAsKeyName(key))
-        throw StoreError(Texts::tr("The key name \"%1\" does not read back as written").arg(key));
+    const auto requireKeyReadsBack = [&key] {
+        if (!readsBackAsKeyName(key))
+            throw StoreError(Texts::tr("The key name \"%1\" does not read back as written").arg(key));
+    };
+    if (index < 0)
+        requireKeyReadsBack();
     Section &target = index < 0 ? addSection(section) : parsed(m_sections[index]);
     if (index < 0)
         target.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
 
     const qsizetype existing = findKey(target, key);
     if (existing < 0) {
+        requireKeyReadsBack();
         QString line;
         line.reserve(key.size() + value.size() + 5);
         line += key;

@@ -496,6 +496,33 @@ private slots:
         QCOMPARE(IniDocument::readsBackAsSectionName(name), readsBack);
     }
 
+    // A name that would read back otherwise takes no write and leaves the document as it was,
+    // whether its section stands already or would be new.
+    void namesThatWouldNotReadBack_takeNoWrite_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a key with = in a section that stands") << "s"
+                                                               << "k=";
+        QTest::newRow("a key with a leading blank in a section that stands") << "s"
+                                                                             << " k";
+        QTest::newRow("a key with = in a new section") << "t"
+                                                       << "k=";
+        QTest::newRow("a new section with a leading blank") << " t"
+                                                            << "k";
+    }
+    void namesThatWouldNotReadBack_takeNoWrite()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        const QByteArray file = gbk(u"[s]\r\nk=1\r\n"_qs);
+        IniDocument document = IniDocument::fromBytes(file);
+        QVERIFY_THROWS_EXCEPTION(StoreError, document.WriteString(section, key, "v"));
+        QCOMPARE(document.toBytes(), file);
+        document.WriteString("s", "K", "2"); // a key that stands keeps its spelling
+        QCOMPARE(document.toBytes(), gbk(u"[s]\r\nk=2\r\n"_qs));
+    }
+
     void missingFileReadsEmptyAndStaysMissing()
     {
         ProfileFile profile(path("missing.ini"));
