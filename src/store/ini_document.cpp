@@ -567,8 +567,16 @@ codec::AnsiDecoder &threadDecoder()
     return decoder;
 }
 
-// Whether bytes start with text in the code page; if so they are moved past it. One encoder for
-// each thread, made anew after a text it could not encode, which leaves it of no further use.
+bool startsWithBytes(QByteArrayView &bytes, QByteArrayView piece)
+{
+    if (!bytes.startsWith(piece))
+        return false;
+    bytes = bytes.sliced(piece.size());
+    return true;
+}
+
+// startsWithBytes of text in the code page. One encoder for each thread, made anew after a text it
+// could not encode, which leaves it of no further use.
 bool startsWithAnsi(QByteArrayView &bytes, QStringView text)
 {
     thread_local std::optional<codec::AnsiEncoder> encoder;
@@ -580,19 +588,7 @@ bool startsWithAnsi(QByteArrayView &bytes, QStringView text)
         encoder.reset();
         return false;
     }
-    const QByteArrayView piece(encoded.constData(), end);
-    if (!bytes.startsWith(piece))
-        return false;
-    bytes = bytes.sliced(piece.size());
-    return true;
-}
-
-bool startsWithBytes(QByteArrayView &bytes, QByteArrayView piece)
-{
-    if (!bytes.startsWith(piece))
-        return false;
-    bytes = bytes.sliced(piece.size());
-    return true;
+    return startsWithBytes(bytes, QByteArrayView(encoded.constData(), end));
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -1315,7 +1311,8 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 
     const qsizetype existing = findKey(target, key);
     if (existing < 0) {
-        requireKeyReadsBack();
+        if (index >= 0) // a new section's key was checked with its name
+            requireKeyReadsBack();
         QString line;
         line.reserve(key.size() + value.size() + 5);
         line += key;
@@ -1671,14 +1668,10 @@ bool IniDocument::bytesStandAsWritten(const Section &section, const QStringList 
     if (breakBytes(lines) != 2 * keys.size())
         return false;
     // A key that would not read back makes a write refuse; that is the parse's to tell.
-    const auto isNumber = [](QStringView key) {
-        return !key.isEmpty() &&
-               std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
     // The lines a write makes, compared with the bytes as each piece is encoded.
     QByteArrayView rest = lines;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (!isNumber(keys[i]) && !readsBackAsKeyName(keys[i]))
+        if (!readsBackAsKeyName(keys[i]))
             return false;
         const bool quoted = !readsBackAsIs(values[i]);
         if (!startsWithAnsi(rest, keys[i]) || !startsWithBytes(rest, "=") ||
@@ -1785,6 +1778,10 @@ bool IniDocument::readsBackAsValue(QStringView value)
 
 bool IniDocument::readsBackAsKeyName(QStringView name)
 {
+    // The keys of listings and of list rows, checked by the thousand, without a line made of them.
+    if (!name.isEmpty() &&
+        std::all_of(name.begin(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return true;
     if (hasLineBreak(name))
         return false;
     const QString line = name.toString() + u'=';

@@ -21,6 +21,21 @@ QString notRegularReason()
     return Texts::tr("It is not a regular file.");
 }
 
+// A descriptor of the regular file at path, opened for reading, and its size in size; -1 when it is
+// missing, cannot be opened, or is anything else: a link is not followed, a FIFO not waited on.
+int openRegularFile(const QString &path, qint64 &size)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info = {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    size = info.st_size;
+    return fd;
+}
+
 } // namespace
 
 FileBytes readRegularFile(const QString &path, Links links)
@@ -63,10 +78,9 @@ FileBytes readRegularFile(const QString &path, Links links)
 void forEachPieceOfRegularFile(const QString &path, qsizetype pieceSize, qsizetype overlap,
                                const std::function<void(QByteArrayView)> &visit)
 {
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
-    struct stat info = {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    qint64 size = 0;
+    const FileDescriptor file(openRegularFile(path, size));
+    if (!file.isOpen())
         return;
     QByteArray piece(pieceSize, Qt::Uninitialized);
     qsizetype filled = 0, visited = 0; // visited: how much of the piece the last visit saw
@@ -132,11 +146,9 @@ bool pathExists(const QString &path)
 
 bool fileHolds(const QString &path, QByteArrayView bytes)
 {
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
-    struct stat info = {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size != bytes.size())
+    qint64 size = 0;
+    const FileDescriptor file(openRegularFile(path, size));
+    if (!file.isOpen() || size != bytes.size())
         return false;
     // Compared piece by piece, up to the first difference: a save that changed something is not
     // kept waiting for the whole old file to be read.
