@@ -3,6 +3,7 @@
 
 #include "base64url.h"
 #include "profile_access.h"
+#include "short_value_open.h"
 #include "store_error.h"
 #include "texts.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <sodium.h>
 
 namespace vantrel {
@@ -82,6 +84,19 @@ private:
     QByteArray m_bytes;
 };
 
+// Asked of every value read: a character loop costs less than the general comparison of
+// QStringView::startsWith.
+bool startsWithAscii(QStringView text, std::string_view ascii)
+{
+    if (text.size() < qsizetype(ascii.size()))
+        return false;
+    for (size_t at = 0; at < ascii.size(); ++at) {
+        if (text[qsizetype(at)] != QLatin1Char(ascii[at]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void StoredForms::keep(const QString &plain, const QString &stored, qsizetype position)
@@ -120,7 +135,7 @@ QString StoredForms::take(const QString &plain)
 
 bool ProtectedValues::isProtectedForm(QStringView text)
 {
-    if (!text.startsWith(u"vtp"))
+    if (!startsWithAscii(text, "vtp"))
         return false;
     qsizetype at = 3;
     while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
@@ -159,7 +174,7 @@ QString ProtectedValues::protect(const QString &text) const
 
 QStringView ProtectedValues::keyIdIn(QStringView stored)
 {
-    if (!stored.startsWith(QLatin1StringView(marker)) || stored.size() < headerLength ||
+    if (stored.size() < headerLength || !startsWithAscii(stored, marker) ||
         stored[headerLength - 1] != u':')
         return {};
     const QStringView id = stored.sliced(markerLength, keyIdLength);
@@ -217,17 +232,17 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
 {
     if (!isProtectedForm(stored))
         return {stored, true};
-    const RevealedValue unreadable{stored, false};
+    const auto unreadable = [&stored] { return RevealedValue{stored, false}; };
     // A later version or a value cut short: nothing to try. Checked before the key is loaded, so
     // such values cost no file access.
     const QStringView keyId = keyIdIn(stored);
     if (keyId.isEmpty())
-        return unreadable;
+        return unreadable();
     const QByteArrayView key = m_key.keyWithId(keyId);
     if (key.isEmpty()) {
         const std::lock_guard lock(m_missingMutex);
         m_missing.insert(keyId.toString());
-        return unreadable; // a key the ring does not hold
+        return unreadable(); // a key the ring does not hold
     }
     // The header is the stored value's own first characters, checked to be ASCII above.
     unsigned char header[headerLength];
@@ -240,20 +255,18 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     QVarLengthArray<unsigned char, 256> sealed(base64UrlDecodedCapacity(body.size()));
     const qsizetype sealedLength = decodeBase64Url(body, sealed.data());
     if (sealedLength < nonceBytes + tagBytes)
-        return unreadable;
+        return unreadable();
 
     const unsigned char *nonce = sealed.data();
     const size_t cipherLength = size_t(sealedLength - nonceBytes);
     QVarLengthArray<unsigned char, 256> plain(qsizetype(cipherLength) - tagBytes);
-    unsigned long long plainLength = 0;
-    const bool opened = crypto_aead_xchacha20poly1305_ietf_decrypt(
-                            plain.data(), &plainLength, nullptr, nonce + nonceBytes, cipherLength, header,
-                            sizeof header, nonce, reinterpret_cast<const unsigned char *>(key.data())) == 0 &&
-                        plainLength == size_t(plain.size());
+    const bool opened = openXChaCha20Poly1305(plain.data(), nonce + nonceBytes, cipherLength, header,
+                                              sizeof header, nonce,
+                                              reinterpret_cast<const unsigned char *>(key.data()));
     RevealedValue revealed =
         opened ? RevealedValue{QString::fromUtf8(reinterpret_cast<const char *>(plain.data()), plain.size()),
                                true}
-               : unreadable;
+               : unreadable();
     sodium_memzero(plain.data(), size_t(plain.size()));
     return revealed;
 }
