@@ -280,12 +280,14 @@ int main(int argc, char **argv)
 
     const QString readPath = fixture.readFolder + QStringLiteral("/Config.ini");
     const qsizetype keyCount = fixture.generated.keyCount;
-    // Three repetitions and their medians keep the ratios steady on a busy machine, in about 20 s.
+    // Many short repetitions and their medians keep the ratios steady on a busy machine. They run
+    // in the order registered, each baseline just before what it judges: shuffled, the heap the
+    // 100,000-entry load leaves behind would slow the loads of the small catalogue at random.
     const auto configure = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(0.5)
-            ->Repetitions(3)
+            ->MinTime(0.25)
+            ->Repetitions(9)
             ->DisplayAggregatesOnly();
     };
     configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, readPath));
