@@ -759,12 +759,11 @@ qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
     return start == 0 || bytes[start - 1] == '\r' || bytes[start - 1] == '\n' ? start : -1;
 }
 
-// Every header line of a file in the ANSI code page, in order: where it starts and its name. Only
-// a "[" is looked for, which is the fast search, and the start of its line checked after; only
-// header lines are decoded, and those in ASCII not even that.
-template <typename Visit> void forEachAnsiHeader(QByteArrayView all, Visit &&visit)
+// Where each line that starts with "[" (after blanks) starts and ends, in order. Only a "[" is
+// looked for, which is the fast search, and the start of its line checked after.
+std::vector<std::pair<qsizetype, qsizetype>> bracketLines(QByteArrayView all)
 {
-    codec::AnsiDecoder &decoder = threadDecoder();
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
     for (qsizetype from = 0; from < all.size();) {
         const qsizetype bracket = all.indexOf('[', from);
         if (bracket < 0)
@@ -775,20 +774,71 @@ template <typename Visit> void forEachAnsiHeader(QByteArrayView all, Visit &&vis
             continue;
         }
         const qsizetype end = byteLineEnd(all, bracket);
-        const QByteArrayView line = all.sliced(start, end - start);
+        lines.emplace_back(start, end);
         from = end;
+    }
+    return lines;
+}
+
+// The text of each line that is not ASCII, decoded in one call rather than one call a line: each
+// line is decoded with the break after it, as decodedPiece does, and the text split at those
+// breaks. Empty when the text does not hold one break a line, which a decoder that joined a break
+// to the bytes before it would give; the lines are then decoded one at a time.
+std::vector<QStringView> decodedTogether(QByteArrayView all,
+                                         const std::vector<std::pair<qsizetype, qsizetype>> &lines,
+                                         QString &text)
+{
+    QByteArray joined;
+    qsizetype count = 0;
+    for (const auto &[start, end] : lines) {
+        const QByteArrayView line = all.sliced(start, end - start);
+        if (end < all.size() && !isAscii(line)) {
+            joined += all.sliced(start, end - start + 1);
+            ++count;
+        }
+    }
+    text = threadDecoder().decode(joined);
+    std::vector<QStringView> texts;
+    texts.reserve(size_t(count));
+    QStringView rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype lineBreak = lineEnd(rest, 0);
+        if (lineBreak == rest.size())
+            return {};
+        texts.push_back(rest.first(lineBreak));
+        rest = rest.sliced(lineBreak + 1);
+    }
+    return qsizetype(texts.size()) == count ? texts : std::vector<QStringView>();
+}
+
+// Every header line of a file in the ANSI code page, in order: where it starts and its name. Only
+// header lines are decoded, and those in ASCII not even that.
+template <typename Visit> void forEachAnsiHeader(QByteArrayView all, Visit &&visit)
+{
+    const std::vector<std::pair<qsizetype, qsizetype>> lines = bracketLines(all);
+    QString decodedText;
+    const std::vector<QStringView> decoded = decodedTogether(all, lines, decodedText);
+    auto nextDecoded = decoded.begin();
+    for (const auto &[start, end] : lines) {
+        const QByteArrayView line = all.sliced(start, end - start);
         if (isAscii(line)) {
             const LineClass parsed = classifyChars(line.data(), line.size());
             if (parsed.kind == LineClass::Header)
                 visit(start, QString::fromLatin1(line.sliced(parsed.nameStart, parsed.nameLength)));
             continue;
         }
-        const QString text = decodedPiece(decoder, all, start, end - start);
+        QString own;
+        QStringView text;
+        if (end < all.size() && nextDecoded != decoded.end()) {
+            text = *nextDecoded++;
+        } else {
+            own = decodedPiece(threadDecoder(), all, start, end - start);
+            text = own;
+        }
         const LineClass parsed = classifyLine(text);
-        // A copy of the name alone: the decoder's text has room for twice the line's bytes, and
-        // names may be held as long as the file is.
+        // A copy of the name alone: names may be held as long as the file is.
         if (parsed.kind == LineClass::Header)
-            visit(start, text.sliced(parsed.nameStart, parsed.nameLength));
+            visit(start, text.sliced(parsed.nameStart, parsed.nameLength).toString());
     }
 }
 
