@@ -1,5 +1,6 @@
 #include "search_index.h"
 
+#include "case_folding.h"
 #include "catalogue_keys.h"
 #include "field_keys.h"
 #include "store_error.h"
@@ -84,7 +85,7 @@ struct SearchIndex::Item
     // Folds the text once; value by value only where folding changed a length.
     void fold()
     {
-        folded = text.toCaseFolded();
+        folded = caseFolded(text);
         if (folded.size() == text.size()) {
             for (Value &value : values)
                 value.foldedStart = value.start;
@@ -93,7 +94,7 @@ struct SearchIndex::Item
         folded.clear();
         for (Value &value : values) {
             value.foldedStart = folded.size();
-            folded += valueText(value).toString().toCaseFolded();
+            folded += caseFolded(valueText(value).toString());
             folded += valueEnd;
         }
     }
@@ -267,7 +268,7 @@ void SearchIndex::readMemo(Item &item) const
 SearchResults SearchIndex::search(QStringView query, qsizetype limit) const
 {
     SearchResults results;
-    const QString needle = query.toString().toCaseFolded();
+    const QString needle = caseFolded(query.toString());
     if (needle.isEmpty())
         return results;
     for (const Item &item : m_items) {
