@@ -591,9 +591,20 @@ bool startsWithAnsi(QByteArrayView &bytes, QStringView text)
     return startsWithBytes(bytes, QByteArrayView(encoded.constData(), end));
 }
 
+// Eight bytes at a time: header lines and values are asked this one by one.
 bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte >= 0; });
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    quint64 high = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; at != end; ++at)
+        high |= quint64(static_cast<unsigned char>(*at));
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 // Whether bytes of ASCII name the key, letter case disregarded; nothing when that takes decoding.
@@ -759,11 +770,17 @@ qsizetype startOfBracketLine(QByteArrayView bytes, qsizetype bracket)
     return start == 0 || bytes[start - 1] == '\r' || bytes[start - 1] == '\n' ? start : -1;
 }
 
-// Where each line that starts with "[" (after blanks) starts and ends, in order. Only a "[" is
-// looked for, which is the fast search, and the start of its line checked after.
-std::vector<std::pair<qsizetype, qsizetype>> bracketLines(QByteArrayView all)
+struct BracketLine
 {
-    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype start, end;
+    bool ascii;
+};
+
+// Each line that starts with "[" (after blanks), in order. Only a "[" is looked for, which is the
+// fast search, and the start of its line checked after.
+std::vector<BracketLine> bracketLines(QByteArrayView all)
+{
+    std::vector<BracketLine> lines;
     for (qsizetype from = 0; from < all.size();) {
         const qsizetype bracket = all.indexOf('[', from);
         if (bracket < 0)
@@ -774,7 +791,7 @@ std::vector<std::pair<qsizetype, qsizetype>> bracketLines(QByteArrayView all)
             continue;
         }
         const qsizetype end = byteLineEnd(all, bracket);
-        lines.emplace_back(start, end);
+        lines.push_back({start, end, isAscii(all.sliced(start, end - start))});
         from = end;
     }
     return lines;
@@ -784,16 +801,14 @@ std::vector<std::pair<qsizetype, qsizetype>> bracketLines(QByteArrayView all)
 // line is decoded with the break after it, as decodedPiece does, and the text split at those
 // breaks. Empty when the text does not hold one break a line, which a decoder that joined a break
 // to the bytes before it would give; the lines are then decoded one at a time.
-std::vector<QStringView> decodedTogether(QByteArrayView all,
-                                         const std::vector<std::pair<qsizetype, qsizetype>> &lines,
+std::vector<QStringView> decodedTogether(QByteArrayView all, const std::vector<BracketLine> &lines,
                                          QString &text)
 {
     QByteArray joined;
     qsizetype count = 0;
-    for (const auto &[start, end] : lines) {
-        const QByteArrayView line = all.sliced(start, end - start);
-        if (end < all.size() && !isAscii(line)) {
-            joined += all.sliced(start, end - start + 1);
+    for (const BracketLine &line : lines) {
+        if (line.end < all.size() && !line.ascii) {
+            joined += all.sliced(line.start, line.end - line.start + 1);
             ++count;
         }
     }
@@ -815,13 +830,13 @@ std::vector<QStringView> decodedTogether(QByteArrayView all,
 // header lines are decoded, and those in ASCII not even that.
 template <typename Visit> void forEachAnsiHeader(QByteArrayView all, Visit &&visit)
 {
-    const std::vector<std::pair<qsizetype, qsizetype>> lines = bracketLines(all);
+    const std::vector<BracketLine> lines = bracketLines(all);
     QString decodedText;
     const std::vector<QStringView> decoded = decodedTogether(all, lines, decodedText);
     auto nextDecoded = decoded.begin();
-    for (const auto &[start, end] : lines) {
+    for (const auto &[start, end, ascii] : lines) {
         const QByteArrayView line = all.sliced(start, end - start);
-        if (isAscii(line)) {
+        if (ascii) {
             const LineClass parsed = classifyChars(line.data(), line.size());
             if (parsed.kind == LineClass::Header)
                 visit(start, QString::fromLatin1(line.sliced(parsed.nameStart, parsed.nameLength)));
