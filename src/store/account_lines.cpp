@@ -3,6 +3,8 @@
 #include "string_block.h"
 #include "text_file.h"
 
+#include <vector>
+
 namespace vantrel {
 
 namespace {
@@ -33,40 +35,49 @@ QString accountText(const QStringList &lines)
     return list.Text();
 }
 
-} // namespace
-
-std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format)
+// The fields of an import line, account, password and name, appended to fields; false, with
+// nothing appended, for a line without a separator. Fields are split at the leftmost separator and
+// nothing is trimmed. A three-field line with a single separator has no password-to-name boundary:
+// the text after it is the password, and the name is null. So is a two-field line's.
+bool appendImportedFields(QStringView line, ImportFormat format, std::vector<QStringView> &fields)
 {
     const qsizetype first = indexOfSeparator(line);
     if (first < 0)
-        return std::nullopt;
+        return false;
     const QStringView account = line.first(first);
     const QStringView rest = line.sliced(first + accountSeparator.size());
-
-    EntryRecord record;
-    record.Caption = importedCaption;
-    record.ImageIndex = importedImage;
     const qsizetype second = format == ImportFormat::ThreeField ? indexOfSeparator(rest) : -1;
+    fields.push_back(account);
     if (second < 0) {
-        record.SubItems = stringsInOneBlock({account, rest}, 3);
-        record.SubItems.append(format == ImportFormat::TwoField ? twoFieldOther : QString());
+        fields.push_back(rest);
+        fields.emplace_back();
     } else {
-        record.SubItems = stringsInOneBlock(
-            {account, rest.first(second), rest.sliced(second + accountSeparator.size())}, 3);
+        fields.push_back(rest.first(second));
+        fields.push_back(rest.sliced(second + accountSeparator.size()));
     }
-    return record;
+    return true;
 }
+
+} // namespace
 
 ImportedAccounts importAccounts(QStringView text, ImportFormat format)
 {
+    constexpr qsizetype fieldsPerRow = 3;
     ImportedAccounts imported;
-    // A row per line at most: the list is sized once rather than grown through 100,000 rows.
-    imported.records.reserve(text.count(u'\n') + 1);
+    std::vector<QStringView> fields;
     forEachLine(text, [&](QStringView line) {
         imported.hadLines = true;
-        if (std::optional<EntryRecord> record = importedRecord(line, format))
-            imported.records.append(std::move(*record));
+        appendImportedFields(line, format, fields);
     });
+    // The fields of every row share one allocation: a list of 100,000 lines costs one for its
+    // text and one a row for its list.
+    QList<QStringList> rows = rowsInOneBlock(fields, fieldsPerRow, fieldsPerRow);
+    imported.records.reserve(rows.size());
+    for (QStringList &row : rows) {
+        if (format == ImportFormat::TwoField)
+            row[2] = twoFieldOther;
+        imported.records.append({importedCaption, importedImage, std::move(row)});
+    }
     return imported;
 }
 

@@ -15,18 +15,16 @@ enum class ImportFormat
     ThreeField
 };
 
-// The general row an import line gives; nothing for a line without a separator. Fields are split
-// at the leftmost separator and nothing is trimmed. A three-field line with a single separator has
-// no password-to-name boundary: the text after it is the password, and the name is empty.
-std::optional<EntryRecord> importedRecord(QStringView line, ImportFormat format);
-
 struct ImportedAccounts
 {
     bool hadLines = false; // false for an empty text: the import then does nothing at all
     QList<EntryRecord> records;
 };
 
-// The rows of every line of the text that holds a separator, in text order.
+// The general rows of every line of the text that holds a separator, in text order. Fields are
+// split at the leftmost separator and nothing is trimmed. A three-field line with a single
+// separator has no password-to-name boundary: the text after it is the password, and the name is
+// empty.
 ImportedAccounts importAccounts(QStringView text, ImportFormat format);
 // The same from a file read by its mark or, without one, as the GBK or UTF-8 its content shows.
 // Throws "Cannot open file".

@@ -13,5 +13,10 @@ namespace vantrel {
 // The list has room for capacity strings.
 QStringList stringsInOneBlock(std::span<const QStringView> fields, qsizetype capacity);
 QStringList stringsInOneBlock(std::initializer_list<QStringView> fields, qsizetype capacity);
+// The same for the rows of a whole table, in one block for all of them: fields holds the rows one
+// after another, fieldsPerRow fields each. A null field gives a null string, which holds nothing
+// of the block.
+QList<QStringList> rowsInOneBlock(std::span<const QStringView> fields, qsizetype fieldsPerRow,
+                                  qsizetype capacity);
 
 } // namespace vantrel

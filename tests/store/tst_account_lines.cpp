@@ -12,6 +12,19 @@ using namespace vantrel::test;
 
 Q_DECLARE_METATYPE(vantrel::ImportFormat)
 
+namespace {
+
+// The row an import gives for one line; nothing when it gives none.
+std::optional<EntryRecord> importedRow(const QString &line, ImportFormat format)
+{
+    const QList<EntryRecord> records = importAccounts(line, format).records;
+    if (records.isEmpty())
+        return std::nullopt;
+    return records.first();
+}
+
+} // namespace
+
 class TestAccountLines : public QObject
 {
     Q_OBJECT
@@ -50,14 +63,15 @@ private slots:
         QFETCH(QString, line);
         QFETCH(ImportFormat, format);
         QFETCH(QStringList, fields);
-        const std::optional<EntryRecord> record = importedRecord(line, format);
+        const std::optional<EntryRecord> record = importedRow(line, format);
         QCOMPARE(record.has_value(), !fields.isEmpty());
         if (record)
             QCOMPARE(*record, (EntryRecord{"QQ", 5, fields}));
     }
 
-    // The fields of a row are made in one piece; each must still read as a string of its own (to
-    // its end) and change on its own, whether the others are kept or gone.
+    // The fields of all rows are made in one piece; each must still read as a string of its own (to
+    // its end) and change on its own, whether the others, of its row and of the next, are kept or
+    // gone.
     void importedFieldsAreStringsOfTheirOwn_data()
     {
         QTest::addColumn<int>("field");
@@ -78,12 +92,17 @@ private slots:
         QFETCH(bool, othersKept);
         QFETCH(QString, changed);
         const QStringList fields{"账号", "密码", "名字"};
-        EntryRecord record = *importedRecord(u"账号----密码----名字", ImportFormat::ThreeField);
+        QList<EntryRecord> records =
+            importAccounts(u"账号----密码----名字\r\n别人----口令----姓名", ImportFormat::ThreeField).records;
+        QCOMPARE(records.size(), 2);
+        EntryRecord record = records.takeFirst();
         for (const QString &text : std::as_const(record.SubItems))
             QCOMPARE(QStringView(text.constData()).toString(), text); // each ends where its text does
         QString taken = std::move(record.SubItems[field]);
-        if (!othersKept)
+        if (!othersKept) {
             record.SubItems.clear();
+            records.clear();
+        }
         if (prepend)
             taken.prepend(u"XY");
         else
@@ -94,15 +113,17 @@ private slots:
             if (i != field)
                 QCOMPARE(record.SubItems[i], fields[i]);
         }
+        if (othersKept)
+            QCOMPARE(records.first().SubItems, (QStringList{"别人", "口令", "姓名"}));
     }
 
     void exportLinesReadBackAsThreeFields()
     {
         QCOMPARE(exportLine({"QQ号", 5, {"acc", "pw", "名字"}}), "acc----pw----名字");
         QCOMPARE(exportLine({"x", 4, {"acc", "pw", ""}}), "acc----pw----");
-        const EntryRecord twoFieldRow = *importedRecord(u"acc----pw", ImportFormat::TwoField);
+        const EntryRecord twoFieldRow = *importedRow("acc----pw", ImportFormat::TwoField);
         QCOMPARE(exportLine(twoFieldRow), "acc----pw---- ");
-        QCOMPARE(importedRecord(exportLine(twoFieldRow), ImportFormat::ThreeField)->SubItems,
+        QCOMPARE(importedRow(exportLine(twoFieldRow), ImportFormat::ThreeField)->SubItems,
                  twoFieldRow.SubItems);
     }
 
