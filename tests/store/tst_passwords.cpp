@@ -34,6 +34,23 @@ int classOf(const QStringList &classes, QChar c)
     return -1;
 }
 
+// Whether the parts of a passphrase split at its separator, from first on, make exactly words
+// words of the list: a few words of the list hold the separator themselves ("t-shirt").
+bool makeWordsOfTheList(const QStringList &parts, qsizetype first, int words, const QSet<QString> &list)
+{
+    if (first == parts.size())
+        return words == 0;
+    QString word;
+    for (qsizetype last = first; last < parts.size() && words > 0; ++last) {
+        if (last > first)
+            word += passphraseSeparator;
+        word += parts[last];
+        if (list.contains(word) && makeWordsOfTheList(parts, last + 1, words - 1, list))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPasswords : public QObject
@@ -135,12 +152,15 @@ private slots:
     {
         const QStringList &list = passphraseWords();
         QCOMPARE(list.size(), 7776);
-        QCOMPARE(QSet<QString>(list.cbegin(), list.cend()).size(), 7776);
-        for (const int words : {1, 6, 12}) {
-            const QStringList drawn = generatePassphrase(words).split(passphraseSeparator.toString());
-            QCOMPARE(drawn.size(), words);
-            for (const QString &word : drawn)
-                QVERIFY2(list.contains(word), qPrintable(word));
+        const QSet<QString> words(list.cbegin(), list.cend());
+        QCOMPARE(words.size(), 7776);
+        for (const int count : {1, 6, 12}) {
+            // Many draws, so that the words that hold the separator come up too.
+            for (int draw = 0; draw < 200; ++draw) {
+                const QString passphrase = generatePassphrase(count);
+                QVERIFY2(makeWordsOfTheList(passphrase.split(passphraseSeparator.toString()), 0, count, words),
+                         qPrintable(passphrase));
+            }
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, generatePassphrase(0));
     }
