@@ -1498,7 +1498,10 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
         const LineClass parsed = classifyLine(content);
         if (parsed.kind == LineClass::Header) {
             close();
-            name = content.sliced(parsed.nameStart, parsed.nameLength).toString();
+            // Copied into the name's own room, which a visitor that kept no copy leaves for the next.
+            const QStringView header = content.sliced(parsed.nameStart, parsed.nameLength);
+            name.resize(header.size());
+            std::copy(header.begin(), header.end(), name.begin());
             if (name.isNull())
                 name = QStringLiteral("");
             lines.emplace_back(std::nullopt, QStringView());
