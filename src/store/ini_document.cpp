@@ -1410,26 +1410,35 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 
 namespace {
 
-// The value of each of keys among a section's lines (its header first): that of the first key
-// line of the name, empty when there is none. Files written by this program hold the keys in the
-// order asked for, right after the header; while every earlier key stood in its place, none of
-// them can shadow this one.
+// The value of each of keys among a section's lines (its header first), appended to found: that
+// of the first key line of the name, a null view when there is none. Files written by this program
+// hold the keys in the order asked for, right after the header; while every earlier key stood in
+// its place, none of them can shadow this one.
 template <typename KeyAt, typename ValueAt, typename FindKey>
-QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey)
+void appendValuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey,
+                        std::vector<QStringView> &found)
 {
-    QVarLengthArray<QStringView, 16> found(keys.size());
     bool inOrder = true;
     for (qsizetype k = 0; k < keys.size(); ++k) {
         const qsizetype expected = k + 1;
         const std::optional<QStringView> name = keyAt(expected);
         inOrder = inOrder && name && foldedEqual(*name, keys[k]);
         const qsizetype index = inOrder ? expected : findKey(keys[k]);
-        found[k] = index < 0 ? QStringView() : valueAt(index);
+        found.push_back(index < 0 ? QStringView() : valueAt(index));
     }
-    // A table has many rows: the values of each share one allocation.
+}
+
+// The same as strings, empty where there is none. A table has many rows: the values of each share
+// one allocation.
+template <typename KeyAt, typename ValueAt, typename FindKey>
+QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey)
+{
+    std::vector<QStringView> found;
+    found.reserve(size_t(keys.size()));
+    appendValuesOfKeys(keys, keyAt, valueAt, findKey, found);
     QStringList values = stringsInOneBlock(found, keys.size());
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        if (found[k].isNull())
+        if (found[size_t(k)].isNull())
             values[k] = QString();
     }
     return values;
@@ -1474,7 +1483,6 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
     const QStringView text = decoded;
     // The lines of the section being read, its header first; a line that is no key has no name.
     std::vector<std::pair<std::optional<QStringView>, QStringView>> lines;
-    QString name;
     const auto keyAt = [&lines](qsizetype i) {
         return i < qsizetype(lines.size()) ? lines[size_t(i)].first : std::nullopt;
     };
@@ -1486,10 +1494,13 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
         }
         return -1;
     };
+    // Every section is read before any is visited, so that the values of all of them share one
+    // allocation: a list of 10,000 rows costs one for its values, not one a row.
+    std::vector<QStringView> names, values;
     // Text before the first header belongs to no section.
     const auto close = [&] {
         if (!lines.empty())
-            visit(name, valuesOfKeys(keys, keyAt, valueAt, find));
+            appendValuesOfKeys(keys, keyAt, valueAt, find, values);
         lines.clear();
     };
     for (qsizetype pos = 0; pos < text.size();) {
@@ -1498,12 +1509,7 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
         const LineClass parsed = classifyLine(content);
         if (parsed.kind == LineClass::Header) {
             close();
-            // Copied into the name's own room, which a visitor that kept no copy leaves for the next.
-            const QStringView header = content.sliced(parsed.nameStart, parsed.nameLength);
-            name.resize(header.size());
-            std::copy(header.begin(), header.end(), name.begin());
-            if (name.isNull())
-                name = QStringLiteral("");
+            names.push_back(content.sliced(parsed.nameStart, parsed.nameLength));
             lines.emplace_back(std::nullopt, QStringView());
         } else if (!lines.empty()) {
             if (parsed.kind == LineClass::Key)
@@ -1515,6 +1521,17 @@ void IniDocument::forEachSectionIn(QByteArrayView bytes, const QStringList &keys
         pos = nextLine(text, end);
     }
     close();
+    QList<QStringList> rows = keys.isEmpty() ? QList<QStringList>(qsizetype(names.size()))
+                                             : rowsInOneBlock(values, keys.size(), keys.size());
+    QString name;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // Copied into the name's own room, which a visitor that kept no copy leaves for the next.
+        name.resize(names[size_t(i)].size());
+        std::copy(names[size_t(i)].begin(), names[size_t(i)].end(), name.begin());
+        if (name.isNull())
+            name = QStringLiteral("");
+        visit(name, std::move(rows[i]));
+    }
 }
 
 void IniDocument::forEachSectionOfKeysIn(QByteArrayView bytes, const QStringList &keys,

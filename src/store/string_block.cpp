@@ -13,7 +13,8 @@ QStringList stringsInOneBlock(std::span<const QStringView> fields, qsizetype cap
     qsizetype total = 0;
     for (const QStringView field : fields)
         total += field.size() + 1;
-    QString block(total - 1, Qt::Uninitialized);
+    // A character to spare: a block of no characters, one empty field's, would be no allocation.
+    QString block(total, Qt::Uninitialized);
     QStringPrivate &shared = block.data_ptr();
     // The block is this function's alone until it returns: its count is set once, for itself and
     // every string, rather than raised atomically a string at a time.
@@ -40,11 +41,14 @@ QList<QStringList> rowsInOneBlock(std::span<const QStringView> fields, qsizetype
             ++strings;
         }
     }
-    QString block(std::max<qsizetype>(total - 1, 0), Qt::Uninitialized);
+    // As above: a character to spare, and the block this function's alone until it returns. Null
+    // fields alone need none.
+    QString block;
     QStringPrivate &shared = block.data_ptr();
-    // As above: the block is this function's alone until it returns.
-    if (strings > 0)
+    if (strings > 0) {
+        block = QString(total, Qt::Uninitialized);
         shared.d_ptr()->ref_.storeRelaxed(int(strings) + 1);
+    }
     char16_t *at = shared.data();
     for (size_t first = 0; first + size_t(fieldsPerRow) <= fields.size(); first += size_t(fieldsPerRow)) {
         QStringList &row = rows.emplace_back();
