@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <string_view>
 #include <sodium.h>
+#include <string_view>
 
 namespace vantrel {
 
@@ -174,8 +174,7 @@ QString ProtectedValues::protect(const QString &text) const
 
 QStringView ProtectedValues::keyIdIn(QStringView stored)
 {
-    if (stored.size() < headerLength || !startsWithAscii(stored, marker) ||
-        stored[headerLength - 1] != u':')
+    if (stored.size() < headerLength || !startsWithAscii(stored, marker) || stored[headerLength - 1] != u':')
         return {};
     const QStringView id = stored.sliced(markerLength, keyIdLength);
     const bool hex = std::all_of(
@@ -260,9 +259,9 @@ RevealedValue ProtectedValues::reveal(const QString &stored) const
     const unsigned char *nonce = sealed.data();
     const size_t cipherLength = size_t(sealedLength - nonceBytes);
     QVarLengthArray<unsigned char, 256> plain(qsizetype(cipherLength) - tagBytes);
-    const bool opened = openXChaCha20Poly1305(plain.data(), nonce + nonceBytes, cipherLength, header,
-                                              sizeof header, nonce,
-                                              reinterpret_cast<const unsigned char *>(key.data()));
+    const bool opened =
+        openXChaCha20Poly1305(plain.data(), nonce + nonceBytes, cipherLength, header, sizeof header, nonce,
+                              reinterpret_cast<const unsigned char *>(key.data()));
     RevealedValue revealed =
         opened ? RevealedValue{QString::fromUtf8(reinterpret_cast<const char *>(plain.data()), plain.size()),
                                true}

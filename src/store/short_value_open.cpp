@@ -54,8 +54,8 @@ bool openXChaCha20Poly1305(unsigned char *plain, const unsigned char *ciphertext
     if (messageLength > maxShortMessage || associatedLength > maxShortAssociated) {
         unsigned long long plainLength = 0;
         return crypto_aead_xchacha20poly1305_ietf_decrypt(plain, &plainLength, nullptr, ciphertext,
-                                                          cipherLength, associated, associatedLength,
-                                                          nonce, key) == 0;
+                                                          cipherLength, associated, associatedLength, nonce,
+                                                          key) == 0;
     }
 
     // XChaCha20: a subkey from the nonce's first 16 bytes, and ChaCha20's 12-byte nonce of four

@@ -158,8 +158,9 @@ private slots:
             // Many draws, so that the words that hold the separator come up too.
             for (int draw = 0; draw < 200; ++draw) {
                 const QString passphrase = generatePassphrase(count);
-                QVERIFY2(makeWordsOfTheList(passphrase.split(passphraseSeparator.toString()), 0, count, words),
-                         qPrintable(passphrase));
+                QVERIFY2(
+                    makeWordsOfTheList(passphrase.split(passphraseSeparator.toString()), 0, count, words),
+                    qPrintable(passphrase));
             }
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, generatePassphrase(0));

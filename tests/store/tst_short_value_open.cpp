@@ -36,13 +36,16 @@ struct Sealed
 
 Sealed sealedBySodium(QRandomGenerator &random, qsizetype plainLength, qsizetype associatedLength)
 {
-    Sealed sealed{randomBytes(random, keyBytes), randomBytes(random, nonceBytes),
-                  randomBytes(random, associatedLength), randomBytes(random, plainLength), {}};
+    Sealed sealed{randomBytes(random, keyBytes),
+                  randomBytes(random, nonceBytes),
+                  randomBytes(random, associatedLength),
+                  randomBytes(random, plainLength),
+                  {}};
     sealed.ciphertext.resize(plainLength + tagBytes);
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), nullptr, bytes(sealed.plain),
-        size_t(plainLength), bytes(sealed.associated), size_t(associatedLength), nullptr, bytes(sealed.nonce),
-        bytes(sealed.key));
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.ciphertext.data()),
+                                               nullptr, bytes(sealed.plain), size_t(plainLength),
+                                               bytes(sealed.associated), size_t(associatedLength), nullptr,
+                                               bytes(sealed.nonce), bytes(sealed.key));
     return sealed;
 }
 
@@ -52,9 +55,10 @@ std::optional<QByteArray> opened(const Sealed &sealed)
 {
     const qsizetype plainLength = sealed.ciphertext.size() - tagBytes;
     QByteArray plain(std::max<qsizetype>(plainLength, 0), '\xa5');
-    const bool genuine = openXChaCha20Poly1305(
-        reinterpret_cast<unsigned char *>(plain.data()), bytes(sealed.ciphertext), size_t(sealed.ciphertext.size()),
-        bytes(sealed.associated), size_t(sealed.associated.size()), bytes(sealed.nonce), bytes(sealed.key));
+    const bool genuine =
+        openXChaCha20Poly1305(reinterpret_cast<unsigned char *>(plain.data()), bytes(sealed.ciphertext),
+                              size_t(sealed.ciphertext.size()), bytes(sealed.associated),
+                              size_t(sealed.associated.size()), bytes(sealed.nonce), bytes(sealed.key));
     if (genuine)
         return plain;
     if (plain.count('\xa5') + plain.count('\0') != plain.size())
@@ -98,7 +102,8 @@ private slots:
         QFETCH(qsizetype, plainLength);
         QRandomGenerator random{quint32(plainLength)};
         const Sealed sealed = sealedBySodium(random, plainLength, 14);
-        for (QByteArray Sealed::*part : {&Sealed::key, &Sealed::nonce, &Sealed::associated, &Sealed::ciphertext}) {
+        for (QByteArray Sealed::*part :
+             {&Sealed::key, &Sealed::nonce, &Sealed::associated, &Sealed::ciphertext}) {
             for (qsizetype bit = 0; bit < (sealed.*part).size() * 8; ++bit) {
                 Sealed changed = sealed;
                 (changed.*part)[bit / 8] = char((changed.*part)[bit / 8] ^ (1 << (bit % 8)));
