@@ -42,9 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString joined = triple[0] + separator + triple[1];
         require(joined == lines[i] ? triple[2].isEmpty() : joined + separator + triple[2] == lines[i]);
         // A field that ends in a hyphen would merge with the separator after it.
-        if (!triple[0].endsWith(u'-') && !triple[1].endsWith(u'-'))
-            require(importedRecord(exportLine(three.records[i]), ImportFormat::ThreeField)->SubItems ==
-                    triple);
+        if (!triple[0].endsWith(u'-') && !triple[1].endsWith(u'-')) {
+            const QList<EntryRecord> again =
+                importAccounts(exportLine(three.records[i]), ImportFormat::ThreeField).records;
+            require(again.size() == 1 && again.first().SubItems == triple);
+        }
     }
     return 0;
 }
