@@ -31,8 +31,8 @@ std::optional<QString> writeAll(int fd, QByteArrayView bytes)
     return std::nullopt;
 }
 
-// QSaveFile flushes its buffer but never asks the disk to keep the data; a rename of unsynced data
-// can leave an empty file after a power cut.
+// A rename of unsynced data can leave an empty file after a power cut. QSaveFile syncs again when
+// it commits, but ignores a failure there; this sync, before the rename, reports one.
 std::optional<QString> syncToDisk(QSaveFile &file)
 {
     if (!file.flush())
