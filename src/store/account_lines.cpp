@@ -35,15 +35,15 @@ QString accountText(const QStringList &lines)
     return list.Text();
 }
 
-// The fields of an import line, account, password and name, appended to fields; false, with
-// nothing appended, for a line without a separator. Fields are split at the leftmost separator and
-// nothing is trimmed. A three-field line with a single separator has no password-to-name boundary:
-// the text after it is the password, and the name is null. So is a two-field line's.
-bool appendImportedFields(QStringView line, ImportFormat format, std::vector<QStringView> &fields)
+// The fields of an import line, account, password and name, appended to fields; nothing for a line
+// without a separator. Fields are split at the leftmost separator and nothing is trimmed. A
+// three-field line with a single separator has no password-to-name boundary: the text after it is
+// the password, and the name is null. So is a two-field line's.
+void appendImportedFields(QStringView line, ImportFormat format, std::vector<QStringView> &fields)
 {
     const qsizetype first = indexOfSeparator(line);
     if (first < 0)
-        return false;
+        return;
     const QStringView account = line.first(first);
     const QStringView rest = line.sliced(first + accountSeparator.size());
     const qsizetype second = format == ImportFormat::ThreeField ? indexOfSeparator(rest) : -1;
@@ -55,7 +55,6 @@ bool appendImportedFields(QStringView line, ImportFormat format, std::vector<QSt
         fields.push_back(rest.first(second));
         fields.push_back(rest.sliced(second + accountSeparator.size()));
     }
-    return true;
 }
 
 } // namespace

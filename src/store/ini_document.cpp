@@ -1428,20 +1428,17 @@ void appendValuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, F
     }
 }
 
-// The same as strings, empty where there is none. A table has many rows: the values of each share
+// The same as strings, null where there is none. A table has many rows: the values of each share
 // one allocation.
 template <typename KeyAt, typename ValueAt, typename FindKey>
 QStringList valuesOfKeys(const QStringList &keys, KeyAt keyAt, ValueAt valueAt, FindKey findKey)
 {
+    if (keys.isEmpty())
+        return {};
     std::vector<QStringView> found;
     found.reserve(size_t(keys.size()));
     appendValuesOfKeys(keys, keyAt, valueAt, findKey, found);
-    QStringList values = stringsInOneBlock(found, keys.size());
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        if (found[size_t(k)].isNull())
-            values[k] = QString();
-    }
-    return values;
+    return rowsInOneBlock(found, keys.size(), keys.size()).takeFirst();
 }
 
 } // namespace
