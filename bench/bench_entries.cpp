@@ -1,7 +1,8 @@
 // A drop's rewrite of a 10,000-entry catalogue, and saving and reading a bank entry of 10,000
 // records, each as a ratio to merely writing or reading the same bytes. The bank entry is measured
 // twice: with its 30,000 passwords, and with those fields empty, which is the same save and read
-// without encryption.
+// without encryption. A save is measured as the window makes it after an edit, with the rows its
+// save before wrote, and whole, as the first save of an entry shown.
 #include "atomic_file.h"
 #include "catalogue.h"
 #include "catalogue_fixture.h"
@@ -36,13 +37,15 @@ constexpr int recordCount = 10000;
 const char *const floorCatalogue = "replaceFileAtomically catalogue (floor)";
 const char *const saveDrop = "SaveDrop 1000 groups";
 const char *const floorList = "replaceFileAtomically list (floor)";
-const char *const saveEntry = "SaveEntry bank 10000 records";
+const char *const saveEntry = "SaveEntry bank 10000 records, one changed";
+const char *const saveWhole = "SaveEntry bank 10000 records, whole";
 const char *const protect = "protect 30000 values";
 const char *const floorRead = "read+decode list (floor)";
 const char *const readRecords = "ReadRecordList bank 10000 records";
 const char *const reveal = "reveal 30000 values";
 const char *const floorPlainList = "replaceFileAtomically list without passwords (floor)";
-const char *const savePlain = "SaveEntry bank 10000 records without passwords";
+const char *const savePlain = "SaveEntry bank 10000 records without passwords, one changed";
+const char *const savePlainWhole = "SaveEntry bank 10000 records without passwords, whole";
 const char *const floorPlainRead = "read+decode list without passwords (floor)";
 const char *const readPlain = "ReadRecordList bank 10000 records without passwords";
 
@@ -54,7 +57,15 @@ struct BankList
     EntryContent content;
     QString listPath;
     QByteArray listBytes;
-    int saves = 0; // measured saves so far, whatever run made them
+    int saves = 0;         // measured saves so far, whatever run made them
+    WrittenRows rows = {}; // of the last save that kept them
+};
+
+// Whether a save is given the rows of the save before it.
+enum class Rows
+{
+    Kept,
+    None
 };
 
 // Everything lives in temporary folders; the key folder apart, as the user's key is kept apart
@@ -138,18 +149,18 @@ void dropAll(benchmark::State &state, Fixture &fixture)
     }
 }
 
-void saveBankEntry(benchmark::State &state, Fixture &fixture, BankList &bank)
+void saveBankEntry(benchmark::State &state, Fixture &fixture, BankList &bank, Rows rows)
 {
-    // A save writes only a file whose content changed: each changes one record's name, as the
-    // user's edit before a save would, and undoes the change of the save before.
-    EntryContent content = bank.content;
-    const QString name = content.records.first().Caption;
-    EntryRecord &changed = content.records.first();
+    // A save writes only a file whose content changed: the saves take turns with the content and
+    // the same with one record's name changed, as the user's edit before a save would change it.
+    EntryContent edited = bank.content;
+    edited.records.first().Caption += QStringLiteral("（改）");
     ino_t inode = inodeOf(bank.listPath);
     for (auto _ : state) {
-        changed.Caption = ++bank.saves % 2 ? name + QStringLiteral("（改）") : name;
+        const EntryContent &content = ++bank.saves % 2 ? edited : bank.content;
         try {
-            fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, content);
+            fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, content,
+                                     rows == Rows::Kept ? &bank.rows : nullptr);
         } catch (const StoreError &error) {
             state.SkipWithError(error.what());
             break;
@@ -233,16 +244,17 @@ bool prepareDrop(Fixture &fixture)
            fixture.droppedBytes.size() == fixture.generated.bytes.size();
 }
 
-// The first save draws the list file's name (and for the first list makes the key); the measured
-// saves replace it. A list that fell back to UTF-16 would measure another encoding than the
-// program writes.
+// The first save draws the list file's name (and for the first list makes the key), and makes the
+// rows that the measured saves after an edit start from; the measured saves replace it. A list that fell back
+// to UTF-16 would measure another encoding than the program writes.
 bool saveFirst(Fixture &fixture, BankList &bank, TreeNode &group)
 {
     bank.node = fixture.bankTree.appendEntry(group, bank.entry, imageOf(EntryType::Bank), false);
-    fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content);
+    fixture.store->SaveEntry(fixture.bankTree, *bank.node, EntryType::Bank, bank.content, &bank.rows);
     bank.listPath = fixture.store->dataFilePath(bank.entry, QStringLiteral("List"));
     bank.listBytes = readFile(bank.listPath);
     return !bank.listBytes.isEmpty() && !bank.listBytes.startsWith("\xff\xfe") &&
+           bank.rows.records.size() == recordCount &&
            fixture.store->ReadRecordList(bank.entry, EntryType::Bank) == bank.content.records;
 }
 
@@ -321,14 +333,18 @@ int main(int argc, char **argv)
     configure(benchmark::RegisterBenchmark(floorList, replaceAtomically,
                                            listFolder + QStringLiteral("/Baseline.ini"),
                                            fixture.sealed.listBytes));
-    configure(
-        benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture), std::ref(fixture.sealed)));
+    configure(benchmark::RegisterBenchmark(saveEntry, saveBankEntry, std::ref(fixture),
+                                           std::ref(fixture.sealed), Rows::Kept));
+    configure(benchmark::RegisterBenchmark(saveWhole, saveBankEntry, std::ref(fixture),
+                                           std::ref(fixture.sealed), Rows::None));
     configure(benchmark::RegisterBenchmark(protect, protectAll, std::cref(fixture)));
     configure(benchmark::RegisterBenchmark(floorPlainList, replaceAtomically,
                                            listFolder + QStringLiteral("/BaselinePlain.ini"),
                                            fixture.plain.listBytes));
-    configure(
-        benchmark::RegisterBenchmark(savePlain, saveBankEntry, std::ref(fixture), std::ref(fixture.plain)));
+    configure(benchmark::RegisterBenchmark(savePlain, saveBankEntry, std::ref(fixture),
+                                           std::ref(fixture.plain), Rows::Kept));
+    configure(benchmark::RegisterBenchmark(savePlainWhole, saveBankEntry, std::ref(fixture),
+                                           std::ref(fixture.plain), Rows::None));
     configure(benchmark::RegisterBenchmark(floorRead, readAndDecode, fixture.sealed.listPath));
     configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture),
                                            std::cref(fixture.sealed)));
@@ -345,10 +361,12 @@ int main(int argc, char **argv)
     // the encryption or decryption measured apart, tell the same from a difference of two larger
     // times, which a busy machine moves more.
     report.compare(saveDrop, floorCatalogue, 2.0, bench::Clock::Wall);
-    report.compare(saveEntry, floorList, 0, bench::Clock::Wall);
+    report.compare(saveEntry, floorList, 2.0, bench::Clock::Wall);
+    report.compare(saveWhole, floorList, 0, bench::Clock::Wall);
     report.compare(protect, floorList, 0, bench::Clock::Wall);
-    report.compare(saveEntry, floorList, 0, bench::Clock::Wall, protect);
+    report.compare(saveWhole, floorList, 0, bench::Clock::Wall, protect);
     report.compare(savePlain, floorPlainList, 2.0, bench::Clock::Wall);
+    report.compare(savePlainWhole, floorPlainList, 2.0, bench::Clock::Wall);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu);
     report.compare(reveal, floorRead, 2.5, bench::Clock::Cpu);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);

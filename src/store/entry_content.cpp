@@ -53,6 +53,44 @@ QList<QString> keptForms(const QList<EntryRecord> &records, const QList<FieldKey
     return kept;
 }
 
+// Whether two texts are the same, told at once when they share their characters, as a record's
+// fields do with those of the record it was copied from.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameFields(const EntryRecord &a, const EntryRecord &b)
+{
+    if (!sameText(a.Caption, b.Caption) || a.SubItems.size() != b.SubItems.size())
+        return false;
+    if (a.SubItems.constData() == b.SubItems.constData())
+        return true;
+    for (qsizetype i = 0; i < a.SubItems.size(); ++i) {
+        if (!sameText(a.SubItems[i], b.SubItems[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether the bytes that earlier holds for the row still stand for record: it is the same record
+// at the same place, and none of its passwords is one this user cannot decrypt, which goes back as
+// stored.
+bool standsAsWritten(const WrittenRows &earlier, qsizetype row, const EntryRecord &record,
+                     const QList<FieldKey> &keys, const QSet<QString> &undecryptable)
+{
+    if (row >= earlier.records.size() || earlier.holdsStored[row] ||
+        !sameFields(earlier.records[row], record))
+        return false;
+    if (undecryptable.isEmpty())
+        return true;
+    for (qsizetype k = 1; k < keys.size() && k - 1 < record.SubItems.size(); ++k) {
+        if (keys[k].isProtected && undecryptable.contains(record.SubItems[k - 1]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int recordImage(EntryType type, const QString &caption)
@@ -218,7 +256,7 @@ EntryContent EntryStore::LoadEntry(const QString &entry, EntryType type)
 }
 
 QStringList EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type,
-                                  const EntryContent &content)
+                                  const EntryContent &content, WrittenRows *rows)
 {
     m_saveNotes.clear();
     m_writtenFiles.clear();
@@ -229,7 +267,7 @@ QStringList EntryStore::SaveEntry(AccountTree &tree, TreeNode &entry, EntryType 
             WriteSiteFields(batch, entry.name(), content.siteFields);
         else
             WriteRecordList(batch, entry.name(), type, content.records, content.undecryptable,
-                            content.storedForms);
+                            content.storedForms, rows);
         WriteMemo(batch, entry.name(), content.memo.value_or(QString()));
         batch.commit();
     } catch (const StoreError &error) {
@@ -365,12 +403,14 @@ QString EntryStore::storedPassword(const QString &value, const QSet<QString> &un
 
 void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
                                  const QList<EntryRecord> &records, const QSet<QString> &undecryptable,
-                                 StoredForms storedForms)
+                                 StoredForms storedForms, WrittenRows *rows)
 {
     // No records: an entry that has a list file gets it emptied, so deleted records stay deleted;
     // one that never had one gets none.
     m_catalogue.backup().beforeWrite();
     if (records.isEmpty()) {
+        if (rows)
+            *rows = {};
         const QString path =
             ownDataFile(writes, entry, CatalogueKey::List,
                         existingDataFile(writes, entry, CatalogueKey::List), QStringLiteral(".ini"));
@@ -379,15 +419,29 @@ void EntryStore::WriteRecordList(ProfileAccess &writes, const QString &entry, En
         return;
     }
     writeDataFile(dataFileFor(writes, entry, CatalogueKey::List, QStringLiteral(".ini")),
-                  listFileBytes(type, records, undecryptable, std::move(storedForms)));
+                  listFileBytes(type, records, undecryptable, std::move(storedForms), rows));
 }
 
 QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &records,
-                                     const QSet<QString> &undecryptable, StoredForms storedForms) const
+                                     const QSet<QString> &undecryptable, StoredForms storedForms,
+                                     WrittenRows *rows) const
 {
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
+    WrittenRows earlier = rows ? std::exchange(*rows, {}) : WrittenRows();
+    if (earlier.type != type)
+        earlier = {};
+    WrittenRows written{type, records, {}, {}, {}};
+    written.ends.reserve(records.size());
+    written.holdsStored.reserve(records.size());
     NewProfileFile list;
+    // Rows that stand as written go in runs of the earlier bytes, one append a run: rows that
+    // follow each other stood one after the other there too.
+    qsizetype runFrom = 0, runTo = 0;
+    const auto appendRun = [&] {
+        list.appendEncoded(QByteArrayView(earlier.bytes).sliced(runFrom, runTo - runFrom));
+        runFrom = runTo = 0;
+    };
     // A row is written from views of the record's own strings: copies would cost two atomic
     // reference counts a field. Only the stored passwords are new strings.
     QVarLengthArray<QStringView, 16> values(keys.size());
@@ -395,6 +449,17 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
     const QList<QString> kept = keptForms(records, keys, storedForms);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const EntryRecord &record = records[i];
+        if (standsAsWritten(earlier, i, record, keys, undecryptable)) {
+            if (runTo == runFrom)
+                runFrom = i == 0 ? 0 : earlier.ends[i - 1];
+            runTo = earlier.ends[i];
+            written.ends.append(list.codePageSize() + (runTo - runFrom));
+            written.holdsStored.append(false);
+            continue;
+        }
+        if (runTo > runFrom)
+            appendRun();
+        bool holdsStored = false;
         values[0] = record.Caption;
         for (qsizetype k = 1; k < keys.size(); ++k) {
             const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
@@ -403,6 +468,7 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
                 stored[k] = storedPassword(*field, undecryptable,
                                            kept.isEmpty() ? QString() : kept[slotOf(i, k, keys)]);
                 values[k] = stored[k];
+                holdsStored = holdsStored || undecryptable.contains(*field);
             }
         }
         // The row's number is its section name, made on the stack.
@@ -411,8 +477,18 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
         char16_t section[sizeof digits];
         std::copy_n(digits, length, section);
         list.appendSection(QStringView(section, length), names, values);
+        written.ends.append(list.codePageSize());
+        written.holdsStored.append(holdsStored);
     }
-    return list.toBytes();
+    if (runTo > runFrom)
+        appendRun();
+    QByteArray bytes = list.toBytes();
+    // Rows are kept only in the code page, which their bytes are in.
+    if (rows && list.isAnsi()) {
+        written.bytes = bytes;
+        *rows = std::move(written);
+    }
+    return bytes;
 }
 
 void EntryStore::stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,

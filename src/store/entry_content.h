@@ -45,6 +45,21 @@ struct EntryContent
     StoredForms storedForms = {};
 };
 
+// A list file's rows as a save made them in the ANSI code page: the records, and where each one's
+// lines end. The next save of the same records gives each one that still stands unchanged at its
+// place these bytes, neither encoded nor encrypted again. The bytes are those of the records alone,
+// whatever the file on disk now holds.
+struct WrittenRows
+{
+    EntryType type = EntryType::General;
+    QList<EntryRecord> records;
+    QByteArray bytes;
+    QList<qsizetype> ends;
+    // Rows that hold a password as stored, undecryptable: those are made anew, as the values this
+    // user cannot decrypt may have changed since.
+    QList<bool> holdsStored;
+};
+
 class EntryStore
 {
 public:
@@ -88,7 +103,10 @@ public:
     // is unchanged is not written. A list or memo file that another entry names too is left to it:
     // this entry gets a file of its own. Marks the entry saved. Returns what the user should be
     // told besides (a line each); a failure after a file was written says which were.
-    QStringList SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content);
+    // rows: those the last save of this content wrote, when the caller kept them; they become
+    // those of this save.
+    QStringList SaveEntry(AccountTree &tree, TreeNode &entry, EntryType type, const EntryContent &content,
+                          WrittenRows *rows = nullptr);
 
     // Adds records after those the list file holds, leaving its lines as they stand: the records
     // already there are neither decrypted nor written anew. An entry without a list file of its own
@@ -100,10 +118,10 @@ public:
     void WriteEntryKeys(ProfileAccess &writes, const TreeNode &entry, EntryType type) const;
     void WriteSiteFields(ProfileAccess &writes, const QString &entry, const SiteFields &fields) const;
     // undecryptable: stored passwords among the records that go back as they stand; storedForms:
-    // those read, each given back once to a password that did not change.
+    // those read, each given back once to a password that did not change; rows as for SaveEntry.
     void WriteRecordList(ProfileAccess &writes, const QString &entry, EntryType type,
                          const QList<EntryRecord> &records, const QSet<QString> &undecryptable = {},
-                         StoredForms storedForms = {});
+                         StoredForms storedForms = {}, WrittenRows *rows = nullptr);
     void WriteMemo(ProfileAccess &writes, const QString &entry, const QString &memo);
 
     // A file made whole in memory, to be put in place with others at one commit point.
@@ -117,10 +135,11 @@ public:
     // caller's.
     void stageNewEntry(ProfileAccess &writes, const QString &entry, EntryType type,
                        const EntryContent &content, QList<StagedFile> &staged);
-    // The bytes of a list file of these records, passwords protected; storedForms as for
+    // The bytes of a list file of these records, passwords protected; storedForms and rows as for
     // WriteRecordList.
     QByteArray listFileBytes(EntryType type, const QList<EntryRecord> &records,
-                             const QSet<QString> &undecryptable = {}, StoredForms storedForms = {}) const;
+                             const QSet<QString> &undecryptable = {}, StoredForms storedForms = {},
+                             WrittenRows *rows = nullptr) const;
 
     TextEncoding memoEncoding() const { return m_memoEncoding; }
 

@@ -1996,6 +1996,14 @@ bool NewProfileFile::encodeKeys(const QStringList &keys)
     return true;
 }
 
+void NewProfileFile::appendEncoded(QByteArrayView sections)
+{
+    if (m_isAnsi)
+        m_ansi.append(sections);
+    else
+        m_text += codec::decode(sections, TextEncoding::Ansi);
+}
+
 QByteArray NewProfileFile::toBytes() const
 {
     return m_isAnsi ? m_ansi : *codec::encodeWithMark(m_text, TextEncoding::Utf16LE);

@@ -232,9 +232,14 @@ class NewProfileFile final
 public:
     // The header, then each key "=" its value; line breaks throw, as for WriteString.
     void appendSection(QStringView section, const QStringList &keys, std::span<const QStringView> values);
+    // Sections as an earlier file made by appendSection held them in the code page, taken as they
+    // stand: the same sections appended again would give the same bytes.
+    void appendEncoded(QByteArrayView sections);
     // In the ANSI code page, or UTF-16LE with its mark when that cannot hold the text.
     QByteArray toBytes() const;
     bool isAnsi() const { return m_isAnsi; }
+    // The bytes made so far, while isAnsi().
+    qsizetype codePageSize() const { return m_ansi.size(); }
 
 private:
     bool appendInCodePage(QStringView section, const QStringList &keys, std::span<const QStringView> values);

@@ -60,6 +60,7 @@ void EntryEditSession::showNothing()
     m_canTrack = false;
     m_undecryptable.clear();
     m_storedForms = {};
+    m_writtenRows = {};
     m_view.showAbout();
 }
 
@@ -71,6 +72,7 @@ void EntryEditSession::load(TreeNode &entry)
     m_canTrack = false;
     m_undecryptable.clear();
     m_storedForms = {};
+    m_writtenRows = {};
     const std::optional<EntryType> type = entry.entryType();
     EntryContent content;
     if (type) {
@@ -142,6 +144,7 @@ TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type
     }
     m_undecryptable.clear();
     m_storedForms = {};
+    m_writtenRows = {};
     fill([&] { m_view.showNewEntry(type); });
     if (!added) {
         m_shown = nullptr; // the emptied panel shows no entry
@@ -188,11 +191,13 @@ bool EntryEditSession::save()
     if (!hasPending() || !m_curType || !mayProtectPasswords())
         return false;
     EntryContent content = m_view.enteredContent(*m_curType);
-    if (m_curNode == m_shown) {
+    const bool savesShownEntry = m_curNode == m_shown;
+    if (savesShownEntry) {
         content.undecryptable = m_undecryptable;
         content.storedForms = m_storedForms;
     }
-    const QStringList notes = m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content);
+    const QStringList notes = m_store.entries().SaveEntry(m_store.tree(), *m_curNode, *m_curType, content,
+                                                          savesShownEntry ? &m_writtenRows : nullptr);
     m_isNew = false;
     m_isChanged = false;
     // Tracking stays on for the shown entry, so what is typed after a save is asked about in turn.

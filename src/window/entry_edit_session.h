@@ -6,6 +6,7 @@
 #pragma once
 
 #include "account_tree.h"
+#include "entry_content.h"
 #include "protected_values.h"
 
 #include <QObject>
@@ -117,6 +118,7 @@ private:
     int m_modifiedRow = -1;
     QSet<QString> m_undecryptable;
     StoredForms m_storedForms; // of the shown entry's passwords, as read
+    WrittenRows m_writtenRows; // of the shown entry's list, as its last save wrote them
 };
 
 } // namespace vantrel

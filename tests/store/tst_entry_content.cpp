@@ -270,20 +270,27 @@ private slots:
     // A save writes a new stored form only for what changed: every other password line stays byte
     // for byte as it was, so backups and file sync see only the change. Bank records share their
     // 登密 and 支密, so a form kept for a value is given back once, to the row it was read from.
+    // The same holds for the content read back, its stored forms kept, and for that content saved
+    // once more with the rows its save before wrote, as the window saves the entry it shows again.
     void unchangedPasswordsKeepTheirStoredForm_data()
     {
+        QTest::addColumn<bool>("withRows");
         QTest::addColumn<int>("record");
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("changedLines");
-        QTest::newRow("a password of its own") << 1 << 2 << "new pin" << 1;
-        QTest::newRow("a password other rows share") << 2 << 4 << "own login" << 1;
-        QTest::newRow("to the value other rows have") << 0 << 2 << "pin3" << 1;
-        QTest::newRow("a plain field") << 3 << 0 << "6222 9999" << 1;
-        QTest::newRow("nothing") << 0 << 0 << "6222 0200" << 0;
+        for (const bool withRows : {false, true}) {
+            const char *const how = withRows ? "saved again" : "read back";
+            QTest::addRow("%s: a password of its own", how) << withRows << 1 << 2 << "new pin" << 1;
+            QTest::addRow("%s: a password other rows share", how) << withRows << 2 << 4 << "own login" << 1;
+            QTest::addRow("%s: to the value other rows have", how) << withRows << 0 << 2 << "pin3" << 1;
+            QTest::addRow("%s: a plain field", how) << withRows << 3 << 0 << "6222 9999" << 1;
+            QTest::addRow("%s: nothing", how) << withRows << 0 << 0 << "6222 0200" << 0;
+        }
     }
     void unchangedPasswordsKeepTheirStoredForm()
     {
+        QFETCH(bool, withRows);
         QFETCH(int, record);
         QFETCH(int, field);
         QFETCH(QString, value);
@@ -295,8 +302,11 @@ private slots:
         const QList<QByteArray> before = readBytes(path).split('\n');
 
         EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        WrittenRows rows;
+        if (withRows)
+            fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content, &rows);
         content.records[record].SubItems[field] = value;
-        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content, withRows ? &rows : nullptr);
 
         const QList<QByteArray> after = readBytes(path).split('\n');
         QCOMPARE(after.size(), before.size());
@@ -313,6 +323,79 @@ private slots:
         }
         QCOMPARE(forms.size(), 15);
         QCOMPARE(QSet<QByteArray>(forms.begin(), forms.end()).size(), forms.size());
+    }
+
+    // A save with the rows of the save before makes the bytes a whole save would make, whatever
+    // the edits between: rows changed, put in and taken out before others, a value that needs
+    // quotes, a character the code page lacks (the list in UTF-16 and back), rows of another type.
+    void savesWithTheRowsBeforeWriteWhatAWholeSaveWrites()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("list", EntryType::General);
+        QList<EntryRecord> records;
+        for (int i = 0; i < 6; ++i)
+            records.append({QString(u"帐号%1"_qs).arg(i), 4, {QString("user%1").arg(i), "", u"其他"_qs}});
+        const QString path = fixture.dataFile("1001.ini");
+        WrittenRows rows;
+        const auto saveAndCompare = [&](const char *edit) {
+            fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, {{}, records, {}}, &rows);
+            const QByteArray whole = fixture.store->listFileBytes(EntryType::General, records);
+            if (readBytes(path) != whole)
+                QFAIL(edit);
+            QCOMPARE(fixture.store->ReadRecordList("list", EntryType::General), records);
+        };
+        saveAndCompare("the first save");
+        records[2].Caption = u"改了"_qs;
+        saveAndCompare("one row changed");
+        records.prepend({u"新的"_qs, 4, {"new", "", ""}});
+        saveAndCompare("a row put in before the others");
+        records.removeAt(3);
+        records.removeLast();
+        saveAndCompare("rows taken out");
+        records[0].SubItems[2] = u"not in GBK: \U0001F600"_qs;
+        saveAndCompare("a character the code page lacks");
+        QVERIFY(readBytes(path).startsWith("\xff\xfe"));
+        QVERIFY(rows.records.isEmpty());
+        records[0].SubItems[2].clear();
+        saveAndCompare("back in the code page");
+        records[1].SubItems[0] = " padded ";
+        records[4].Caption = "\"quoted\"";
+        saveAndCompare("values that need quotes, two rows apart");
+        const QByteArray unchanged = readBytes(path);
+        saveAndCompare("nothing changed");
+        QCOMPARE(readBytes(path), unchanged);
+        QCOMPARE(fixture.store->listFileBytes(EntryType::Trade, records, {}, {}, &rows),
+                 fixture.store->listFileBytes(EntryType::Trade, records));
+    }
+
+    // A row that held a password as stored, undecryptable, is made anew when that value is now
+    // typed; a row whose password was typed is made anew when it is now one this user cannot
+    // decrypt, which goes back as it stands.
+    void rowsBeforeGiveBackNoPasswordTreatedOtherwiseNow()
+    {
+        const QString foreign =
+            "vtp1:0badc0de:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("list", EntryType::General);
+        const QList<EntryRecord> records = {{u"QQ号"_qs, 5, {"1", foreign, ""}},
+                                            {"mail", 4, {"2", "pw", ""}}};
+        const QString path = fixture.dataFile("1001.ini");
+        WrittenRows rows;
+        const auto storedPassword = [&](const char *row) {
+            return ProfileFile(path).ReadString(row, u"密码"_qs, "<none>");
+        };
+
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, {{}, records, {}, {foreign}},
+                                 &rows);
+        QCOMPARE(storedPassword("0"), foreign);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, {{}, records, {}}, &rows);
+        QVERIFY(storedPassword("0") != foreign);
+        QVERIFY(ProtectedValues::isProtectedForm(storedPassword("0")));
+        QCOMPARE(fixture.store->ReadRecordList("list", EntryType::General), records);
+
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::General, {{}, records, {}, {foreign}},
+                                 &rows);
+        QCOMPARE(storedPassword("0"), foreign);
     }
 
     // Records added after those read, as an import adds them, leave the lines before them as they
