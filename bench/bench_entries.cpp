@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -43,11 +44,20 @@ const char *const protect = "protect 30000 values";
 const char *const floorRead = "read+decode list (floor)";
 const char *const readRecords = "ReadRecordList bank 10000 records";
 const char *const reveal = "reveal 30000 values";
+const char *const libraryOpen = "libsodium XChaCha20-Poly1305 open 30000 values (floor)";
 const char *const floorPlainList = "replaceFileAtomically list without passwords (floor)";
 const char *const savePlain = "SaveEntry bank 10000 records without passwords, one changed";
 const char *const savePlainWhole = "SaveEntry bank 10000 records without passwords, whole";
 const char *const floorPlainRead = "read+decode list without passwords (floor)";
 const char *const readPlain = "ReadRecordList bank 10000 records without passwords";
+
+// A protected value as the library opens it: its header, the associated data, and its nonce and
+// ciphertext, decoded.
+struct SealedValue
+{
+    QByteArray header;
+    std::vector<unsigned char> sealed;
+};
 
 // A bank entry of the store, with what a save writes and where.
 struct BankList
@@ -89,6 +99,8 @@ struct Fixture
     BankList sealed{QStringLiteral("招商银行"), nullptr, {}, {}, {}}; // every password present
     BankList plain{QStringLiteral("工资卡"), nullptr, {}, {}, {}}; // the same records, their passwords empty
     QStringList plainPasswords, storedPasswords;                   // the 30,000 protected values, both forms
+    std::vector<SealedValue> sealedPasswords;                      // the stored forms, decoded
+    QByteArray key;                                                // that protects them
 };
 
 QByteArray readFile(const QString &path)
@@ -222,6 +234,49 @@ void revealAll(benchmark::State &state, const Fixture &fixture)
     }
 }
 
+// What reveal cannot do without: the library's own open of each value, decoded beforehand.
+void openWithLibrary(benchmark::State &state, const Fixture &fixture)
+{
+    const auto *key = reinterpret_cast<const unsigned char *>(fixture.key.constData());
+    std::vector<unsigned char> plain(256);
+    for (auto _ : state) {
+        for (const SealedValue &value : fixture.sealedPasswords) {
+            unsigned long long length = 0;
+            const unsigned char *nonce = value.sealed.data();
+            if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+                    plain.data(), &length, nullptr, nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
+                    value.sealed.size() - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
+                    reinterpret_cast<const unsigned char *>(value.header.constData()),
+                    size_t(value.header.size()), nonce, key) != 0) {
+                state.SkipWithError("the library did not open a stored password");
+                return;
+            }
+            benchmark::DoNotOptimize(plain.data());
+        }
+    }
+}
+
+// "vtp1:<key id>:" and then the nonce and ciphertext in URL-safe base64.
+bool decodeStoredPasswords(Fixture &fixture)
+{
+    for (const QString &stored : std::as_const(fixture.storedPasswords)) {
+        const qsizetype headerEnd = stored.indexOf(u':', stored.indexOf(u':') + 1) + 1;
+        const QByteArray body = stored.sliced(headerEnd).toLatin1();
+        SealedValue value{stored.first(headerEnd).toLatin1(),
+                          std::vector<unsigned char>(size_t(body.size()))};
+        size_t length = 0;
+        if (headerEnd == 0 ||
+            sodium_base642bin(value.sealed.data(), value.sealed.size(), body.constData(), size_t(body.size()),
+                              nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+            return false;
+        value.sealed.resize(length);
+        fixture.sealedPasswords.push_back(std::move(value));
+    }
+    const QString keyId = ProtectedValues::keyIdOf(fixture.storedPasswords.value(0));
+    fixture.key = fixture.protection->userKey().keyWithId(keyId).toByteArray();
+    return fixture.key.size() == crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+}
+
 bool prepareDrop(Fixture &fixture)
 {
     fixture.generated = bench::generateCatalogue(groupCount, entriesPerGroup);
@@ -285,7 +340,7 @@ bool prepareBank(Fixture &fixture)
             fixture.storedPasswords.append(record.SubItems[position]);
     });
     return fixture.storedPasswords.size() == fixture.plainPasswords.size() &&
-           !fixture.plain.listBytes.contains("vtp1:");
+           !fixture.plain.listBytes.contains("vtp1:") && decodeStoredPasswords(fixture);
 }
 
 } // namespace
@@ -349,6 +404,7 @@ int main(int argc, char **argv)
     configure(benchmark::RegisterBenchmark(readRecords, readBankRecords, std::cref(fixture),
                                            std::cref(fixture.sealed)));
     configure(benchmark::RegisterBenchmark(reveal, revealAll, std::cref(fixture)));
+    configure(benchmark::RegisterBenchmark(libraryOpen, openWithLibrary, std::cref(fixture)));
     configure(benchmark::RegisterBenchmark(floorPlainRead, readAndDecode, fixture.plain.listPath));
     configure(benchmark::RegisterBenchmark(readPlain, readBankRecords, std::cref(fixture),
                                            std::cref(fixture.plain)));
@@ -356,19 +412,22 @@ int main(int argc, char **argv)
     // Saves sync, so wall time judges them. Reading never waits for the disk (the list is in the
     // page cache): CPU time.
     bench::RatioReport report;
-    // The save's and the read's goals are on the list without passwords: the same work, with no
-    // encryption or decryption, against the bytes of that list. The lines with passwords, less
-    // the encryption or decryption measured apart, tell the same from a difference of two larger
-    // times, which a busy machine moves more.
+    // A save after an edit is judged with and without passwords: it encrypts only the changed
+    // record's. A whole save reads every field of records made one string at a time all over the
+    // heap, which costs one run twice what it costs the next: it informs. The read's goal is on
+    // the list without passwords: the same work, with no decryption. Decryption is judged against
+    // the library's own open of the same values: against reading the file, its ratio is the speed
+    // of ChaCha20 to that of a memory copy, which differs from one processor to the next.
     report.compare(saveDrop, floorCatalogue, 2.0, bench::Clock::Wall);
     report.compare(saveEntry, floorList, 2.0, bench::Clock::Wall);
     report.compare(saveWhole, floorList, 0, bench::Clock::Wall);
     report.compare(protect, floorList, 0, bench::Clock::Wall);
     report.compare(saveWhole, floorList, 0, bench::Clock::Wall, protect);
     report.compare(savePlain, floorPlainList, 2.0, bench::Clock::Wall);
-    report.compare(savePlainWhole, floorPlainList, 2.0, bench::Clock::Wall);
+    report.compare(savePlainWhole, floorPlainList, 0, bench::Clock::Wall);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu);
-    report.compare(reveal, floorRead, 2.5, bench::Clock::Cpu);
+    report.compare(reveal, floorRead, 0, bench::Clock::Cpu);
+    report.compare(reveal, libraryOpen, 1.25, bench::Clock::Cpu);
     report.compare(readRecords, floorRead, 0, bench::Clock::Cpu, reveal);
     report.compare(readPlain, floorPlainRead, 2.5, bench::Clock::Cpu);
     // Shuffling goes first, so that a flag given on the command line still decides.
