@@ -73,6 +73,24 @@ bool sameFields(const EntryRecord &a, const EntryRecord &b)
     return true;
 }
 
+QByteArrayView rowBytes(const WrittenRows &rows, qsizetype row)
+{
+    const qsizetype from = row == 0 ? 0 : rows.ends[row - 1];
+    return QByteArrayView(rows.bytes).sliced(from, rows.ends[row] - from);
+}
+
+// The value on key line `key` of a row's bytes as a save made them: after the line's first "=",
+// which no byte of a key's GBK characters is. A stored form is ASCII and never quoted.
+QString storedFormIn(QByteArrayView row, qsizetype key)
+{
+    qsizetype start = 0;
+    for (qsizetype line = 0; line <= key; ++line)
+        start = row.indexOf("\r\n", start) + 2; // past the header, then the lines before
+    const qsizetype end = row.indexOf("\r\n", start);
+    const qsizetype value = row.indexOf('=', start) + 1;
+    return QString::fromLatin1(row.sliced(value, end - value));
+}
+
 // Whether the bytes that earlier holds for the row still stand for record: it is the same record
 // at the same place, and none of its passwords is one this user cannot decrypt, which goes back as
 // stored.
@@ -428,8 +446,10 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
 {
     const QList<FieldKey> &keys = recordKeys(type);
     const QStringList names = keyNames(keys);
+    // Rows are taken only for a list of as many records: records put in or taken out move the rows
+    // after them, which the forms read then give back their passwords' forms.
     WrittenRows earlier = rows ? std::exchange(*rows, {}) : WrittenRows();
-    if (earlier.type != type)
+    if (earlier.type != type || earlier.records.size() != records.size())
         earlier = {};
     WrittenRows written{type, records, {}, {}, {}};
     written.ends.reserve(records.size());
@@ -446,7 +466,10 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
     // reference counts a field. Only the stored passwords are new strings.
     QVarLengthArray<QStringView, 16> values(keys.size());
     QVarLengthArray<QString, 16> stored(keys.size());
-    const QList<QString> kept = keptForms(records, keys, storedForms);
+    // A row made anew gives an unchanged password the form its earlier bytes hold; the forms read
+    // serve a list without earlier rows. Either way a form stands in one place of the file.
+    const QList<QString> kept =
+        earlier.records.isEmpty() ? keptForms(records, keys, storedForms) : QList<QString>();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const EntryRecord &record = records[i];
         if (standsAsWritten(earlier, i, record, keys, undecryptable)) {
@@ -459,17 +482,20 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
         }
         if (runTo > runFrom)
             appendRun();
+        const bool hasEarlierForms = !earlier.records.isEmpty() && !earlier.holdsStored[i];
         bool holdsStored = false;
         values[0] = record.Caption;
         for (qsizetype k = 1; k < keys.size(); ++k) {
             const QString *field = k - 1 < record.SubItems.size() ? &record.SubItems[k - 1] : nullptr;
             values[k] = field ? QStringView(*field) : QStringView();
-            if (field && keys[k].isProtected && !field->isEmpty()) {
-                stored[k] = storedPassword(*field, undecryptable,
-                                           kept.isEmpty() ? QString() : kept[slotOf(i, k, keys)]);
-                values[k] = stored[k];
-                holdsStored = holdsStored || undecryptable.contains(*field);
-            }
+            if (!field || !keys[k].isProtected || field->isEmpty())
+                continue;
+            QString form = kept.isEmpty() ? QString() : kept[slotOf(i, k, keys)];
+            if (hasEarlierForms && sameText(earlier.records[i].SubItems.value(k - 1), *field))
+                form = storedFormIn(rowBytes(earlier, i), k);
+            stored[k] = storedPassword(*field, undecryptable, form);
+            values[k] = stored[k];
+            holdsStored = holdsStored || undecryptable.contains(*field);
         }
         // The row's number is its section name, made on the stack.
         char digits[24];

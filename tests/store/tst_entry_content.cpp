@@ -368,6 +368,39 @@ private slots:
                  fixture.store->listFileBytes(EntryType::Trade, records));
     }
 
+    // Records put in before others move them to other sections: the passwords moved keep the
+    // forms they were read in.
+    void recordsPutInLeaveTheMovedPasswordsTheirForms()
+    {
+        Fixture fixture;
+        TreeNode &entry = fixture.newEntry("b", EntryType::Bank);
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, {{}, bankRecords(3), {}});
+        EntryContent content = fixture.store->LoadEntry("b", EntryType::Bank);
+        WrittenRows rows;
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content, &rows);
+        const QString path = fixture.dataFile("1001.ini");
+        const auto storedForms = [&path] {
+            QSet<QByteArray> forms;
+            qsizetype count = 0;
+            for (const QByteArray &line : readBytes(path).split('\n')) {
+                if (line.contains("=vtp1:")) {
+                    forms << line.mid(line.indexOf('='));
+                    ++count;
+                }
+            }
+            return count == forms.size() ? forms : QSet<QByteArray>();
+        };
+        const QSet<QByteArray> before = storedForms();
+        QCOMPARE(before.size(), 9);
+
+        content.records.prepend(bankRecords(4).last());
+        fixture.store->SaveEntry(fixture.tree, entry, EntryType::Bank, content, &rows);
+        const QSet<QByteArray> after = storedForms();
+        QCOMPARE(after.size(), 12);
+        QVERIFY(after.contains(before));
+        QCOMPARE(fixture.store->ReadRecordList("b", EntryType::Bank), content.records);
+    }
+
     // A row that held a password as stored, undecryptable, is made anew when that value is now
     // typed; a row whose password was typed is made anew when it is now one this user cannot
     // decrypt, which goes back as it stands.

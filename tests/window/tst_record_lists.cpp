@@ -202,6 +202,50 @@ private slots:
         QCOMPARE(bank, (QList<EntryRecord>{{"工行", 3, {"", "", "123456", "", "", "", "", ""}}}));
     }
 
+    // Each save after an edit rewrites only the edited row's lines: the rows the entry's last save
+    // wrote stand byte for byte, their passwords in the stored forms they had.
+    void savesAfterEditsRewriteOnlyTheEditedRows()
+    {
+        show(0);
+        for (const QString account : {"1", "2", "3"})
+            addGeneral(NameChoice::Custom, "论坛" + account, account);
+        ui().Button3->click();
+        const QString path = m_folder.filePath("Config/1001.ini");
+        const QList<QByteArray> first = readBytes(path).split('\n');
+        const auto editAccount = [&](int row, const QString &account) {
+            selectRows(ui().ListView1, {row});
+            openRecordPopup(ui().ListView1);
+            ui().N10->trigger();
+            ui().LabeledEdit24->setText(account);
+            ui().SpeedButton1->click();
+            ui().Button3->click();
+        };
+        const auto changedLines = [&](const QList<QByteArray> &before) {
+            const QList<QByteArray> after = readBytes(path).split('\n');
+            QList<int> changed;
+            for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+                if (before.value(i) != after.value(i))
+                    changed << int(i);
+            }
+            return changed;
+        };
+
+        editAccount(1, "2b");
+        QCOMPARE(changedLines(first), QList<int>{7}); // [1], 名称, then 帐号
+        const QList<QByteArray> second = readBytes(path).split('\n');
+        editAccount(2, "3b");
+        QCOMPARE(changedLines(second), QList<int>{12});
+        editAccount(1, "2c");
+        QCOMPARE(changedLines(second), (QList<int>{7, 12}));
+
+        Catalogue catalogue(m_folder.path(), Catalogue::Use::ReadOnly);
+        const ProtectedValues protection(UserKey::defaultFolder());
+        EntryStore store(catalogue, protection);
+        QCOMPARE(store.ReadRecordList("qq", EntryType::General),
+                 m_window->panels().records(EntryType::General).model().records());
+        QCOMPARE(store.ReadRecordList("qq", EntryType::General)[1].SubItems[0], "2c");
+    }
+
     void editLoadsTheFirstSelectedRowAndConfirmOverwritesIt()
     {
         show(0);
