@@ -180,12 +180,7 @@ char *AnsiEncoder::write(QStringView text, char *at)
 #endif
             continue;
         }
-        // The code pages hold no character beyond the Basic Multilingual Plane.
-        if (QChar::isSurrogate(c))
-            return nullptr;
-        if (m_known.empty())
-            m_known.resize(0x10000);
-        const quint32 known = m_known[c] != 0 ? m_known[c] : bytesOf(c);
+        const quint32 known = formOf(c);
         if (known == unmappable)
             return nullptr;
         if (known >> 16 == 2)
@@ -193,6 +188,33 @@ char *AnsiEncoder::write(QStringView text, char *at)
         *at++ = char(known);
     }
     return at;
+}
+
+qsizetype AnsiEncoder::prefixLength(QStringView text, QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        const quint32 known = c < 0x80 ? (1u << 16) | c : formOf(c);
+        if (known == unmappable)
+            return Unencodable;
+        const qsizetype count = qsizetype(known >> 16);
+        if (bytes.size() - at < count || (count == 2 && bytes[at] != char(known >> 8)) ||
+            bytes[at + count - 1] != char(known))
+            return NotPrefix;
+        at += count;
+    }
+    return at;
+}
+
+quint32 AnsiEncoder::newFormOf(char16_t c)
+{
+    // The code pages hold no character beyond the Basic Multilingual Plane.
+    if (QChar::isSurrogate(c))
+        return unmappable;
+    if (m_known.empty())
+        m_known.resize(0x10000);
+    return bytesOf(c);
 }
 
 QString decode(QByteArrayView bytes, TextEncoding encoding)

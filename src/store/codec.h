@@ -47,11 +47,19 @@ public:
     // Writes text's bytes at at, which has room for maxBytes(text); returns where they end, or
     // nothing as append fails.
     char *write(QStringView text, char *at);
+    // How many bytes at the start of bytes are text's, compared as it is encoded, with nothing
+    // written: NotPrefix when bytes do not start with them, Unencodable as append fails.
+    static constexpr qsizetype NotPrefix = -1, Unencodable = -2;
+    qsizetype prefixLength(QStringView text, QByteArrayView bytes);
 
 private:
     // The bytes of a character of the Basic Multilingual Plane, asked of the converter and kept in
     // m_known: the bytes in the low 16 bits, their count above them; unmappable when it has none.
     quint32 bytesOf(char16_t c);
+    // bytesOf a character that is no ASCII, kept or asked; unmappable for half a surrogate pair,
+    // which is never kept.
+    quint32 formOf(char16_t c) { return !m_known.empty() && m_known[c] != 0 ? m_known[c] : newFormOf(c); }
+    quint32 newFormOf(char16_t c);
     static constexpr quint32 unmappable = 0xFFFFFFFF;
 
     QStringEncoder m_encoder;

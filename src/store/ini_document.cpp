@@ -569,7 +569,9 @@ codec::AnsiDecoder &threadDecoder()
 
 bool startsWithBytes(QByteArrayView &bytes, QByteArrayView piece)
 {
-    if (!bytes.startsWith(piece))
+    // Compared in place: the pieces are a byte or two, too few for a call into Qt.
+    if (bytes.size() < piece.size() ||
+        (!piece.isEmpty() && std::memcmp(bytes.data(), piece.data(), size_t(piece.size())) != 0))
         return false;
     bytes = bytes.sliced(piece.size());
     return true;
@@ -582,13 +584,13 @@ bool startsWithAnsi(QByteArrayView &bytes, QStringView text)
     thread_local std::optional<codec::AnsiEncoder> encoder;
     if (!encoder)
         encoder.emplace();
-    QVarLengthArray<char, 256> encoded(codec::AnsiEncoder::maxBytes(text));
-    const char *end = encoder->write(text, encoded.data());
-    if (!end) {
+    const qsizetype length = encoder->prefixLength(text, bytes);
+    if (length == codec::AnsiEncoder::Unencodable)
         encoder.reset();
+    if (length < 0)
         return false;
-    }
-    return startsWithBytes(bytes, QByteArrayView(encoded.constData(), end));
+    bytes = bytes.sliced(length);
+    return true;
 }
 
 // Eight bytes at a time: header lines and values are asked this one by one.

@@ -61,6 +61,11 @@ bool sameName(const QString &a, const QString &b)
 
 bool isReservedSectionName(const QString &name)
 {
+    // An ideograph stays itself when composed and case-folded, so a name that holds one, as most
+    // group names do, is neither of the reserved names: no need to compose it.
+    const auto isIdeograph = [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; };
+    if (std::any_of(name.begin(), name.end(), isIdeograph))
+        return false;
     return sameName(name, CatalogueKey::Global) || sameName(name, CatalogueKey::GroupBy);
 }
 

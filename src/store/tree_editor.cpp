@@ -34,6 +34,7 @@ QStringList groupNames(const AccountTree &tree, const TreeNode *leftOut = nullpt
 QStringList listedEntryNames(const TreeNode &group, const TreeNode *added, const TreeNode *leftOut)
 {
     QStringList names;
+    names.reserve(qsizetype(group.children().size()));
     for (const auto &entry : group.children()) {
         if ((entry->isSaved() || entry.get() == added) && entry.get() != leftOut)
             names.append(entry->name());

@@ -147,6 +147,36 @@ private slots:
         QVERIFY(utf16->startsWith("\xFF\xFE"));
     }
 
+    // The bytes a text starts, compared as the text is encoded: a byte off anywhere in a character
+    // of one or two bytes, or bytes that end early, are no prefix; a character the code page lacks
+    // tells so whatever follows.
+    void ansiPrefixLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("length");
+        const QByteArray name = *codec::encodeAnsi(u"数据库0"_qs);
+        QTest::newRow("the whole text, more after") << u"数据库0"_qs << name + "=x" << name.size();
+        QTest::newRow("nothing") << QString() << QByteArray("abc") << qsizetype(0);
+        QTest::newRow("a lead byte off")
+            << u"数据库0"_qs << QByteArray("\xcb" + name.mid(1)) << qsizetype(-1);
+        QTest::newRow("a trail byte off")
+            << u"数据库0"_qs << QByteArray(name.first(3) + 'X' + name.mid(4)) << qsizetype(-1);
+        QTest::newRow("ASCII off") << u"数据库0"_qs << QByteArray(name.chopped(1) + '1') << qsizetype(-1);
+        QTest::newRow("bytes cut in a character") << u"数据库0"_qs << name.first(5) << qsizetype(-1);
+        QTest::newRow("the euro, one byte") << u"€"_qs << QByteArray("\x80") << qsizetype(1);
+        QTest::newRow("a character the code page lacks")
+            << u"a\u0E01"_qs << QByteArray("a\x80\x80") << qsizetype(-2);
+        QTest::newRow("half a surrogate pair") << QString(QChar(0xD800)) << QByteArray("??") << qsizetype(-2);
+    }
+    void ansiPrefixLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, length);
+        QCOMPARE(codec::AnsiEncoder().prefixLength(text, bytes), length);
+    }
+
     // The encoder asks the converter once a character and remembers the answer: every character of
     // the Basic Multilingual Plane, alone and among others, gives what the converter gives.
     void ansiEncoderMatchesTheConverter()
@@ -187,6 +217,7 @@ private slots:
         QVERIFY(encoder.append(mapped, out));
         QVERIFY(encoder.append(mapped, out)); // a second time from what it remembers
         QCOMPARE(out, '[' + mappedBytes + mappedBytes);
+        QCOMPARE(encoder.prefixLength(mapped, mappedBytes + "rest"), mappedBytes.size());
 
         // Long ASCII runs go eight characters at a time: a character of another kind at every place
         // of such a run, and ASCII's last character before it.
