@@ -451,9 +451,17 @@ qsizetype IniDocument::findKey(const Section &section, QStringView key) const
 {
     if (!section.keyIndex.isEmpty())
         return section.keyIndex.value(FoldedName(key.toString()), -1);
+    // Keys mostly differ in their first character: two of ASCII that differ folded tell so at once.
+    const char16_t first = key.isEmpty() ? 0 : key.front().unicode();
     for (qsizetype i = 0; i < section.lines.size(); ++i) {
         const Line &line = section.lines[i];
-        if (line.isKey() && foldedEqual(keyName(line), key))
+        if (!line.isKey())
+            continue;
+        const QStringView name = keyName(line);
+        if (!name.isEmpty() && (first | name.front().unicode()) < 0x80 &&
+            asciiFolded(first) != asciiFolded(name.front().unicode()))
+            continue;
+        if (foldedEqual(name, key))
             return i;
     }
     return -1;
@@ -1205,6 +1213,18 @@ QString IniDocument::wholeText() const
     return out;
 }
 
+qsizetype IniDocument::sectionToWrite(const QString &section)
+{
+    const QString &last = m_lastWritten.name;
+    if (m_lastWritten.index >= 0 &&
+        ((last.constData() == section.constData() && last.size() == section.size()) || last == section))
+        return m_lastWritten.index;
+    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    if (index >= 0)
+        m_lastWritten = {section, index};
+    return index;
+}
+
 const IniDocument::Section *IniDocument::findSection(const QString &section) const
 {
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
@@ -1363,7 +1383,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     // A name that reads back otherwise ("K=" as "K", " S" as "S") would store a value no read finds.
     // A section or a key that stands already keeps its line: only a new one is written with the
     // name. Both are checked before anything changes.
-    const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
+    const qsizetype index = sectionToWrite(section);
     if (index < 0 && !readsBackAsSectionName(section))
         throw StoreError(Texts::tr("The section name \"%1\" does not read back as written").arg(section));
     const auto requireKeyReadsBack = [&key] {
@@ -1373,8 +1393,10 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     if (index < 0)
         requireKeyReadsBack();
     Section &target = index < 0 ? addSection(section) : parsed(m_sections[index]);
-    if (index < 0)
+    if (index < 0) {
         target.lines.append(lineWithText(u'[' + section + u']' + lineBreak));
+        m_lastWritten = {section, m_sections.size() - 1};
+    }
 
     const qsizetype existing = findKey(target, key);
     if (existing < 0) {
@@ -1582,6 +1604,7 @@ void IniDocument::EraseSection(const QString &section)
     if (first < 0)
         return;
     m_sectionIndex.remove(folded);
+    m_lastWritten = {};
     // A name that stands twice is erased in every place, so that a later write lands at the end.
     const qsizetype last = m_hasDuplicateSections ? m_sections.size() : first + 1;
     for (qsizetype i = first; i < last; ++i) {
@@ -1843,6 +1866,7 @@ void IniDocument::compact()
 void IniDocument::rebuildIndex()
 {
     m_sectionIndex.clear();
+    m_lastWritten = {};
     m_hasDuplicateSections = false;
     for (qsizetype i = 1; i < m_sections.size(); ++i) {
         if (m_sections[i].erased)

@@ -199,6 +199,8 @@ private:
                              const QStringList &values) const;
 
     const Section *findSection(const QString &section) const;
+    // The first live section of the name, for a write: -1 when there is none.
+    qsizetype sectionToWrite(const QString &section);
     Section &addSection(const QString &name);
     void rebuildIndex();
     void compact();
@@ -219,6 +221,14 @@ private:
     QList<Section> m_sections{Section()};        // the first holds the lines before any header
     QHash<FoldedName, qsizetype> m_sectionIndex; // first live section of each name
     bool m_hasDuplicateSections = false;
+    // The section the last write went to, by the name it was asked under: writes to one section
+    // come in a row. Forgotten as the index changes, but for a section added, which moves none.
+    struct LastWritten
+    {
+        QString name;
+        qsizetype index = -1;
+    };
+    LastWritten m_lastWritten;
     qsizetype m_erasedCount = 0;
     TextEncoding m_encoding = TextEncoding::Ansi;
 };

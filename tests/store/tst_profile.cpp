@@ -404,6 +404,33 @@ private slots:
         QCOMPARE(document.toBytes(), QByteArray("[b]\nk=2\n[a]\r\nk=4\r\n"));
     }
 
+    // Writes in a row to one section find it once; an erase or a rename between them sends the
+    // next write where the rules say, as if it were the first.
+    void writesInARowFollowTheSectionsTheRulesGive()
+    {
+        IniDocument erased = IniDocument::fromBytes("[a]\nk=1\n[b]\nk=2\n");
+        erased.WriteString("a", "k", "3");
+        erased.EraseSection("a");
+        erased.WriteString("a", "k", "4");
+        QCOMPARE(erased.toBytes(), QByteArray("[b]\nk=2\n[a]\r\nk=4\r\n"));
+
+        IniDocument renamed = IniDocument::fromBytes("[x]\nk=1\n[a]\nk=2\n");
+        renamed.WriteString("a", "k", "3");
+        renamed.renameSection("x", "a"); // the first "a" is now the one that was "x"
+        renamed.WriteString("a", "k", "4");
+        QCOMPARE(renamed.toBytes(), QByteArray("[a]\nk=4\n[a]\nk=3\n"));
+        renamed.renameSection("a", "b");
+        renamed.WriteString("a", "k", "5");
+        QCOMPARE(renamed.ReadSections(), (QStringList{"b", "b", "a"}));
+        QCOMPARE(renamed.ReadString("a", "k", ""), "5");
+
+        IniDocument added;
+        added.WriteString("new", "k", "1");
+        added.WriteString("other", "k", "2");
+        added.WriteString("new", "j", "3");
+        QCOMPARE(added.toBytes(), QByteArray("[new]\r\nk=1\r\nj=3\r\n[other]\r\nk=2\r\n"));
+    }
+
     void deleteKeyTakesEveryLineOfTheKeyAndNothingElse()
     {
         IniDocument document =
