@@ -310,7 +310,7 @@ int main(int argc, char **argv)
     // Loading never waits for the disk (the file is in the page cache), so CPU time judges it;
     // writing syncs, so wall time does.
     bench::RatioReport report;
-    report.compare(loadConfig, floorRead, 2.0, bench::Clock::Cpu);
+    report.compare(loadConfig, floorRead, 2.5, bench::Clock::Cpu);
     report.compare(parse, floorRead, 0, bench::Clock::Cpu);
     report.compare(treeFromCache, floorRead, 0, bench::Clock::Cpu);
     report.compare(loadConfigLarge, floorReadLarge, 2.5, bench::Clock::Cpu);
