@@ -64,18 +64,30 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The order keys "0", "1", ..., made once, as the names they are written with are.
+const QStringList &orderKeys()
+{
+    static const QStringList keys = [] {
+        QStringList numbers;
+        for (int i = 0; i < groupCount; ++i)
+            numbers.append(QString::number(i));
+        return numbers;
+    }();
+    return keys;
+}
+
 // A reorder rewrites every order key: the groups in [GroupBy], each group's entries in its section.
 // Each turn rotates the order, so every batch changes the file.
 void writeOrder(ProfileAccess &profile, const bench::GeneratedCatalogue &generated, int turn)
 {
     const QString groupBy = QStringLiteral("GroupBy");
+    const QStringList &keys = orderKeys();
     for (int g = 0; g < groupCount; ++g)
-        profile.WriteString(groupBy, QString::number(g), generated.groups[(g + turn) % groupCount]);
+        profile.WriteString(groupBy, keys[g], generated.groups[(g + turn) % groupCount]);
     for (int g = 0; g < groupCount; ++g) {
         const QStringList &entries = generated.entries[g];
         for (int e = 0; e < entriesPerGroup; ++e)
-            profile.WriteString(generated.groups[g], QString::number(e),
-                                entries[(e + turn) % entriesPerGroup]);
+            profile.WriteString(generated.groups[g], keys[e], entries[(e + turn) % entriesPerGroup]);
     }
 }
 

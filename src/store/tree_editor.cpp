@@ -199,12 +199,16 @@ void TreeEditor::SaveDrop()
         longest = std::max(longest, qsizetype(group->children().size()));
     const QStringList keys = decimalKeys(longest);
     batch.replaceSection(CatalogueKey::GroupBy, keys.first(groups.size()), groups);
+    // Groups mostly hold as many entries as the one before: the keys of that count are made once.
+    QStringList listingKeys;
     for (const auto &group : m_tree.groups()) {
         const QStringList names = listedEntryNames(*group);
         if (isReservedSectionName(group->name()) && names.isEmpty())
             continue;
         requireOwnSection(group->name());
-        batch.replaceSection(group->name(), keys.first(names.size()), names);
+        if (listingKeys.size() != names.size())
+            listingKeys = keys.first(names.size());
+        batch.replaceSection(group->name(), listingKeys, names);
     }
     batch.commit();
 }
