@@ -53,26 +53,6 @@ QList<QString> keptForms(const QList<EntryRecord> &records, const QList<FieldKey
     return kept;
 }
 
-// Whether two texts are the same, told at once when they share their characters, as a record's
-// fields do with those of the record it was copied from.
-bool sameText(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-bool sameFields(const EntryRecord &a, const EntryRecord &b)
-{
-    if (!sameText(a.Caption, b.Caption) || a.SubItems.size() != b.SubItems.size())
-        return false;
-    if (a.SubItems.constData() == b.SubItems.constData())
-        return true;
-    for (qsizetype i = 0; i < a.SubItems.size(); ++i) {
-        if (!sameText(a.SubItems[i], b.SubItems[i]))
-            return false;
-    }
-    return true;
-}
-
 QByteArrayView rowBytes(const WrittenRows &rows, qsizetype row)
 {
     const qsizetype from = row == 0 ? 0 : rows.ends[row - 1];
@@ -97,8 +77,8 @@ QString storedFormIn(QByteArrayView row, qsizetype key)
 bool standsAsWritten(const WrittenRows &earlier, qsizetype row, const EntryRecord &record,
                      const QList<FieldKey> &keys, const QSet<QString> &undecryptable)
 {
-    if (row >= earlier.records.size() || earlier.holdsStored[row] ||
-        !sameFields(earlier.records[row], record))
+    // Told at once for strings shared with those saved, as the window's are.
+    if (row >= earlier.records.size() || earlier.holdsStored[row] || !(earlier.records[row] == record))
         return false;
     if (undecryptable.isEmpty())
         return true;
@@ -491,7 +471,7 @@ QByteArray EntryStore::listFileBytes(EntryType type, const QList<EntryRecord> &r
             if (!field || !keys[k].isProtected || field->isEmpty())
                 continue;
             QString form = kept.isEmpty() ? QString() : kept[slotOf(i, k, keys)];
-            if (hasEarlierForms && sameText(earlier.records[i].SubItems.value(k - 1), *field))
+            if (hasEarlierForms && earlier.records[i].SubItems.value(k - 1) == *field)
                 form = storedFormIn(rowBytes(earlier, i), k);
             stored[k] = storedPassword(*field, undecryptable, form);
             values[k] = stored[k];

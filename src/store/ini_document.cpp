@@ -1215,9 +1215,7 @@ QString IniDocument::wholeText() const
 
 qsizetype IniDocument::sectionToWrite(const QString &section)
 {
-    const QString &last = m_lastWritten.name;
-    if (m_lastWritten.index >= 0 &&
-        ((last.constData() == section.constData() && last.size() == section.size()) || last == section))
+    if (m_lastWritten.index >= 0 && m_lastWritten.name == section)
         return m_lastWritten.index;
     const qsizetype index = m_sectionIndex.value(FoldedName(section), -1);
     if (index >= 0)
