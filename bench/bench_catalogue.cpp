@@ -56,6 +56,7 @@ struct Fixture
     qint64 largeFileSize = 0;
     std::unique_ptr<Catalogue> writable; // held open, as the program holds its catalogue
     QByteArray committedBytes;           // what a batch leaves on disk
+    int turn = 0;                        // of the order; the repetitions go on from the last one
 };
 
 QByteArray readFile(const QString &path)
@@ -201,11 +202,10 @@ void replaceAtomically(benchmark::State &state, const QString &path, const QByte
 
 void writeInBatch(benchmark::State &state, Fixture &fixture)
 {
-    int turn = 0;
     for (auto _ : state) {
         try {
             ProfileBatch batch(fixture.writable->configIni());
-            writeOrder(batch, fixture.generated, ++turn);
+            writeOrder(batch, fixture.generated, ++fixture.turn);
             batch.commit();
         } catch (const StoreError &error) {
             state.SkipWithError(error.what());

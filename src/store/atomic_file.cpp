@@ -7,26 +7,45 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantrel {
 
 namespace {
 
 // Written to the temporary file's descriptor directly: QFile reports a write that the disk cut
-// short ("No space left on device" after the first bytes) as an unknown error.
-std::optional<QString> writeAll(int fd, QByteArrayView bytes)
+// short ("No space left on device" after the first bytes) as an unknown error. The pieces go out
+// together, as many to a call as the system takes: a file of many changed lines is not written a
+// line at a time, nor copied into one buffer first.
+std::optional<QString> writeAll(int fd, std::span<const QByteArrayView> pieces)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const QByteArrayView piece : pieces) {
+        if (!piece.isEmpty())
+            vectors.push_back({const_cast<char *>(piece.data()), size_t(piece.size())});
+    }
+    size_t next = 0;
+    while (next < vectors.size()) {
+        const int count = int(std::min<size_t>(vectors.size() - next, IOV_MAX));
+        const ssize_t wrote = ::writev(fd, vectors.data() + next, count);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
             return systemReason(wrote < 0 ? errno : EIO);
-        done += wrote;
+        // Past the pieces written whole, and into the one the write cut short.
+        size_t done = size_t(wrote);
+        while (next < vectors.size() && done >= vectors[next].iov_len)
+            done -= vectors[next++].iov_len;
+        if (done > 0) {
+            vectors[next].iov_base = static_cast<char *>(vectors[next].iov_base) + done;
+            vectors[next].iov_len -= done;
+        }
     }
     return std::nullopt;
 }
@@ -87,8 +106,8 @@ std::optional<QString> replaceFileAtomically(const QString &path, std::span<cons
     // Set before the first byte is written, so the content is never readable by more people.
     if (::fchmod(file.handle(), mode) != 0)
         failure = systemReason(errno);
-    for (auto piece = pieces.begin(); !failure && piece != pieces.end(); ++piece)
-        failure = writeAll(file.handle(), *piece);
+    if (!failure)
+        failure = writeAll(file.handle(), pieces);
     if (!failure)
         failure = syncToDisk(file);
     if (failure) {

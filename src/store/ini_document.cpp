@@ -28,11 +28,13 @@ bool isBlank(QChar c)
 
 qsizetype lineBreakLength(QStringView line)
 {
-    if (line.endsWith(u"\r\n"))
-        return 2;
-    if (line.endsWith(u'\n') || line.endsWith(u'\r'))
-        return 1;
-    return 0;
+    const qsizetype size = line.size();
+    if (size == 0)
+        return 0;
+    const char16_t last = line[size - 1].unicode();
+    if (last == u'\n')
+        return size > 1 && line[size - 2] == u'\r' ? 2 : 1;
+    return last == u'\r' ? 1 : 0;
 }
 
 // Where the line that starts at pos ends, before its break: the first CR or LF. The scan of every
@@ -213,13 +215,6 @@ void requireSingleLine(QStringView text)
         refuseLineBreak();
 }
 
-void requireSingleLine(const QString &section, const QString &key, const QString &value)
-{
-    requireSingleLine(section);
-    requireSingleLine(key);
-    requireSingleLine(value);
-}
-
 // Whether the reading rule gives a value back as written: it drops surrounding blanks and one
 // enclosing pair of quotation marks.
 bool readsBackAsIs(QStringView value)
@@ -243,6 +238,28 @@ void appendStoredValue(QString &line, QStringView value)
     line += u'"';
     line += value;
     line += u'"';
+}
+
+// A key line with a value written anew: head (the line up to its "=", included), the value as
+// stored, the break. Made in one piece, with where a read finds the value in it.
+struct KeyLineText
+{
+    QString text;
+    qsizetype valueStart;
+};
+
+KeyLineText keyLineText(QStringView head, QStringView value, QStringView lineBreak)
+{
+    const qsizetype quotes = readsBackAsIs(value) ? 0 : 1;
+    QString text(head.size() + value.size() + 2 * quotes + lineBreak.size(), Qt::Uninitialized);
+    QChar *at = std::copy(head.begin(), head.end(), text.data());
+    if (quotes)
+        *at++ = u'"';
+    at = std::copy(value.begin(), value.end(), at);
+    if (quotes)
+        *at++ = u'"';
+    std::copy(lineBreak.begin(), lineBreak.end(), at);
+    return {std::move(text), head.size() + quotes};
 }
 
 } // namespace
@@ -318,7 +335,7 @@ size_t qHash(const IniDocument::FoldedName &name, size_t seed)
     return name.hash ^ seed;
 }
 
-QStringView IniDocument::text(const Line &line) const
+inline QStringView IniDocument::text(const Line &line) const
 {
     return line.own < 0 ? QStringView(m_text).sliced(line.start, line.length)
                         : QStringView(m_ownTexts[line.own]);
@@ -341,12 +358,12 @@ IniDocument::Line IniDocument::lineWithText(QString text)
     return line;
 }
 
-QStringView IniDocument::keyName(const Line &line) const
+inline QStringView IniDocument::keyName(const Line &line) const
 {
     return text(line).sliced(line.nameStart, line.nameLength);
 }
 
-QStringView IniDocument::keyValue(const Line &line) const
+inline QStringView IniDocument::keyValue(const Line &line) const
 {
     return text(line).sliced(line.valueStart, line.valueLength);
 }
@@ -358,7 +375,7 @@ namespace {
 bool holdsAsWritten(QStringView line, qsizetype nameStart, QStringView value)
 {
     const QStringView content = line.chopped(lineBreakLength(line));
-    const QStringView written = content.sliced(content.indexOf(u'=', nameStart) + 1);
+    const QStringView written = content.sliced(content.indexOf(QChar(u'='), nameStart) + 1);
     if (readsBackAsIs(value))
         return written == value;
     return written.size() == value.size() + 2 && written.front() == u'"' && written.back() == u'"' &&
@@ -384,7 +401,8 @@ QHash<IniDocument::FoldedName, qsizetype> firstKeyLines(const Lines &lines, KeyN
 
 bool IniDocument::holdsAsWritten(const Line &line, QStringView value) const
 {
-    return vantrel::holdsAsWritten(text(line), line.nameStart, value);
+    // A line that reads back otherwise cannot hold the value as written: most writes change it.
+    return keyValue(line) == value && vantrel::holdsAsWritten(text(line), line.nameStart, value);
 }
 
 // What reads see of a section: its lines, parsed for the read when the document has not parsed them.
@@ -1107,27 +1125,11 @@ QByteArray IniDocument::toBytes()
 std::vector<QByteArrayView> IniDocument::toByteRuns(QByteArray &written)
 {
     if (m_encoding == TextEncoding::Ansi) {
-        QByteArray encoded;
-        if (const std::optional<std::vector<ByteRun>> runs = ansiRuns(encoded)) {
-            // Long runs of the bytes read stay where they are; the rest are joined, so that a file of
-            // many changed lines is not written a line at a time.
-            constexpr qsizetype ownWrite = 64 * 1024;
-            std::vector<ByteRun> pieces; // of m_bytes, or of written
-            for (const ByteRun &run : *runs) {
-                if (run.read && run.length >= ownWrite) {
-                    pieces.push_back(run);
-                    continue;
-                }
-                if (pieces.empty() || pieces.back().read)
-                    pieces.push_back({false, written.size(), 0});
-                written += QByteArrayView(run.read ? m_bytes : encoded).sliced(run.start, run.length);
-                pieces.back().length += run.length;
-            }
+        if (const std::optional<std::vector<ByteRun>> runs = ansiRuns(written)) {
             std::vector<QByteArrayView> views;
-            views.reserve(pieces.size());
-            for (const ByteRun &piece : pieces)
-                views.push_back(
-                    QByteArrayView(piece.read ? m_bytes : written).sliced(piece.start, piece.length));
+            views.reserve(runs->size());
+            for (const ByteRun &run : *runs)
+                views.push_back(QByteArrayView(run.read ? m_bytes : written).sliced(run.start, run.length));
             return views;
         }
         m_encoding = TextEncoding::Utf16LE;
@@ -1377,7 +1379,12 @@ void IniDocument::WriteString(const QString &section, const QString &key, const 
 
 bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    requireSingleLine(section, key, value);
+    // A name that matched a section's holds no line break, as no header does: the section the
+    // last write went to needs no check.
+    if (!(m_lastWritten.index >= 0 && m_lastWritten.name == section))
+        requireSingleLine(section);
+    requireSingleLine(key);
+    requireSingleLine(value);
     // A name that reads back otherwise ("K=" as "K", " S" as "S") would store a value no read finds.
     // A section or a key that stands already keeps its line: only a new one is written with the
     // name. Both are checked before anything changes.
@@ -1415,18 +1422,11 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
         return false;
     const QStringView old = text(line);
     const qsizetype breakLength = lineBreakLength(old);
-    const QStringView content = old.chopped(breakLength);
-    const qsizetype equals = content.indexOf(u'=', line.nameStart);
-    QString changed;
-    changed.reserve(content.size() + value.size() + 5);
-    changed += content.first(equals);
-    changed += u'=';
-    appendStoredValue(changed, value);
-    changed += old.last(breakLength);
-    const LineClass parsed = classifyLine(QStringView(changed).chopped(breakLength));
-    line.valueStart = qint32(parsed.valueStart);
-    line.valueLength = qint32(parsed.valueLength);
-    setText(line, std::move(changed));
+    const qsizetype equals = old.chopped(breakLength).indexOf(QChar(u'='), line.nameStart);
+    KeyLineText changed = keyLineText(old.first(equals + 1), value, old.last(breakLength));
+    line.valueStart = qint32(changed.valueStart);
+    line.valueLength = qint32(value.size());
+    setText(line, std::move(changed.text));
     return true;
 }
 

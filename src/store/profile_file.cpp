@@ -5,6 +5,7 @@
 #include "store_error.h"
 
 #include <QFile>
+#include <exception>
 #include <sys/stat.h>
 
 namespace vantrel {
@@ -33,6 +34,8 @@ QByteArray ProfileFile::bytes() const
 
 const IniDocument &ProfileFile::document() const
 {
+    if (m_inBatch)
+        return m_document;
     const Identity now = fileIdentity(m_path);
     if (m_identity == now)
         return m_document;
@@ -74,7 +77,7 @@ void ProfileFile::visitSections(const QStringList &keys,
                                 SectionReader readBytes) const
 {
     const Identity now = fileIdentity(m_path);
-    if (m_identity == now) {
+    if (m_inBatch || m_identity == now) {
         m_document.forEachSection(keys, visit);
         return;
     }
@@ -83,19 +86,34 @@ void ProfileFile::visitSections(const QStringList &keys,
     readBytes(bytes(), keys, visit);
 }
 
-void ProfileFile::replaceWith(IniDocument document)
+IniDocument &ProfileFile::beginBatch()
+{
+    Q_ASSERT(!m_inBatch);
+    document();
+    m_inBatch = true;
+    return m_document;
+}
+
+void ProfileFile::writeDocument()
 {
     if (m_beforeWrite)
         m_beforeWrite();
     QByteArray written;
-    const std::vector<QByteArrayView> bytes = document.toByteRuns(written);
-    if (const std::optional<QString> reason = replaceFileAtomically(m_path, bytes)) {
-        m_identity.reset();
+    const std::vector<QByteArrayView> bytes = m_document.toByteRuns(written);
+    if (const std::optional<QString> reason = replaceFileAtomically(m_path, bytes))
         throw StoreError::unableToWrite(m_path, *reason);
-    }
-    m_document = std::move(document);
     m_documentIsRead = false;
     m_identity = fileIdentity(m_path);
+}
+
+void ProfileFile::endBatch(bool documentIsFiles)
+{
+    m_inBatch = false;
+    if (documentIsFiles)
+        return;
+    m_document = IniDocument();
+    m_identity.reset();
+    m_documentIsRead = false;
 }
 
 QStringList ProfileFile::ReadSection(const QString &section) const
@@ -115,35 +133,42 @@ QString ProfileFile::ReadString(const QString &section, const QString &key, cons
 
 void ProfileFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    IniDocument changed = document();
-    // A value written again as it stands leaves the file as it is.
-    if (changed.setValue(section, key, value))
-        replaceWith(std::move(changed));
+    ProfileBatch batch(*this);
+    batch.WriteString(section, key, value);
+    batch.commit();
 }
 
 void ProfileFile::EraseSection(const QString &section)
 {
-    if (!document().hasSection(section))
-        return;
-    IniDocument changed = document();
-    changed.EraseSection(section);
-    replaceWith(std::move(changed));
+    ProfileBatch batch(*this);
+    batch.EraseSection(section);
+    batch.commit();
 }
 
 void ProfileFile::DeleteKey(const QString &section, const QString &key)
 {
-    IniDocument changed = document();
-    if (changed.removeKey(section, key))
-        replaceWith(std::move(changed));
+    ProfileBatch batch(*this);
+    batch.DeleteKey(section, key);
+    batch.commit();
 }
 
 bool ProfileFile::replaceSection(const QString &section, const QStringList &keys, const QStringList &values)
 {
-    IniDocument changed = document();
-    if (!changed.replaceSection(section, keys, values))
-        return false;
-    replaceWith(std::move(changed));
-    return true;
+    ProfileBatch batch(*this);
+    const bool changed = batch.replaceSection(section, keys, values);
+    batch.commit();
+    return changed;
+}
+
+ProfileBatch::ProfileBatch(ProfileFile &file)
+    : m_file(file), m_document(file.beginBatch()), m_exceptionsBefore(std::uncaught_exceptions())
+{
+}
+
+ProfileBatch::~ProfileBatch()
+{
+    // Writes not committed, or a failure on the way out, leave a document that is not the file's.
+    m_file.endBatch(!m_changed && std::uncaught_exceptions() == m_exceptionsBefore);
 }
 
 void ProfileBatch::WriteString(const QString &section, const QString &key, const QString &value)
@@ -181,7 +206,7 @@ void ProfileBatch::commit()
 {
     if (!m_changed)
         return;
-    m_file.replaceWith(m_document);
+    m_file.writeDocument();
     m_changed = false;
 }
 

@@ -18,7 +18,8 @@ public:
     const QString &path() const { return m_path; }
 
     // The file's content as it is now; a missing file is an empty document. Throws "Cannot open
-    // file" when the file exists but cannot be read or is no regular file.
+    // file" when the file exists but cannot be read or is no regular file. While a batch is open,
+    // the batch's content: its writes so far included.
     const IniDocument &document() const;
     // document().forEachSection; a file whose parse is not kept is read in one pass and not kept
     // either.
@@ -33,8 +34,6 @@ public:
     // The same when the kept parse holds them, without reading anything: a file in the ANSI code
     // page, read since it last changed. Nothing otherwise.
     std::optional<QByteArray> keptBytes() const;
-    // Replaces the file with the document in one atomic write; throws "Unable to write to".
-    void replaceWith(IniDocument document);
     // Runs before every write of the file; what it throws stops the write.
     void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
 
@@ -57,6 +56,14 @@ public:
     };
 
 private:
+    friend class ProfileBatch;
+    // A batch changes the kept parse in place, not a copy of it: copying the parse of a large file
+    // costs more than the writes. The file is read again after a batch that did not write it.
+    IniDocument &beginBatch();
+    // Writes the document in one atomic replace; throws "Unable to write to".
+    void writeDocument();
+    void endBatch(bool documentIsFiles);
+
     using SectionReader = void (*)(QByteArrayView, const QStringList &,
                                    const std::function<void(const QString &, QStringList &&)> &);
     // The kept parse when it is still the file's, else the file's bytes through readBytes.
@@ -67,7 +74,8 @@ private:
     QString m_path;
     mutable IniDocument m_document;
     mutable std::optional<Identity> m_identity;
-    mutable bool m_documentIsRead = false; // rather than written by replaceWith
+    mutable bool m_documentIsRead = false; // rather than written by writeDocument
+    bool m_inBatch = false;
     std::function<void()> m_beforeWrite;
 };
 
@@ -76,11 +84,12 @@ using FileIdentity = ProfileFile::Identity;
 FileIdentity fileIdentity(const QString &path);
 
 // Many writes to one profile file that reach the disk in one atomic replace at commit(), or not at
-// all. Reads see the batch's own writes.
+// all. Reads see the batch's own writes, through it or through the file; one batch at a time.
 class ProfileBatch final : public ProfileAccess
 {
 public:
-    explicit ProfileBatch(ProfileFile &file) : m_file(file), m_document(file.document()) {}
+    explicit ProfileBatch(ProfileFile &file);
+    ~ProfileBatch();
     Q_DISABLE_COPY_MOVE(ProfileBatch)
 
     QStringList ReadSection(const QString &section) const override { return m_document.ReadSection(section); }
@@ -102,7 +111,8 @@ public:
 
 private:
     ProfileFile &m_file;
-    IniDocument m_document;
+    IniDocument &m_document;
+    const int m_exceptionsBefore;
     bool m_changed = false;
 };
 

@@ -190,7 +190,10 @@ private slots:
             QSKIP("no tmpfs could be mounted here");
         const QString path = dir.filePath("x.ini");
         writeBytes(path, oldContent);
-        const std::optional<QString> failure = replaceFileAtomically(path, QByteArray(256 * 1024, 'x'));
+        // In pieces, so that the disk fills in the middle of one, after a call it cut short.
+        const QByteArray piece(40 * 1024, 'x');
+        const QByteArrayView pieces[] = {piece, piece, piece, piece, piece, piece};
+        const std::optional<QString> failure = replaceFileAtomically(path, pieces);
         const QByteArray after = readBytes(path);
         const QStringList entries = entriesOf(dir.path());
         ::umount(QFile::encodeName(dir.path()).constData());
@@ -200,18 +203,29 @@ private slots:
         QCOMPARE(entries, QStringList{"x.ini"});
     }
 
+    // More pieces than one call of the system takes, empty ones among them.
+    void manyPiecesMakeTheFileInTheirOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.ini");
+        QList<QByteArray> texts;
+        QByteArray whole;
+        for (int i = 0; i < 3000; ++i) {
+            texts.append(i % 7 == 0 ? QByteArray() : QByteArray::number(i) + "\r\n");
+            whole += texts.last();
+        }
+        const std::vector<QByteArrayView> pieces(texts.begin(), texts.end());
+        QCOMPARE(replaceFileAtomically(path, pieces), std::nullopt);
+        QCOMPARE(readBytes(path), whole);
+    }
+
     void failingSystemCalls_data()
     {
         QTest::addColumn<QString>("injection");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QByteArray>("before");
-        QTest::newRow("write") << "inject=write:error=ENOSPC:when=1"
+        QTest::newRow("write") << "inject=writev:error=ENOSPC:when=1"
                                << "No space left on device" << oldContent;
-        // A long section the write leaves as read goes out as a piece of its own, before the rest.
-        QTest::newRow("write of a later piece")
-            << "inject=write:error=ENOSPC:when=2"
-            << "No space left on device"
-            << "[long]\r\n" + QByteArray(100000, 'x') + "=1\r\n" + oldContent;
         QTest::newRow("fdatasync") << "inject=fdatasync:error=EIO"
                                    << "Input/output error" << oldContent;
         QTest::newRow("rename") << "inject=rename,renameat,renameat2:error=EIO"
@@ -223,7 +237,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QByteArray, before);
 #ifdef __SANITIZE_ADDRESS__
-        if (injection.contains("write:"))
+        if (injection.contains("writev:"))
             QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers "
                   "this");
 #endif

@@ -692,11 +692,16 @@ private slots:
         }
         QCOMPARE(readBytes(file), QByteArray("[s]\r\nk=1\r\n"));
 
+        // The file reads as it stands once the abandoned writes are gone.
+        QCOMPARE(profile.ReadString("s", "k", ""), "1");
+
         ProfileBatch batch(profile);
         batch.EraseSection("s");
         for (int i = 0; i < 3; ++i)
             batch.WriteString("GroupBy", QString::number(i), QString("g%1").arg(i));
-        QCOMPARE(profile.ReadString("s", "k", ""), "1");
+        // Reads through the file see the open batch, but the disk does not.
+        QCOMPARE(profile.ReadString("s", "k", ""), "");
+        QCOMPARE(readBytes(file), QByteArray("[s]\r\nk=1\r\n"));
         batch.commit();
         QCOMPARE(readBytes(file), QByteArray("[GroupBy]\r\n0=g0\r\n1=g1\r\n2=g2\r\n"));
         QCOMPARE(profile.ReadSections(), QStringList{"GroupBy"});
@@ -720,9 +725,11 @@ private slots:
     void failedBatchLeavesNothing()
     {
         ProfileFile profile(path("gone/batch.ini"));
-        ProfileBatch batch(profile);
-        batch.WriteString("s", "k", "v");
-        QVERIFY_THROWS_EXCEPTION(StoreError, batch.commit());
+        {
+            ProfileBatch batch(profile);
+            batch.WriteString("s", "k", "v");
+            QVERIFY_THROWS_EXCEPTION(StoreError, batch.commit());
+        }
         QVERIFY(!QFile::exists(profile.path()));
         QVERIFY(profile.ReadSections().isEmpty());
     }
