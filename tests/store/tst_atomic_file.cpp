@@ -236,11 +236,6 @@ private slots:
         QFETCH(QString, injection);
         QFETCH(QString, reason);
         QFETCH(QByteArray, before);
-#ifdef __SANITIZE_ADDRESS__
-        if (injection.contains("writev:"))
-            QSKIP("the sanitizer writes first, so the failed write would be its own; the full disk covers "
-                  "this");
-#endif
         const QString strace = QStandardPaths::findExecutable("strace");
         if (strace.isEmpty())
             QSKIP("strace is not installed");

@@ -714,9 +714,11 @@ private slots:
         const auto before = inodeOf(file);
         ProfileFile profile(file);
         profile.WriteString("S", "K", "1");
-        ProfileBatch batch(profile);
-        batch.WriteString("s", "k", "1");
-        batch.commit();
+        {
+            ProfileBatch batch(profile);
+            batch.WriteString("s", "k", "1");
+            batch.commit();
+        }
         QCOMPARE(inodeOf(file), before);
         profile.WriteString("s", "k", "2");
         QVERIFY(inodeOf(file) != before);
