@@ -240,26 +240,15 @@ void appendStoredValue(QString &line, QStringView value)
     line += u'"';
 }
 
-// A key line with a value written anew: head (the line up to its "=", included), the value as
-// stored, the break. Made in one piece, with where a read finds the value in it.
-struct KeyLineText
+// Writes value as stored after a key line's "=" at at, then lineBreak; returns where it ends.
+QChar *writeStoredValue(QChar *at, QStringView value, bool quoted, QStringView lineBreak)
 {
-    QString text;
-    qsizetype valueStart;
-};
-
-KeyLineText keyLineText(QStringView head, QStringView value, QStringView lineBreak)
-{
-    const qsizetype quotes = readsBackAsIs(value) ? 0 : 1;
-    QString text(head.size() + value.size() + 2 * quotes + lineBreak.size(), Qt::Uninitialized);
-    QChar *at = std::copy(head.begin(), head.end(), text.data());
-    if (quotes)
+    if (quoted)
         *at++ = u'"';
     at = std::copy(value.begin(), value.end(), at);
-    if (quotes)
+    if (quoted)
         *at++ = u'"';
-    std::copy(lineBreak.begin(), lineBreak.end(), at);
-    return {std::move(text), head.size() + quotes};
+    return std::copy(lineBreak.begin(), lineBreak.end(), at);
 }
 
 } // namespace
@@ -1420,14 +1409,36 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     Line &line = target.lines[existing];
     if (holdsAsWritten(line, value))
         return false;
+    setKeyValue(line, value);
+    return true;
+}
+
+void IniDocument::setKeyValue(Line &line, QStringView value)
+{
     const QStringView old = text(line);
     const qsizetype breakLength = lineBreakLength(old);
-    const qsizetype equals = old.chopped(breakLength).indexOf(QChar(u'='), line.nameStart);
-    KeyLineText changed = keyLineText(old.first(equals + 1), value, old.last(breakLength));
-    line.valueStart = qint32(changed.valueStart);
+    // The name holds no "=": the first after it ends the part of the line that stays.
+    const QChar *equals = std::find(old.begin() + line.nameStart + line.nameLength, old.end(), u'=');
+    const qsizetype head = equals - old.begin() + 1;
+    const bool quoted = !readsBackAsIs(value);
+    const qsizetype size = head + value.size() + (quoted ? 2 : 0) + breakLength;
+    const char16_t breakChars[2] = {breakLength > 0 ? old[old.size() - breakLength].unicode() : u'\0',
+                                    breakLength > 1 ? old.back().unicode() : u'\0'};
+    const QStringView lineBreak(breakChars, breakLength);
+    line.valueStart = qint32(head + (quoted ? 1 : 0));
     line.valueLength = qint32(value.size());
-    setText(line, std::move(changed.text));
-    return true;
+    // A line written before takes the new value in its own text when that has room, as it mostly
+    // has when a value is written again and again: no text is made or freed.
+    if (line.own >= 0 && m_ownTexts[line.own].isDetached() && m_ownTexts[line.own].capacity() >= size) {
+        QString &own = m_ownTexts[line.own];
+        own.resize(size);
+        writeStoredValue(own.data() + head, value, quoted, lineBreak);
+        return;
+    }
+    QString changed(size, Qt::Uninitialized);
+    QChar *at = std::copy(old.begin(), old.begin() + head, changed.data());
+    writeStoredValue(at, value, quoted, lineBreak);
+    setText(line, std::move(changed));
 }
 
 namespace {

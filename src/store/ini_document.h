@@ -167,6 +167,8 @@ private:
 
     QStringView text(const Line &line) const;
     void setText(Line &line, QString text);
+    // Gives a key line the value, written as stored; its name and break stay.
+    void setKeyValue(Line &line, QStringView value);
     Line lineWithText(QString text);
     QStringView keyName(const Line &line) const;
     QStringView keyValue(const Line &line) const;

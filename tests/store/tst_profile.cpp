@@ -187,6 +187,31 @@ private slots:
         QCOMPARE(list.toBytes(), bytes);
     }
 
+    // A line written again and again, its text longer and shorter each time, keeps what stood before
+    // its "=" and its break, and reads back each value.
+    void aLineWrittenAgainKeepsItsNameAndBreak_data()
+    {
+        QTest::addColumn<QByteArray>("lineBreak");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("none, the last line") << QByteArray();
+    }
+    void aLineWrittenAgainKeepsItsNameAndBreak()
+    {
+        QFETCH(QByteArray, lineBreak);
+        IniDocument document = IniDocument::fromBytes("[s]\r\n Key = old" + lineBreak);
+        const QStringList values = {"a much longer value", "b", " quoted ", "", "分组=名", "x'", "[y]"};
+        for (const QString &value : values) {
+            document.WriteString("s", "key", value);
+            const QString stored = value.startsWith(u' ') ? u'"' + value + u'"' : value;
+            const QByteArray bytes = document.toBytes();
+            QCOMPARE(bytes, "[s]\r\n Key =" + gbk(stored) + lineBreak);
+            QCOMPARE(document.ReadString("s", "key", "-"), value);
+            QCOMPARE(IniDocument::fromBytes(bytes).ReadString("s", "key", "-"), value);
+        }
+    }
+
     void aNewListTurnsToUtf16AtItsFirstCharacterGbkLacks()
     {
         // Rows before and after the one the code page cannot hold, as a document writes them.
