@@ -1669,7 +1669,17 @@ void IniDocument::renameSection(const QString &old, const QString &name)
         setText(header, u'[' + name + u']' + (breakText.isEmpty() ? lineBreak : breakText.toString()));
         section.name = name;
     }
-    rebuildIndex();
+    // The sections keep their places: of the index, only the two names' entries change.
+    m_sectionIndex.remove(folded);
+    m_lastWritten = {};
+    FoldedName renamed(name);
+    const auto standing = m_sectionIndex.find(renamed);
+    if (standing == m_sectionIndex.end()) {
+        m_sectionIndex.insert(std::move(renamed), first);
+    } else {
+        m_hasDuplicateSections = true;
+        standing.value() = std::min(standing.value(), first);
+    }
 }
 
 IniDocument::Section *IniDocument::firstSection(const QString &section)

@@ -27,8 +27,17 @@ bool isStorable(const QString &name)
            IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
 }
 
+// Characters that composition leaves as they are, whatever stands around them: those before the
+// combining marks, and the unified ideographs, of which most names are made.
+bool staysComposed(QChar c)
+{
+    return c.unicode() < 0x300 || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
+}
+
 QString composed(const QString &name)
 {
+    if (std::all_of(name.begin(), name.end(), staysComposed))
+        return name;
     return name.normalized(QString::NormalizationForm_C);
 }
 

@@ -86,6 +86,11 @@ private slots:
         QTest::newRow("section no group lists") << "GHOST" << NameCheck::Duplicate;
         QTest::newRow("decomposed form of a group") << u"Cafe\u0301"_qs << NameCheck::Duplicate;
         QTest::newRow("decomposed form of a section") << u"Ghe\u0301"_qs << NameCheck::Duplicate;
+        // An ideograph of the compatibility block composes to a unified one; a kana and its voicing
+        // mark compose to one kana.
+        QTest::newRow("compatibility ideograph") << u"\uF900"_qs << NameCheck::Duplicate;
+        QTest::newRow("composed kana") << u"\u304C"_qs << NameCheck::Duplicate;
+        QTest::newRow("another ideograph") << u"\u8C49"_qs << NameCheck::Accepted;
         QTest::newRow("empty") << "" << NameCheck::Empty;
         QTest::newRow("leading blank") << " a4" << NameCheck::Unstorable;
         QTest::newRow("trailing tab") << "a4\t" << NameCheck::Unstorable;
@@ -106,6 +111,8 @@ private slots:
         fixture.tree.appendGroup(u"ａｂ"_qs);
         fixture.tree.appendGroup(u"ΣΑΣ"_qs);
         fixture.tree.appendGroup(u"Café"_qs);
+        fixture.tree.appendGroup(u"\u8C48"_qs);
+        fixture.tree.appendGroup(u"\u304B\u3099"_qs);
         QCOMPARE(checkName(fixture.tree, fixture.catalogue->configIni().document(), name), check);
         // The window's own text in every language; the newer one in the store's English.
         QCOMPARE(refusalNotice(NameCheck::Duplicate), u"名称重复，请更换！"_qs);
