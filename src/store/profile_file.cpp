@@ -106,10 +106,10 @@ void ProfileFile::writeDocument()
     m_identity = fileIdentity(m_path);
 }
 
-void ProfileFile::endBatch(bool documentIsFiles)
+void ProfileFile::endBatch(bool keepDocument)
 {
     m_inBatch = false;
-    if (documentIsFiles)
+    if (keepDocument)
         return;
     m_document = IniDocument();
     m_identity.reset();

@@ -62,7 +62,7 @@ private:
     IniDocument &beginBatch();
     // Writes the document in one atomic replace; throws "Unable to write to".
     void writeDocument();
-    void endBatch(bool documentIsFiles);
+    void endBatch(bool keepDocument);
 
     using SectionReader = void (*)(QByteArrayView, const QStringList &,
                                    const std::function<void(const QString &, QStringList &&)> &);
