@@ -3,6 +3,7 @@
 #include "fuzz_require.h"
 #include "ini_document.h"
 
+#include <QHash>
 #include <QSet>
 #include <cstddef>
 #include <cstdint>
@@ -67,5 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IniDocument reread = IniDocument::fromBytes(rebuilt.toBytes());
     for (const auto &[section, key] : std::as_const(rewritten))
         require(reread.value(section, key) == parsed.value(section, key));
+
+    // The file's own keys written twice, each with another key's value and then with its own
+    // again: a line written before takes a value longer or shorter than its text, quoted or not.
+    QList<QPair<QString, QString>> keys;
+    QStringList values;
+    for (const QString &section : parsed.ReadSections()) {
+        for (const QString &key : parsed.ReadSection(section)) {
+            keys.append({section, key});
+            values.append(*parsed.value(section, key));
+        }
+    }
+    QHash<QPair<QString, QString>, QString> expected; // by the names as the lookups fold them
+    for (const qsizetype turn : {1, 0}) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString &value = values[(i + turn) % values.size()];
+            parsed.WriteString(keys[i].first, keys[i].second, value);
+            expected[{keys[i].first.toCaseFolded(), keys[i].second.toCaseFolded()}] = value;
+        }
+    }
+    for (const auto &[section, key] : std::as_const(keys))
+        require(parsed.value(section, key) == expected.value({section.toCaseFolded(), key.toCaseFolded()}));
+    requireSameContent(parsed, IniDocument::fromBytes(parsed.toBytes()));
     return 0;
 }
