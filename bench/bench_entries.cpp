@@ -300,8 +300,8 @@ bool prepareDrop(Fixture &fixture)
 }
 
 // The first save draws the list file's name (and for the first list makes the key), and makes the
-// rows that the measured saves after an edit start from; the measured saves replace it. A list that fell back
-// to UTF-16 would measure another encoding than the program writes.
+// rows that the measured saves after an edit start from; the measured saves replace it. A list
+// that fell back to UTF-16 would measure another encoding than the program writes.
 bool saveFirst(Fixture &fixture, BankList &bank, TreeNode &group)
 {
     bank.node = fixture.bankTree.appendEntry(group, bank.entry, imageOf(EntryType::Bank), false);

@@ -228,27 +228,27 @@ bool readsBackAsIs(QStringView value)
 }
 
 // A value as it is written after "=": one that the reading rule would change goes inside a pair of
-// double quotes, which that rule takes off again, so every value reads back exactly.
-void appendStoredValue(QString &line, QStringView value)
-{
-    if (readsBackAsIs(value)) {
-        line += value;
-        return;
-    }
-    line += u'"';
-    line += value;
-    line += u'"';
-}
-
-// Writes value as stored after a key line's "=" at at, then lineBreak; returns where it ends.
-QChar *writeStoredValue(QChar *at, QStringView value, bool quoted, QStringView lineBreak)
+// double quotes (quoted), which that rule takes off again, so every value reads back exactly.
+// Written at at, then breakText; returns where they end.
+QChar *writeStoredValue(QChar *at, QStringView value, bool quoted, QStringView breakText)
 {
     if (quoted)
         *at++ = u'"';
     at = std::copy(value.begin(), value.end(), at);
     if (quoted)
         *at++ = u'"';
-    return std::copy(lineBreak.begin(), lineBreak.end(), at);
+    return std::copy(breakText.begin(), breakText.end(), at);
+}
+
+// A key line made in one piece: head (its name, with any blanks about it), "=", the value as
+// stored, the break.
+QString keyLineText(QStringView head, QStringView value, bool quoted, QStringView breakText)
+{
+    QString text(head.size() + 1 + value.size() + (quoted ? 2 : 0) + breakText.size(), Qt::Uninitialized);
+    QChar *at = std::copy(head.begin(), head.end(), text.data());
+    *at++ = u'=';
+    writeStoredValue(at, value, quoted, breakText);
+    return text;
 }
 
 } // namespace
@@ -1396,13 +1396,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     if (existing < 0) {
         if (index >= 0) // a new section's key was checked with its name
             requireKeyReadsBack();
-        QString line;
-        line.reserve(key.size() + value.size() + 5);
-        line += key;
-        line += u'=';
-        appendStoredValue(line, value);
-        line += lineBreak;
-        appendKeyLine(target, std::move(line));
+        appendKeyLine(target, keyLineText(key, value, !readsBackAsIs(value), lineBreak));
         return true;
     }
     // The key keeps its line and its spelling; only the value changes.
@@ -1418,27 +1412,24 @@ void IniDocument::setKeyValue(Line &line, QStringView value)
     const QStringView old = text(line);
     const qsizetype breakLength = lineBreakLength(old);
     // The name holds no "=": the first after it ends the part of the line that stays.
-    const QChar *equals = std::find(old.begin() + line.nameStart + line.nameLength, old.end(), u'=');
-    const qsizetype head = equals - old.begin() + 1;
+    const qsizetype equalsAt =
+        std::find(old.begin() + line.nameStart + line.nameLength, old.end(), u'=') - old.begin();
     const bool quoted = !readsBackAsIs(value);
-    const qsizetype size = head + value.size() + (quoted ? 2 : 0) + breakLength;
+    const qsizetype size = equalsAt + 1 + value.size() + (quoted ? 2 : 0) + breakLength;
     const char16_t breakChars[2] = {breakLength > 0 ? old[old.size() - breakLength].unicode() : u'\0',
                                     breakLength > 1 ? old.back().unicode() : u'\0'};
-    const QStringView lineBreak(breakChars, breakLength);
-    line.valueStart = qint32(head + (quoted ? 1 : 0));
+    const QStringView breakText(breakChars, breakLength);
+    line.valueStart = qint32(equalsAt + 1 + (quoted ? 1 : 0));
     line.valueLength = qint32(value.size());
     // A line written before takes the new value in its own text when that has room, as it mostly
     // has when a value is written again and again: no text is made or freed.
     if (line.own >= 0 && m_ownTexts[line.own].isDetached() && m_ownTexts[line.own].capacity() >= size) {
         QString &own = m_ownTexts[line.own];
         own.resize(size);
-        writeStoredValue(own.data() + head, value, quoted, lineBreak);
+        writeStoredValue(own.data() + equalsAt + 1, value, quoted, breakText);
         return;
     }
-    QString changed(size, Qt::Uninitialized);
-    QChar *at = std::copy(old.begin(), old.begin() + head, changed.data());
-    writeStoredValue(at, value, quoted, lineBreak);
-    setText(line, std::move(changed));
+    setText(line, keyLineText(old.first(equalsAt), value, quoted, breakText));
 }
 
 namespace {

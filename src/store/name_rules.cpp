@@ -27,11 +27,17 @@ bool isStorable(const QString &name)
            IniDocument::readsBackAsSectionName(name) && IniDocument::readsBackAsValue(name);
 }
 
+// Most names are made of unified ideographs: no case, no composition.
+bool isUnifiedIdeograph(QChar c)
+{
+    return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
+}
+
 // Characters that composition leaves as they are, whatever stands around them: those before the
-// combining marks, and the unified ideographs, of which most names are made.
+// combining marks, and the unified ideographs.
 bool staysComposed(QChar c)
 {
-    return c.unicode() < 0x300 || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
+    return c.unicode() < 0x300 || isUnifiedIdeograph(c);
 }
 
 QString composed(const QString &name)
@@ -72,8 +78,7 @@ bool isReservedSectionName(const QString &name)
 {
     // An ideograph stays itself when composed and case-folded, so a name that holds one, as most
     // group names do, is neither of the reserved names: no need to compose it.
-    const auto isIdeograph = [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; };
-    if (std::any_of(name.begin(), name.end(), isIdeograph))
+    if (std::any_of(name.begin(), name.end(), isUnifiedIdeograph))
         return false;
     return sameName(name, CatalogueKey::Global) || sameName(name, CatalogueKey::GroupBy);
 }

@@ -54,13 +54,18 @@ bool EntryEditSession::show(const NodeChoice &chosen)
     return true;
 }
 
+void EntryEditSession::forgetStoredForms()
+{
+    m_undecryptable.clear();
+    m_storedForms = {};
+    m_writtenRows = {};
+}
+
 void EntryEditSession::showNothing()
 {
     m_shown = nullptr;
     m_canTrack = false;
-    m_undecryptable.clear();
-    m_storedForms = {};
-    m_writtenRows = {};
+    forgetStoredForms();
     m_view.showAbout();
 }
 
@@ -70,9 +75,7 @@ void EntryEditSession::load(TreeNode &entry)
 {
     m_shown = nullptr;
     m_canTrack = false;
-    m_undecryptable.clear();
-    m_storedForms = {};
-    m_writtenRows = {};
+    forgetStoredForms();
     const std::optional<EntryType> type = entry.entryType();
     EntryContent content;
     if (type) {
@@ -142,9 +145,7 @@ TreeNode *EntryEditSession::createEntry(const NodeChoice &chosen, EntryType type
         m_prompter.notice(refusalNotice(check));
         return nullptr;
     }
-    m_undecryptable.clear();
-    m_storedForms = {};
-    m_writtenRows = {};
+    forgetStoredForms();
     fill([&] { m_view.showNewEntry(type); });
     if (!added) {
         m_shown = nullptr; // the emptied panel shows no entry

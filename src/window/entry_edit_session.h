@@ -100,6 +100,8 @@ private:
     bool mayLeaveShownEntry();
     void load(TreeNode &entry);
     void showNothing();
+    // What was read or saved of the shown entry's passwords and rows: another entry has none of it.
+    void forgetStoredForms();
     void discardNewEntry();
     bool mayProtectPasswords();
     // While it runs the window fills the tracked controls itself: no change counts.
